@@ -1,0 +1,71 @@
+#pragma once
+// Behaviour attached to a scene object, driven by the world's notices.
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+#include <string_view>
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Reflector;
+class Collider;
+
+// Declares a component type's registered name (the name scene files use).
+#define TWINRUN_COMPONENT(NAME)                                                \
+public:                                                                        \
+    static constexpr std::string_view kTypeName = NAME;                        \
+    std::string_view TypeName() const override { return kTypeName; }           \
+                                                                               \
+private:
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    virtual std::string_view TypeName() const = 0;
+    // Lists the settings kept in scene files; the same list copies, saves and inspects them.
+    virtual void Reflect(Reflector&) {}
+
+    SceneObject& Owner() const { return *owner_; }
+    Transform& GetTransform() const;
+
+    // A disabled component gets no per-frame notices; its object stays as it is.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const { return activeNotified_; }
+    bool IsDestroying() const;  // this component or its object awaits destruction
+
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Notices. Created comes once, when the object is first active; started before the first frame.
+    virtual void OnCreate() {}
+    virtual void OnActivate() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnFixedStep() {}
+    virtual void OnDeactivate() {}
+    virtual void OnDestroy() {}
+    virtual void OnPause(bool /*paused*/) {}
+    virtual void OnQuit() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool activeNotified_ = false;
+    bool destroying_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#pragma once
+// A named node of a scene: tag, layer, active flag, transform and components.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+class World;
+
+class SceneObject : public Object {
+public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject() override;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+    bool IsDestroying() const { return destroying_; }
+
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
+    Scene* GetScene() const { return scene_; }
+    World& GetWorld() const { return world_; }
+
+    template <class T, class... A>
+    T* AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+        return nullptr;
+    }
+    template <class T> void GetComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+    }
+    Component* GetComponentByName(std::string_view typeName) const;
+
+    // Depth-first, this object first.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) {
+        T* found = nullptr;
+        VisitDepthFirst(includeInactive, [&](SceneObject& o) {
+            found = o.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) {
+        VisitDepthFirst(includeInactive, [&](SceneObject& o) {
+            o.GetComponents<T>(out);
+            return true;
+        });
+    }
+    // The nearest on this object or its ancestors.
+    template <class T> T* GetComponentInParent() {
+        for (Transform* t = &transform_; t; t = t->Parent())
+            if (T* c = t->Owner().GetComponent<T>()) return c;
+        return nullptr;
+    }
+
+    // Visits this object and its descendants depth-first while fn returns true; inactive
+    // subtrees are skipped unless includeInactive.
+    template <class Fn> bool VisitDepthFirst(bool includeInactive, Fn&& fn) {
+        if (!includeInactive && !ActiveInHierarchy()) return true;
+        if (!fn(*this)) return false;
+        for (Transform* child : transform_.Children())
+            if (!child->Owner().VisitDepthFirst(includeInactive, fn)) return false;
+        return true;
+    }
+
+private:
+    friend class World;
+    friend class Transform;
+    Component* Attach(std::unique_ptr<Component> component);
+    void SetSceneRecursive(Scene* scene);
+
+    World& world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroying_ = false;
+    bool underConstruction_ = false;
+    Scene* scene_ = nullptr;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

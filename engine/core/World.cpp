@@ -1,0 +1,346 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+World* gCurrent = nullptr;
+}
+
+World::World() : previous_(gCurrent) {
+    gCurrent = this;
+    objects_.reserve(1024);
+    components_.reserve(2048);
+    pendingDestroy_.reserve(256);
+    persistentScene_ = &CreateScene("DontDestroyOnLoad", true);
+}
+
+World::~World() {
+    for (auto& scene : scenes_)
+        while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
+    systems_.clear();
+    objects_.clear();
+    gCurrent = previous_;
+}
+
+World& World::Current() { return *gCurrent; }
+bool World::HasCurrent() { return gCurrent != nullptr; }
+
+std::size_t World::NextSystemId() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+// ---- objects ----
+
+SceneObject* World::CreateObject(std::string name, Transform* parent) {
+    auto owned = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject* o = owned.get();
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
+        o->scene_ = parent->Owner().scene_;
+    } else {
+        AddRoot(buildingScene_ ? *buildingScene_ : EnsureActiveScene(), *o);
+    }
+    return o;
+}
+
+SceneObject* World::BeginConstruction(std::string name, Transform* parent) {
+    SceneObject* o = CreateObject(std::move(name), parent);
+    o->underConstruction_ = true;
+    return o;
+}
+
+void World::EndConstruction(SceneObject& root) {
+    root.underConstruction_ = false;
+    RefreshActivation(root);
+}
+
+void World::Destroy(Object* object) {
+    if (!object) return;
+    if (auto* o = dynamic_cast<SceneObject*>(object)) {
+        if (o->destroying_) return;
+        o->VisitDepthFirst(true, [](SceneObject& d) {
+            d.destroying_ = true;
+            return true;
+        });
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (c->destroying_) return;
+        c->destroying_ = true;
+    } else {
+        return;
+    }
+    pendingDestroy_.push_back(object->GetHandle());
+}
+
+void World::MarkPersistent(SceneObject& object) {
+    SceneObject& root = object.transform_.Root().Owner();
+    if (root.scene_ == persistentScene_) return;
+    RemoveRoot(root);
+    AddRoot(*persistentScene_, root);
+}
+
+void World::RegisterComponent(Component& c) { components_.push_back(&c); }
+
+void World::SetComponentActive(Component& c, bool active) {
+    if (c.activeNotified_ == active) return;
+    c.activeNotified_ = active;
+    if (active) {
+        c.OnActivate();
+    } else {
+        routines_.StopAllOf(&c);
+        c.OnDeactivate();
+    }
+}
+
+void World::RefreshActivation(SceneObject& object) {
+    const bool active = object.ActiveInHierarchy();
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (active && !c.created_) {
+            c.created_ = true;
+            c.OnCreate();
+        }
+        SetComponentActive(c, active && c.enabled_ && !c.IsDestroying() && object.ActiveInHierarchy());
+    }
+    for (std::size_t i = 0; i < object.transform_.children_.size(); ++i)
+        RefreshActivation(object.transform_.children_[i]->Owner());
+}
+
+SceneObject* World::FindObject(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->name_ == name && !o->destroying_ && o->ActiveInHierarchy()) return o.get();
+    return nullptr;
+}
+
+// ---- destruction ----
+
+void World::FlushDestruction() {
+    // Destroy notices may ask for more destruction; those go in the same flush.
+    for (std::size_t i = 0; i < pendingDestroy_.size(); ++i) {
+        Object* o = handles::Resolve(pendingDestroy_[i]);
+        if (!o) continue;
+        if (auto* so = dynamic_cast<SceneObject*>(o)) DestroyNow(*so);
+        else DestroyNow(static_cast<Component&>(*o));
+    }
+    pendingDestroy_.clear();
+}
+
+void World::DestroyNow(SceneObject& object) {
+    object.VisitDepthFirst(true, [this](SceneObject& o) {
+        o.destroying_ = true;
+        for (std::size_t i = 0; i < o.components_.size(); ++i) SetComponentActive(*o.components_[i], false);
+        return true;
+    });
+    object.VisitDepthFirst(true, [](SceneObject& o) {
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            Component& c = *o.components_[i];
+            if (c.created_) {
+                c.created_ = false;
+                c.OnDestroy();
+            }
+        }
+        return true;
+    });
+    if (object.transform_.parent_) object.transform_.DetachFromParent();
+    else RemoveRoot(object);
+
+    // Everything below is flagged; drop its components from the live list, then the objects.
+    object.VisitDepthFirst(true, [](SceneObject& o) {
+        o.scene_ = nullptr;
+        return true;
+    });
+    std::erase_if(components_, [](Component* c) { return c->owner_->destroying_ && c->owner_->scene_ == nullptr; });
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroying_ && o->scene_ == nullptr; });
+}
+
+void World::DestroyNow(Component& component) {
+    SetComponentActive(component, false);
+    if (component.created_) {
+        component.created_ = false;
+        component.OnDestroy();
+    }
+    std::erase(components_, &component);
+    auto& list = component.owner_->components_;
+    std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+}
+
+// ---- scenes ----
+
+Scene& World::CreateScene(std::string name, bool persistent) {
+    scenes_.push_back(std::make_unique<Scene>(++lastSceneId_, std::move(name), persistent));
+    return *scenes_.back();
+}
+
+Scene& World::EnsureActiveScene() {
+    if (!activeScene_) activeScene_ = &CreateScene("Untitled", false);
+    return *activeScene_;
+}
+
+void World::AddRoot(Scene& scene, SceneObject& object) {
+    scene.roots_.push_back(&object);
+    object.SetSceneRecursive(&scene);
+}
+
+void World::RemoveRoot(SceneObject& object) {
+    if (!object.scene_) return;
+    std::erase(object.scene_->roots_, &object);
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (!s->persistent_ && !s->unloading_ && s->name_ == name) return s.get();
+    return nullptr;
+}
+
+std::vector<Scene*> World::LoadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_)
+        if (!s->persistent_) out.push_back(s.get());
+    return out;
+}
+
+void World::LoadScene(std::string_view name, LoadMode mode) {
+    if (!sceneSource_.exists || !sceneSource_.exists(name)) {
+        log::Error("Scene '{}' couldn't be loaded because it is not among the game's scenes", name);
+        return;
+    }
+    sceneRequests_.push_back({std::string(name), mode, false, clock_.frameCount});
+}
+
+void World::UnloadScene(std::string_view name) {
+    Scene* scene = FindScene(name);
+    if (!scene) {
+        log::Warning("Scene '{}' is not loaded; nothing to unload", name);
+        return;
+    }
+    scene->unloading_ = true;
+    sceneRequests_.push_back({std::string(name), LoadMode::Additive, true, clock_.frameCount});
+}
+
+void World::CompleteSceneRequests() {
+    std::size_t done = 0;
+    for (; done < sceneRequests_.size(); ++done) {
+        if (sceneRequests_[done].frame >= clock_.frameCount) break;
+        const SceneRequest request = sceneRequests_[done];
+        if (request.unload) {
+            for (auto& s : scenes_)
+                if (s->unloading_ && s->name_ == request.name) {
+                    UnloadSceneNow(*s);
+                    break;
+                }
+        } else {
+            LoadSceneNow(request.name, request.mode);
+        }
+    }
+    sceneRequests_.erase(sceneRequests_.begin(), sceneRequests_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void World::UnloadSceneNow(Scene& scene) {
+    while (!scene.roots_.empty()) DestroyNow(*scene.roots_.back());
+    sceneUnloaded.Raise(scene);
+    if (activeScene_ == &scene) activeScene_ = nullptr;
+    std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
+    if (!activeScene_)
+        for (auto& s : scenes_)
+            if (!s->persistent_) {
+                activeScene_ = s.get();
+                break;
+            }
+}
+
+void World::LoadSceneNow(const std::string& name, LoadMode mode) {
+    if (mode == LoadMode::Single) {
+        for (std::size_t i = scenes_.size(); i-- > 0;)
+            if (!scenes_[i]->persistent_) UnloadSceneNow(*scenes_[i]);
+    }
+    Scene& scene = CreateScene(name, false);
+    if (mode == LoadMode::Single || !activeScene_) activeScene_ = &scene;
+    buildingScene_ = &scene;
+    const bool built = sceneSource_.build && sceneSource_.build(*this, scene);
+    buildingScene_ = nullptr;
+    if (!built) log::Error("Scene '{}' couldn't be built", name);
+    sceneLoaded.Raise(scene, mode);
+}
+
+// ---- the frame ----
+
+void World::Frame(float realDelta) {
+    clock_.Advance(realDelta);
+    for (auto& s : systems_)
+        if (s) s->OnInput();
+    RunFixedSteps();
+    StartAndRunFrame();
+    routines_.ResumeTimed(clock_.time, clock_.realTime, clock_.frameCount);
+    for (auto& s : systems_)
+        if (s) s->OnAnimate();
+    RunLateFrame();
+    for (auto& s : systems_)
+        if (s) s->OnRender();
+    routines_.ResumeEndOfFrame(clock_.frameCount);
+    FlushDestruction();
+    CompleteSceneRequests();
+    FlushDestruction();
+    for (auto& s : systems_)
+        if (s) s->OnFrameEnd();
+}
+
+void World::RunFixedSteps() {
+    const float frameDelta = clock_.deltaTime;
+    clock_.deltaTime = clock_.fixedDeltaTime;
+    while (clock_.fixedTime + clock_.fixedDeltaTime <= clock_.time + 1e-7) {
+        clock_.fixedTime += clock_.fixedDeltaTime;
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->activeNotified_ && c->started_) c->OnFixedStep();
+        }
+        for (auto& s : systems_)
+            if (s) s->OnPhysicsStep(clock_.fixedDeltaTime);
+    }
+    clock_.deltaTime = frameDelta;
+}
+
+void World::StartAndRunFrame() {
+    const std::size_t toStart = components_.size();
+    for (std::size_t i = 0; i < toStart; ++i) {
+        Component* c = components_[i];
+        if (c->activeNotified_ && !c->started_) {
+            c->started_ = true;
+            c->OnStart();
+        }
+    }
+    const std::size_t toRun = components_.size();
+    for (std::size_t i = 0; i < toRun; ++i) {
+        Component* c = components_[i];
+        if (c->activeNotified_ && c->started_) c->OnFrame();
+    }
+}
+
+void World::RunLateFrame() {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->activeNotified_ && c->started_) c->OnLateFrame();
+    }
+}
+
+void World::NotifyPause(bool paused) {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (components_[i]->activeNotified_) components_[i]->OnPause(paused);
+}
+
+void World::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (components_[i]->activeNotified_) components_[i]->OnQuit();
+}
+
+}  // namespace engine
