@@ -297,7 +297,7 @@ void World::RunFixedSteps() {
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
-            if (c->activeNotified_ && c->started_) c->OnFixedStep();
+            if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnFixedStep();
         }
         for (auto& s : systems_)
             if (s) s->OnPhysicsStep(clock_.fixedDeltaTime);
@@ -309,7 +309,7 @@ void World::StartAndRunFrame() {
     const std::size_t toStart = components_.size();
     for (std::size_t i = 0; i < toStart; ++i) {
         Component* c = components_[i];
-        if (c->activeNotified_ && !c->started_) {
+        if (c->activeNotified_ && !c->started_ && !c->IsDestroying()) {
             c->started_ = true;
             c->OnStart();
         }
@@ -317,7 +317,7 @@ void World::StartAndRunFrame() {
     const std::size_t toRun = components_.size();
     for (std::size_t i = 0; i < toRun; ++i) {
         Component* c = components_[i];
-        if (c->activeNotified_ && c->started_) c->OnFrame();
+        if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnFrame();
     }
 }
 
@@ -325,7 +325,7 @@ void World::RunLateFrame() {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c->activeNotified_ && c->started_) c->OnLateFrame();
+        if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnLateFrame();
     }
 }
 
