@@ -1,0 +1,134 @@
+#pragma once
+// Pointer, touches and keys of the current frame.
+//
+// Positions are screen pixels with the origin at the bottom-left corner, x right, y up.
+// The mouse is the primary pointer. A back end (the window or an input script) queues events;
+// the world's input step (step 1 of the frame) first clears the previous frame's "this frame"
+// flags, then applies the queued events in order.
+//
+//   if (Input::PointerHeld()) Drag(Input::PointerPosition());
+//   if (Input::KeyPressed(Key::Space)) Jump();
+#include "engine/core/World.h"
+#include "engine/input/Keys.h"
+#include "engine/math/Math.h"
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0, 0};
+    Vec2 delta{0, 0};  // movement this frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+struct InputEvent {
+    enum class Kind : std::uint8_t {
+        PointerDown, PointerMove, PointerUp,
+        KeyDown, KeyUp,
+        TouchDown, TouchMove, TouchUp,
+        Pause, Resume, Quit,
+        Tap,  // clicks the button at `text` (SCENE/OBJECT/PATH)
+    };
+    Kind kind = Kind::PointerMove;
+    Vec2 position{0, 0};
+    Key key = Key::Space;
+    int fingerId = 0;
+    std::string_view text;  // must outlive the input step that applies it
+    int line = 0;           // the input script line it came from, 0 otherwise
+};
+
+// Clicks the button a tap names. Installed by the UI layer.
+struct TapResult {
+    bool clicked = false;
+    std::string reason;  // why not, when not clicked
+};
+using TapHandler = std::function<TapResult(World& world, std::string_view path)>;
+// Whether a screen position lies over a user-interface element. Installed by the UI layer.
+using OverUiTest = std::function<bool(World& world, Vec2 position)>;
+
+class InputSystem final : public System {
+public:
+    static constexpr std::size_t kMaxTouches = 10;
+
+    explicit InputSystem(World& world);
+
+    // Applied at the next input step, in the order queued.
+    void Enqueue(const InputEvent& event);
+    void OnInput() override;
+
+    bool PointerHeld() const { return pointerHeld_; }
+    bool PointerPressed() const { return pointerPressed_; }
+    bool PointerReleased() const { return pointerReleased_; }
+    Vec2 PointerPosition() const { return pointerPosition_; }
+    Vec2 PointerDelta() const { return pointerPosition_ - pointerPositionBefore_; }
+
+    bool KeyHeld(Key key) const { return keyHeld_[Index(key)]; }
+    bool KeyPressed(Key key) const { return keyPressed_[Index(key)]; }
+    bool KeyReleased(Key key) const { return keyReleased_[Index(key)]; }
+
+    // Touches in the order their fingers went down; ended ones stay until the next frame.
+    std::span<const Touch> Touches() const { return touches_; }
+    const Touch* FindTouch(int fingerId) const;
+
+    // Taps from input scripts that found no button, since the world began.
+    int FailedTaps() const { return failedTaps_; }
+
+    static void SetTapHandler(TapHandler handler);
+    static bool HasTapHandler();
+    static void SetOverUiTest(OverUiTest test);
+    bool IsOverUi(Vec2 position) const;
+
+private:
+    static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
+    void BeginFrame();
+    void Apply(const InputEvent& event);
+    void ApplyTouch(const InputEvent& event);
+    void ApplyTap(const InputEvent& event);
+    Touch* FindTouchMutable(int fingerId);
+
+    World& world_;
+    std::vector<InputEvent> queue_;
+    bool pointerHeld_ = false;
+    bool pointerPressed_ = false;
+    bool pointerReleased_ = false;
+    Vec2 pointerPosition_{0, 0};
+    Vec2 pointerPositionBefore_{0, 0};
+    std::array<bool, kKeyCount> keyHeld_{};
+    std::array<bool, kKeyCount> keyPressed_{};
+    std::array<bool, kKeyCount> keyReleased_{};
+    std::vector<Touch> touches_;
+    int failedTaps_ = 0;
+};
+
+// Reads the current world's input.
+struct Input {
+    static InputSystem& State() { return World::Current().GetSystem<InputSystem>(); }
+
+    static bool PointerHeld() { return State().PointerHeld(); }
+    static bool PointerPressed() { return State().PointerPressed(); }
+    static bool PointerReleased() { return State().PointerReleased(); }
+    static Vec2 PointerPosition() { return State().PointerPosition(); }
+    static Vec2 PointerDelta() { return State().PointerDelta(); }
+
+    static bool KeyHeld(Key key) { return State().KeyHeld(key); }
+    static bool KeyPressed(Key key) { return State().KeyPressed(key); }
+    static bool KeyReleased(Key key) { return State().KeyReleased(key); }
+
+    static int TouchCount() { return static_cast<int>(State().Touches().size()); }
+    static const Touch& GetTouch(int index) { return State().Touches()[static_cast<std::size_t>(index)]; }
+
+    // The primary pointer, or a touch, over a user-interface element.
+    static bool PointerOverUi() { return State().IsOverUi(State().PointerPosition()); }
+    static bool TouchOverUi(const Touch& touch) { return State().IsOverUi(touch.position); }
+};
+
+}  // namespace engine
