@@ -1,0 +1,49 @@
+#pragma once
+// What differs between the blob game's and the stilt game's copies of the framework: names,
+// texts and resource paths. Each framework class takes one of these as its Game parameter.
+#include <string_view>
+
+namespace framework {
+
+struct BlobGame {
+    static constexpr std::string_view kSingletonTag = "[SingletonJM]";
+    static constexpr std::string_view kSingletonSuffix = " (SingletonJM)";
+    static constexpr std::string_view kStateWord = "StateJM";
+    static constexpr std::string_view kLoadingPanelResource = "LoadingPanelJM";
+    static constexpr std::string_view kGameConstResource = "GameConstJM";
+
+    // Registered component names (scene files and singleton object names use them).
+    static constexpr std::string_view kEventManager = "Jellomo.EventManager";
+    static constexpr std::string_view kProfile = "Profile";
+    static constexpr std::string_view kUserSettings = "Jellomo.UserSettings";
+    static constexpr std::string_view kCoolPool = "Jellomo.CoolPool";
+    static constexpr std::string_view kPoolMember = "Jellomo.SimplePool.PoolMember";
+    static constexpr std::string_view kSoundManager = "Jellomo.SoundManager";
+    static constexpr std::string_view kAssetManager = "Jellomo.AssetManager";
+    static constexpr std::string_view kSceneMaster = "Jellomo.SceneMasterJM";
+    static constexpr std::string_view kLoadingPanel = "Jellomo.LoadingPanelJM";
+    static constexpr std::string_view kGameManager = "GameManager";
+    static constexpr std::string_view kDontDestroy = "Jellomo.DontDestroy";
+};
+
+struct StiltGame {
+    static constexpr std::string_view kSingletonTag = "[Singleton]";
+    static constexpr std::string_view kSingletonSuffix = " (Singleton)";
+    static constexpr std::string_view kStateWord = "State";
+    static constexpr std::string_view kLoadingPanelResource = "LoadingPanelSTR";
+    static constexpr std::string_view kGameConstResource = "GameConst";
+
+    static constexpr std::string_view kEventManager = "Stiltano.EventManager";
+    static constexpr std::string_view kProfile = "Stiltano.Profile";
+    static constexpr std::string_view kUserSettings = "Stiltano.UserSettings";
+    static constexpr std::string_view kCoolPool = "Stiltano.CoolPool";
+    static constexpr std::string_view kPoolMember = "Stiltano.SimplePool.PoolMember";
+    static constexpr std::string_view kSoundManager = "Stiltano.SoundManager";
+    static constexpr std::string_view kAssetManager = "Stiltano.AssetManager";
+    static constexpr std::string_view kSceneMaster = "Stiltano.SceneMaster";
+    static constexpr std::string_view kLoadingPanel = "Stiltano.LoadingPanel";
+    static constexpr std::string_view kGameManager = "Stiltano.GameManager";
+    static constexpr std::string_view kDontDestroy = "Stiltano.DontDestroy";
+};
+
+}  // namespace framework

@@ -1,0 +1,30 @@
+#pragma once
+// The blob game's names for the framework.
+#include "framework/Boot.h"
+#include "framework/Constants.h"
+#include "framework/EventManager.h"
+#include "framework/Games.h"
+#include "framework/RandomPercent.h"
+#include "framework/Singleton.h"
+#include "framework/StateManager.h"
+
+namespace Jellomo {
+class Gameplay;
+
+template <class T>
+using SingletonJM = framework::Singleton<T, framework::BlobGame>;
+using GameEvent = framework::GameEvent;
+using OnEvent = framework::OnEvent;
+using EventManager = framework::EventManager<framework::BlobGame>;
+using StateManagerJM = framework::StateManager<framework::BlobGame>;
+using DontDestroy = framework::DontDestroy<framework::BlobGame>;
+using GameConstanst = framework::GameConstanst;
+}  // namespace Jellomo
+
+namespace kelvaneJM {
+using RandomPercent = framework::RandomPercent;
+}
+
+using GameManager = framework::GameManager<framework::BlobGame>;
+using StateJM = framework::State;
+using GameStateBaseJM = framework::GameStateBase<Jellomo::Gameplay>;
