@@ -4,6 +4,7 @@
 #include "framework/Constants.h"
 #include "framework/EventManager.h"
 #include "framework/Games.h"
+#include "framework/Profile.h"
 #include "framework/RandomPercent.h"
 #include "framework/Singleton.h"
 #include "framework/StateManager.h"
@@ -19,6 +20,8 @@ using EventManager = framework::EventManager<framework::BlobGame>;
 using StateManagerJM = framework::StateManager<framework::BlobGame>;
 using DontDestroy = framework::DontDestroy<framework::BlobGame>;
 using GameConstanst = framework::GameConstanst;
+using UserData = framework::UserData;
+using UserSettings = framework::UserSettings<framework::BlobGame>;
 }  // namespace Jellomo
 
 namespace kelvaneJM {
@@ -26,5 +29,6 @@ using RandomPercent = framework::RandomPercent;
 }
 
 using GameManager = framework::GameManager<framework::BlobGame>;
+using Profile = framework::Profile<framework::BlobGame>;
 using StateJM = framework::State;
 using GameStateBaseJM = framework::GameStateBase<Jellomo::Gameplay>;

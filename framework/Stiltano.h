@@ -4,6 +4,7 @@
 #include "framework/Constants.h"
 #include "framework/EventManager.h"
 #include "framework/Games.h"
+#include "framework/Profile.h"
 #include "framework/RandomPercent.h"
 #include "framework/Singleton.h"
 #include "framework/StateManager.h"
@@ -21,6 +22,9 @@ using DontDestroy = framework::DontDestroy<framework::StiltGame>;
 using GameManager = framework::GameManager<framework::StiltGame>;
 using GameConstanst = framework::GameConstanst;
 using RandomPercent = framework::RandomPercent;
+using UserData = framework::UserData;
+using UserSettings = framework::UserSettings<framework::StiltGame>;
+using Profile = framework::Profile<framework::StiltGame>;
 
 // The stilt game's gameplay-state base keeps nothing.
 class GameStateBase : public State {
