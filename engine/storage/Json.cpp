@@ -1,0 +1,449 @@
+#include "engine/storage/Json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace engine {
+namespace json {
+namespace {
+
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+// Doubles below this magnitude (and above kFloatMax) round to kFloatMax rather than infinity.
+const double kFloatOverflow = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+
+bool IsExactFloat(double d) {
+    return std::fabs(d) <= kFloatMax && static_cast<double>(static_cast<float>(d)) == d;
+}
+
+// A whole value keeps a fraction so that it reads back as a float.
+void AppendFraction(char* begin, char*& end) {
+    if (std::find_if(begin, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+}
+
+void AppendDouble(std::string& out, double d) {
+    char buf[40];
+    char* end = std::to_chars(buf, buf + sizeof buf - 2, d).ptr;
+    AppendFraction(buf, end);
+    out.append(buf, end);
+}
+
+// Readers parse numbers as doubles; a handful of shortest float texts round differently through
+// a double (7.038531e-26 is one), and those take the double's own exact text instead.
+bool ReadsBackThroughDouble(const char* begin, const char* end, float value) {
+    double d = 0;
+    std::from_chars(begin, end, d);
+    return static_cast<float>(d) == value;
+}
+
+void AppendFloat(std::string& out, float value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buf[40];
+    char* end = std::to_chars(buf, buf + sizeof buf - 2, value).ptr;
+    if (!ReadsBackThroughDouble(buf, end, value)) return AppendDouble(out, value);
+    AppendFraction(buf, end);
+    out.append(buf, end);
+}
+
+void AppendNumber(std::string& out, double d) {
+    if (!std::isfinite(d)) out += "null";
+    else if (IsExactFloat(d)) AppendFloat(out, static_cast<float>(d));
+    else AppendDouble(out, d);
+}
+
+template <class I>
+void AppendInteger(std::string& out, I value) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+void AppendString(std::string& out, const std::string& text) {
+    out += JsonNode(text).dump(-1, ' ', false, JsonNode::error_handler_t::replace);
+}
+
+void Emit(std::string& out, const JsonNode& node) {
+    using Type = JsonNode::value_t;
+    switch (node.type()) {
+        case Type::boolean: out += node.get<bool>() ? "true" : "false"; return;
+        case Type::number_integer: AppendInteger(out, node.get<std::int64_t>()); return;
+        case Type::number_unsigned: AppendInteger(out, node.get<std::uint64_t>()); return;
+        case Type::number_float: AppendNumber(out, node.get<double>()); return;
+        case Type::string: AppendString(out, node.get_ref<const std::string&>()); return;
+        case Type::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& element : node) {
+                if (!first) out += ',';
+                first = false;
+                Emit(out, element);
+            }
+            out += ']';
+            return;
+        }
+        case Type::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = node.begin(); it != node.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                AppendString(out, it.key());
+                out += ':';
+                Emit(out, it.value());
+            }
+            out += '}';
+            return;
+        }
+        default: out += "null"; return;
+    }
+}
+
+std::string Position(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t line = 1 + std::count(before.begin(), before.end(), '\n');
+    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// The parser's own words, without its exception prefix and position.
+std::string_view Reason(std::string_view what) {
+    const std::size_t column = what.find("column ");
+    const std::size_t colon = what.find(": ", column == std::string_view::npos ? 0 : column);
+    return colon == std::string_view::npos ? what : what.substr(colon + 2);
+}
+
+}  // namespace
+
+std::string FloatText(float value) {
+    std::string out;
+    AppendFloat(out, value);
+    return out;
+}
+
+std::string Dump(const JsonNode& node) {
+    std::string out;
+    Emit(out, node);
+    return out;
+}
+
+bool Parse(std::string_view text, JsonNode& out, std::string* error) {
+    try {
+        out = JsonNode::parse(text.begin(), text.end());
+        return true;
+    } catch (const JsonNode::parse_error& e) {
+        // e.byte counts the characters read, the faulty one included.
+        if (error) *error = Position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + std::string(Reason(e.what()));
+        return false;
+    }
+}
+
+bool ParseObject(std::string_view text, JsonNode& out, std::string* error) {
+    JsonNode parsed;
+    if (!Parse(text, parsed, error)) return false;
+    if (!parsed.is_object()) {
+        const std::size_t start = text.find_first_not_of(" \t\r\n");
+        if (error) *error = Position(text, start == std::string_view::npos ? 0 : start) + ": expected a JSON object";
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
+}  // namespace json
+
+// ---- writing ----
+
+namespace {
+
+JsonNode FloatArray(std::initializer_list<float> values) {
+    JsonNode array = JsonNode::array();
+    for (float v : values) array.push_back(static_cast<double>(v));
+    return array;
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter() : root_(JsonNode::object()) { frames_.push_back({&root_, {}, 0}); }
+
+JsonNode& JsonWriter::Put(std::string_view name, JsonNode value) {
+    JsonNode& current = Current();
+    if (current.is_array()) {
+        current.push_back(std::move(value));
+        return current.back();
+    }
+    JsonNode& slot = current[std::string(name)];
+    slot = std::move(value);
+    return slot;
+}
+
+void JsonWriter::Enter(JsonNode& node, std::string_view name) {
+    const JsonNode& parent = Current();
+    const std::size_t index = parent.is_array() && !parent.empty() ? parent.size() - 1 : 0;
+    frames_.push_back({&node, std::string(name), index});
+}
+
+void JsonWriter::Leave() {
+    if (frames_.size() > 1) frames_.pop_back();
+}
+
+std::string JsonWriter::Path() const {
+    std::string path;
+    for (std::size_t i = 1; i < frames_.size(); ++i) {
+        if (frames_[i - 1].node->is_array()) path += "[" + std::to_string(frames_[i].index) + "]";
+        else path += (path.empty() ? "" : ".") + frames_[i].name;
+    }
+    return path;
+}
+
+void JsonWriter::Field(std::string_view name, bool& value) { Put(name, value); }
+void JsonWriter::Field(std::string_view name, int& value) { Put(name, value); }
+void JsonWriter::Field(std::string_view name, float& value) { Put(name, static_cast<double>(value)); }
+void JsonWriter::Field(std::string_view name, std::string& value) { Put(name, value); }
+void JsonWriter::Field(std::string_view name, Vec2& v) { Put(name, FloatArray({v.x, v.y})); }
+void JsonWriter::Field(std::string_view name, Vec3& v) { Put(name, FloatArray({v.x, v.y, v.z})); }
+void JsonWriter::Field(std::string_view name, Vec4& v) { Put(name, FloatArray({v.x, v.y, v.z, v.w})); }
+void JsonWriter::Field(std::string_view name, Quat& q) { Put(name, FloatArray({q.x, q.y, q.z, q.w})); }
+void JsonWriter::Field(std::string_view name, Color& c) { Put(name, FloatArray({c.r, c.g, c.b, c.a})); }
+
+void JsonWriter::EnumField(std::string_view name, int& value, std::span<const std::string_view> names) {
+    const bool named = value >= 0 && static_cast<std::size_t>(value) < names.size() && !names[value].empty();
+    if (named) Put(name, std::string(names[value]));
+    else Put(name, value);
+}
+
+void JsonWriter::RefField(std::string_view name, Handle&, RefKind) { Put(name, nullptr); }
+
+bool JsonWriter::BeginRecord(std::string_view name) {
+    Enter(Put(name, JsonNode::object()), name);
+    return true;
+}
+
+void JsonWriter::EndRecord() { Leave(); }
+
+std::size_t JsonWriter::BeginList(std::string_view name, std::size_t currentSize) {
+    JsonNode& list = Put(name, JsonNode::array());
+    list.get_ref<JsonNode::array_t&>().reserve(currentSize);
+    Enter(list, name);
+    return currentSize;
+}
+
+void JsonWriter::EndList() { Leave(); }
+
+// ---- reading ----
+
+namespace {
+
+constexpr const char* kWholeNumber = "expected a whole number";
+
+// Null when the number was taken, else why not.
+const char* ReadInt(const JsonNode& node, int& out) {
+    constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (node.is_number_unsigned()) {
+        const std::uint64_t v = node.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(hi)) return "out of range for an int";
+        out = static_cast<int>(v);
+        return nullptr;
+    }
+    if (node.is_number_integer()) {
+        const std::int64_t v = node.get<std::int64_t>();
+        if (v < lo || v > hi) return "out of range for an int";
+        out = static_cast<int>(v);
+        return nullptr;
+    }
+    if (node.is_number_float()) {
+        const double d = node.get<double>();
+        if (d != std::trunc(d)) return kWholeNumber;
+        if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return "out of range for an int";
+        out = static_cast<int>(d);
+        return nullptr;
+    }
+    return kWholeNumber;
+}
+
+const char* ReadFloat(const JsonNode& node, float& out) {
+    if (node.is_number_integer() || node.is_number_unsigned()) {
+        out = node.is_number_unsigned() ? static_cast<float>(node.get<std::uint64_t>())
+                                        : static_cast<float>(node.get<std::int64_t>());
+        return nullptr;
+    }
+    if (!node.is_number_float()) return "expected a number";
+    const double d = node.get<double>();
+    const double magnitude = std::fabs(d);
+    if (magnitude > json::kFloatMax) {
+        if (!(magnitude < json::kFloatOverflow)) return "out of range for a float";
+        out = d > 0 ? json::kFloatMax : -json::kFloatMax;
+        return nullptr;
+    }
+    out = static_cast<float>(d);
+    return nullptr;
+}
+
+}  // namespace
+
+JsonReader::JsonReader(const JsonNode& root) { frames_.push_back({&root, {}, 0, 0}); }
+
+const JsonNode* JsonReader::Next(std::string_view name) {
+    Frame& frame = frames_.back();
+    const JsonNode& current = *frame.node;
+    if (current.is_array()) {
+        const std::size_t index = frame.next++;
+        return index < current.size() ? &current[index] : nullptr;
+    }
+    if (!current.is_object()) return nullptr;
+    const auto it = current.find(name);
+    return it == current.end() ? nullptr : &*it;
+}
+
+void JsonReader::Enter(const JsonNode& node, std::string_view name) {
+    const Frame& parent = frames_.back();
+    const std::size_t index = parent.node->is_array() && parent.next > 0 ? parent.next - 1 : 0;
+    frames_.push_back({&node, std::string(name), index, 0});
+}
+
+void JsonReader::Leave() {
+    if (frames_.size() > 1) frames_.pop_back();
+}
+
+std::string JsonReader::Path() const {
+    std::string path;
+    for (std::size_t i = 1; i < frames_.size(); ++i) {
+        if (frames_[i - 1].node->is_array()) path += "[" + std::to_string(frames_[i].index) + "]";
+        else path += (path.empty() ? "" : ".") + frames_[i].name;
+    }
+    return path;
+}
+
+std::string JsonReader::FieldPath(std::string_view name) const {
+    const Frame& frame = frames_.back();
+    std::string path = Path();
+    if (frame.node->is_array()) return path + "[" + std::to_string(frame.next > 0 ? frame.next - 1 : 0) + "]";
+    if (!path.empty()) path += '.';
+    return path.append(name);
+}
+
+void JsonReader::Reject(std::string_view name, std::string_view reason) {
+    if (!errors_.empty()) errors_ += '\n';
+    errors_ += FieldPath(name);
+    errors_ += ": ";
+    errors_ += reason;
+}
+
+void JsonReader::Field(std::string_view name, bool& value) {
+    const JsonNode* node = Next(name);
+    if (!node) return;
+    if (node->is_boolean()) value = node->get<bool>();
+    else Reject(name, "expected true or false");
+}
+
+void JsonReader::Field(std::string_view name, int& value) {
+    const JsonNode* node = Next(name);
+    if (!node) return;
+    if (const char* why = ReadInt(*node, value)) Reject(name, why);
+}
+
+void JsonReader::Field(std::string_view name, float& value) {
+    const JsonNode* node = Next(name);
+    if (!node) return;
+    if (const char* why = ReadFloat(*node, value)) Reject(name, why);
+}
+
+void JsonReader::Field(std::string_view name, std::string& value) {
+    const JsonNode* node = Next(name);
+    if (!node) return;
+    if (node->is_string()) value = node->get_ref<const std::string&>();
+    else Reject(name, "expected a string");
+}
+
+bool JsonReader::Floats(std::string_view name, std::span<float> out, const char* expected) {
+    const JsonNode* node = Next(name);
+    if (!node) return false;
+    float read[4];
+    bool ok = node->is_array() && node->size() == out.size();
+    for (std::size_t i = 0; ok && i < out.size(); ++i) ok = ReadFloat((*node)[i], read[i]) == nullptr;
+    if (!ok) {
+        Reject(name, expected);
+        return false;
+    }
+    std::copy(read, read + out.size(), out.begin());
+    return true;
+}
+
+void JsonReader::Field(std::string_view name, Vec2& value) {
+    float f[2];
+    if (Floats(name, f, "expected [x,y]")) value = Vec2(f[0], f[1]);
+}
+
+void JsonReader::Field(std::string_view name, Vec3& value) {
+    float f[3];
+    if (Floats(name, f, "expected [x,y,z]")) value = Vec3(f[0], f[1], f[2]);
+}
+
+void JsonReader::Field(std::string_view name, Vec4& value) {
+    float f[4];
+    if (Floats(name, f, "expected [x,y,z,w]")) value = Vec4(f[0], f[1], f[2], f[3]);
+}
+
+void JsonReader::Field(std::string_view name, Quat& value) {
+    float f[4];
+    if (!Floats(name, f, "expected [x,y,z,w]")) return;
+    value.x = f[0];
+    value.y = f[1];
+    value.z = f[2];
+    value.w = f[3];
+}
+
+void JsonReader::Field(std::string_view name, Color& value) {
+    float f[4];
+    if (Floats(name, f, "expected [r,g,b,a]")) value = Color(f[0], f[1], f[2], f[3]);
+}
+
+void JsonReader::EnumField(std::string_view name, int& value, std::span<const std::string_view> names) {
+    const JsonNode* node = Next(name);
+    if (!node) return;
+    if (node->is_string()) {
+        const std::string& text = node->get_ref<const std::string&>();
+        const auto it = std::find(names.begin(), names.end(), std::string_view(text));
+        if (it == names.end() || text.empty()) return Reject(name, "unknown name \"" + text + "\"");
+        value = static_cast<int>(it - names.begin());
+        return;
+    }
+    if (const char* why = ReadInt(*node, value)) Reject(name, why);
+}
+
+void JsonReader::RefField(std::string_view name, Handle&, RefKind) { Next(name); }
+
+bool JsonReader::BeginRecord(std::string_view name) {
+    const JsonNode* node = Next(name);
+    if (!node) return false;
+    if (!node->is_object()) {
+        Reject(name, "expected an object");
+        return false;
+    }
+    Enter(*node, name);
+    return true;
+}
+
+void JsonReader::EndRecord() { Leave(); }
+
+std::size_t JsonReader::BeginList(std::string_view name, std::size_t) {
+    const JsonNode* node = Next(name);
+    if (!node) return kAbsent;
+    if (!node->is_array()) {
+        Reject(name, "expected a list");
+        return kAbsent;
+    }
+    Enter(*node, name);
+    return node->size();
+}
+
+void JsonReader::EndList() { Leave(); }
+
+}  // namespace engine

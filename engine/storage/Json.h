@@ -1,0 +1,171 @@
+#pragma once
+// JSON of plain records, through the Reflector visitor.
+//
+// Written text is compact (no white space) with keys in declared order. A 32-bit float is written
+// as the shortest text that reads back to the same float, and a whole value keeps a fraction
+// (2.0f -> "2.0"). Vectors, quaternions and colours are arrays ([x,y,z], [x,y,z,w], [r,g,b,a]),
+// enums are names when the field gives names, nested records are objects and lists are arrays.
+//
+// Reading ignores unknown keys and leaves missing fields as they are. A field holding the wrong
+// type (or an int field given a fraction, or a number out of range) keeps its value and is noted
+// in the errors; the other fields are still read.
+//
+// Both visitors are meant to be extended: the asset layer derives from them for object
+// references and whole scene files, working on the nodes directly.
+#include "engine/core/Reflect.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+using JsonNode = nlohmann::ordered_json;
+
+namespace json {
+
+// The shortest text that reads back to exactly this float, with ".0" added to whole values;
+// "null" for infinities and NaN, which JSON cannot hold.
+std::string FloatText(float value);
+// Compact text of a node. Numbers stored as doubles that are exact 32-bit floats print as floats.
+std::string Dump(const JsonNode& node);
+// Parses any JSON value. On malformed text returns false and, in error, says where
+// ("line 3, column 7: ...") and what; out is then untouched.
+bool Parse(std::string_view text, JsonNode& out, std::string* error = nullptr);
+// As Parse, and the value must be an object.
+bool ParseObject(std::string_view text, JsonNode& out, std::string* error = nullptr);
+
+}  // namespace json
+
+class JsonWriter : public Reflector {
+public:
+    JsonWriter();
+
+    void Field(std::string_view name, bool& value) override;
+    void Field(std::string_view name, int& value) override;
+    void Field(std::string_view name, float& value) override;
+    void Field(std::string_view name, std::string& value) override;
+    void Field(std::string_view name, Vec2& value) override;
+    void Field(std::string_view name, Vec3& value) override;
+    void Field(std::string_view name, Vec4& value) override;
+    void Field(std::string_view name, Quat& value) override;
+    void Field(std::string_view name, Color& value) override;
+    void EnumField(std::string_view name, int& value, std::span<const std::string_view> names) override;
+    // Plain records hold no references: written as null.
+    void RefField(std::string_view name, Handle& handle, RefKind kind) override;
+    bool BeginRecord(std::string_view name) override;
+    void EndRecord() override;
+    std::size_t BeginList(std::string_view name, std::size_t currentSize) override;
+    void EndList() override;
+    using Reflector::Field;
+
+    // The whole document (an object) and its compact text.
+    JsonNode& Root() { return root_; }
+    std::string Text() const { return json::Dump(root_); }
+
+protected:
+    // Places a value under name in the current object, or appends it to the current list.
+    // Returns the placed node.
+    JsonNode& Put(std::string_view name, JsonNode value);
+    // The object or list being filled.
+    JsonNode& Current() { return *frames_.back().node; }
+    // Where the current node sits, as "a.b[2].c" (empty at the root).
+    std::string Path() const;
+    // Enters a node already placed with Put (an object or a list); Leave returns to its parent.
+    void Enter(JsonNode& node, std::string_view name);
+    void Leave();
+
+private:
+    struct Frame {
+        JsonNode* node;
+        std::string name;   // the key in the parent, or empty for a list element
+        std::size_t index;  // the element index in the parent list
+    };
+    JsonNode root_;
+    std::vector<Frame> frames_;
+};
+
+class JsonReader : public Reflector {
+public:
+    // Reads fields from root, which must outlive the reader.
+    explicit JsonReader(const JsonNode& root);
+
+    void Field(std::string_view name, bool& value) override;
+    void Field(std::string_view name, int& value) override;
+    void Field(std::string_view name, float& value) override;
+    void Field(std::string_view name, std::string& value) override;
+    void Field(std::string_view name, Vec2& value) override;
+    void Field(std::string_view name, Vec3& value) override;
+    void Field(std::string_view name, Vec4& value) override;
+    void Field(std::string_view name, Quat& value) override;
+    void Field(std::string_view name, Color& value) override;
+    void EnumField(std::string_view name, int& value, std::span<const std::string_view> names) override;
+    // Plain records hold no references: left as they are.
+    void RefField(std::string_view name, Handle& handle, RefKind kind) override;
+    bool BeginRecord(std::string_view name) override;
+    void EndRecord() override;
+    std::size_t BeginList(std::string_view name, std::size_t currentSize) override;
+    void EndList() override;
+    using Reflector::Field;
+
+    // Fields that could not be read, one "path: reason" per line; empty when all went well.
+    const std::string& Errors() const { return errors_; }
+
+protected:
+    // The node of the next field: the member name of the current object, or the next element of
+    // the current list. Null when absent. Each call in a list moves on by one element.
+    const JsonNode* Next(std::string_view name);
+    // The object or list being read.
+    const JsonNode& Current() const { return *frames_.back().node; }
+    // Where the current node sits, as "a.b[2].c" (empty at the root).
+    std::string Path() const;
+    // Notes that the field just taken with Next could not be read.
+    void Reject(std::string_view name, std::string_view reason);
+    // Enters a node returned by Next (an object or a list); Leave returns to its parent.
+    void Enter(const JsonNode& node, std::string_view name);
+    void Leave();
+
+private:
+    struct Frame {
+        const JsonNode* node;
+        std::string name;   // the key in the parent, or empty for a list element
+        std::size_t index;  // the element index in the parent list
+        std::size_t next;   // the next element to read, for lists
+    };
+    // Reads an array of exactly out.size() (at most 4) numbers; false when absent or rejected.
+    bool Floats(std::string_view name, std::span<float> out, const char* expected);
+    std::string FieldPath(std::string_view name) const;
+
+    std::vector<Frame> frames_;
+    std::string errors_;
+};
+
+namespace json {
+
+// Compact text of a record, keys in declared order.
+template <class T>
+std::string ToText(T& record) {
+    JsonWriter writer;
+    record.Reflect(writer);
+    return writer.Text();
+}
+
+// Reads a record from text. Text that is not a JSON object returns false with the position of the
+// fault in error and leaves the record untouched. Otherwise returns true; fields that could not be
+// read keep their values and are listed in error (left empty when every field was read).
+template <class T>
+bool FromText(std::string_view text, T& record, std::string* error = nullptr) {
+    JsonNode root;
+    if (!ParseObject(text, root, error)) return false;
+    JsonReader reader(root);
+    record.Reflect(reader);
+    if (error) *error = reader.Errors();
+    return true;
+}
+
+}  // namespace json
+}  // namespace engine

@@ -1,0 +1,315 @@
+#include "engine/storage/Preferences.h"
+
+#include "engine/core/Log.h"
+#include "engine/storage/Json.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// The value column has no declared type, so SQLite keeps each value exactly as bound.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS entries ("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "kind INTEGER NOT NULL, "
+    "value)";
+
+// SQLite binds a null pointer as NULL; an empty text must stay an empty text.
+const char* TextOf(std::string_view text) { return text.data() ? text.data() : ""; }
+
+std::string FloatDumpText(float value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return json::FloatText(value);
+}
+
+}  // namespace
+
+class Preferences::Connection {
+public:
+    ~Connection() {
+        for (sqlite3_stmt* s : {select_, upsert_, erase_, eraseAll_, dump_}) sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+
+    // Null with the reason filled in when the file cannot be used.
+    static std::unique_ptr<Connection> Open(const std::filesystem::path& file, std::string& reason) {
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) {
+            reason = "cannot create the folder " + file.parent_path().string() + ": " + ec.message();
+            return nullptr;
+        }
+        auto c = std::unique_ptr<Connection>(new Connection);
+        if (sqlite3_open_v2(file.c_str(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+            !c->Prepare()) {
+            reason = c->db_ ? sqlite3_errmsg(c->db_) : "out of memory";
+            return nullptr;
+        }
+        return c;
+    }
+
+    const char* Error() const { return sqlite3_errmsg(db_); }
+
+    // False when the key is absent, or its stored value is not of its recorded kind.
+    bool Select(std::string_view key, Value& out, bool& failed) {
+        Statement s(select_);
+        BindKey(select_, key);
+        const int rc = sqlite3_step(select_);
+        failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+        return rc == SQLITE_ROW && Column(select_, 0, out);
+    }
+
+    bool Upsert(std::string_view key, const Value& value) {
+        Statement s(upsert_);
+        BindKey(upsert_, key);
+        sqlite3_bind_int(upsert_, 2, static_cast<int>(value.kind));
+        switch (value.kind) {
+            case Kind::Int: sqlite3_bind_int(upsert_, 3, value.i); break;
+            case Kind::Float: sqlite3_bind_double(upsert_, 3, value.f); break;  // NaN is kept as NULL
+            case Kind::String:
+                sqlite3_bind_text(upsert_, 3, TextOf(value.s), static_cast<int>(value.s.size()), SQLITE_STATIC);
+                break;
+        }
+        return sqlite3_step(upsert_) == SQLITE_DONE;
+    }
+
+    bool Erase(std::string_view key) {
+        Statement s(erase_);
+        BindKey(erase_, key);
+        return sqlite3_step(erase_) == SQLITE_DONE;
+    }
+
+    bool EraseAll() {
+        Statement s(eraseAll_);
+        return sqlite3_step(eraseAll_) == SQLITE_DONE;
+    }
+
+    // Calls fn(key, value) for every readable entry, in key order. False when reading failed.
+    template <class Fn>
+    bool Each(Fn&& fn) {
+        Statement s(dump_);
+        int rc;
+        Value value;
+        while ((rc = sqlite3_step(dump_)) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(dump_, 0));
+            const std::string_view k(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(dump_, 0)));
+            if (Column(dump_, 1, value)) fn(k, value);
+        }
+        return rc == SQLITE_DONE;
+    }
+
+private:
+    // Resets a statement when a call is done with it, so no read stays open between calls.
+    struct Statement {
+        sqlite3_stmt* s;
+        explicit Statement(sqlite3_stmt* st) : s(st) {}
+        ~Statement() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    };
+
+    Connection() = default;
+
+    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    bool PrepareOne(const char* sql, sqlite3_stmt*& out) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &out, nullptr) == SQLITE_OK;
+    }
+
+    bool Prepare() {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // WAL lets the two games read while one writes; FULL makes each commit durable.
+        return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL") && Exec(kSchema) &&
+               PrepareOne("SELECT kind, value FROM entries WHERE key = ?1", select_) &&
+               PrepareOne("INSERT INTO entries (key, kind, value) VALUES (?1, ?2, ?3) "
+                          "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                          upsert_) &&
+               PrepareOne("DELETE FROM entries WHERE key = ?1", erase_) &&
+               PrepareOne("DELETE FROM entries", eraseAll_) &&
+               PrepareOne("SELECT key, kind, value FROM entries ORDER BY key", dump_);
+    }
+
+    static void BindKey(sqlite3_stmt* s, std::string_view key) {
+        sqlite3_bind_text(s, 1, TextOf(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+
+    // Reads columns (kind, value) starting at first.
+    static bool Column(sqlite3_stmt* s, int first, Value& out) {
+        const int type = sqlite3_column_type(s, first + 1);
+        switch (sqlite3_column_int(s, first)) {
+            case static_cast<int>(Kind::Int): {
+                if (type != SQLITE_INTEGER) return false;
+                const std::int64_t v = sqlite3_column_int64(s, first + 1);
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+                out.kind = Kind::Int;
+                out.i = static_cast<int>(v);
+                return true;
+            }
+            case static_cast<int>(Kind::Float):
+                if (type != SQLITE_FLOAT && type != SQLITE_INTEGER && type != SQLITE_NULL) return false;
+                out.kind = Kind::Float;
+                out.f = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                            : static_cast<float>(sqlite3_column_double(s, first + 1));
+                return true;
+            case static_cast<int>(Kind::String): {
+                if (type != SQLITE_TEXT) return false;
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, first + 1));
+                out.kind = Kind::String;
+                out.s.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, first + 1)));
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* eraseAll_ = nullptr;
+    sqlite3_stmt* dump_ = nullptr;
+};
+
+Preferences& Preferences::Instance() {
+    static Preferences instance;
+    return instance;
+}
+
+Preferences::Preferences() = default;
+Preferences::~Preferences() = default;
+
+bool Preferences::Open(const std::filesystem::path& file) {
+    Close();
+    file_ = file;
+    std::string reason;
+    db_ = Connection::Open(file, reason);
+    if (!db_) log::Error("Preferences: cannot open {}: {}; running on defaults in memory", file.string(), reason);
+    return db_ != nullptr;
+}
+
+void Preferences::Close() {
+    db_.reset();
+    file_.clear();
+    memory_.clear();
+    lastError_.clear();
+}
+
+bool Preferences::IsOpen() const { return db_ != nullptr; }
+
+const std::filesystem::path& Preferences::File() const { return file_; }
+
+std::filesystem::path Preferences::DefaultPath() {
+    if (const char* prefs = std::getenv("TWINRUN_PREFS"); prefs && *prefs) return prefs;
+    std::filesystem::path base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && std::filesystem::path(data).is_absolute()) base = data;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local" / "share";
+    return base / "twinrun" / "prefs.sqlite";
+}
+
+bool Preferences::Read(std::string_view key, Value& out) const {
+    if (!memory_.empty()) {
+        if (auto it = memory_.find(key); it != memory_.end()) {
+            out = it->second;
+            return true;
+        }
+    }
+    if (!db_) return false;
+    bool failed = false;
+    const bool found = db_->Select(key, out, failed);
+    if (failed) log::Error("Preferences: cannot read \"{}\" from {}: {}", key, file_.string(), db_->Error());
+    return found;
+}
+
+void Preferences::ForgetInMemory(std::string_view key) {
+    if (memory_.empty()) return;
+    if (auto it = memory_.find(key); it != memory_.end()) memory_.erase(it);
+}
+
+void Preferences::Write(std::string_view key, const Value& value) {
+    if (db_ && db_->Upsert(key, value)) {
+        lastError_.clear();
+        ForgetInMemory(key);
+        return;
+    }
+    if (db_) {
+        lastError_ = db_->Error();
+        log::Error("Preferences: cannot write \"{}\" to {}: {}; kept in memory", key, file_.string(), lastError_);
+    }
+    memory_.insert_or_assign(std::string(key), value);
+}
+
+int Preferences::GetInt(std::string_view key, int defaultValue) const {
+    Value v;
+    return Read(key, v) && v.kind == Kind::Int ? v.i : defaultValue;
+}
+
+float Preferences::GetFloat(std::string_view key, float defaultValue) const {
+    Value v;
+    if (!Read(key, v)) return defaultValue;
+    if (v.kind == Kind::Float) return v.f;
+    if (v.kind == Kind::Int) return static_cast<float>(v.i);
+    return defaultValue;
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) const {
+    Value v;
+    return Read(key, v) && v.kind == Kind::String ? std::move(v.s) : std::string(defaultValue);
+}
+
+void Preferences::SetInt(std::string_view key, int value) { Write(key, Value{Kind::Int, value, 0, {}}); }
+void Preferences::SetFloat(std::string_view key, float value) { Write(key, Value{Kind::Float, 0, value, {}}); }
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    Write(key, Value{Kind::String, 0, 0, std::string(value)});
+}
+
+bool Preferences::HasKey(std::string_view key) const {
+    Value v;
+    return Read(key, v);
+}
+
+void Preferences::DeleteKey(std::string_view key) {
+    ForgetInMemory(key);
+    if (!db_) return;
+    if (db_->Erase(key)) return lastError_.clear();
+    lastError_ = db_->Error();
+    log::Error("Preferences: cannot delete \"{}\" from {}: {}", key, file_.string(), lastError_);
+}
+
+void Preferences::DeleteAll() {
+    memory_.clear();
+    if (!db_) return;
+    if (db_->EraseAll()) return lastError_.clear();
+    lastError_ = db_->Error();
+    log::Error("Preferences: cannot clear {}: {}", file_.string(), lastError_);
+}
+
+std::vector<Preferences::Entry> Preferences::Dump() const {
+    std::map<std::string, Value, std::less<>> all;
+    if (db_ && !db_->Each([&](std::string_view key, const Value& v) { all.insert_or_assign(std::string(key), v); }))
+        log::Error("Preferences: cannot read {}: {}", file_.string(), db_->Error());
+    for (const auto& [key, v] : memory_) all.insert_or_assign(key, v);
+
+    std::vector<Entry> entries;
+    entries.reserve(all.size());
+    for (auto& [key, v] : all) {
+        std::string text = v.kind == Kind::Int     ? std::to_string(v.i)
+                           : v.kind == Kind::Float ? FloatDumpText(v.f)
+                                                   : std::move(v.s);
+        entries.push_back({key, v.kind, std::move(text)});
+    }
+    return entries;
+}
+
+}  // namespace engine
