@@ -1,0 +1,39 @@
+#pragma once
+// A stretch of track: where the runner is and which way it faces at a fraction of its length.
+#include "track/Environment.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneObject.h"
+
+namespace track {
+
+template <class Track>
+class TrackPart : public engine::Component {
+public:
+    float speed = 10;
+    float Width = 3;  // half-width of the track, the steering limit
+    engine::Ref<TrackPart> Backward;
+    engine::Ref<TrackPart> Next;
+
+    float Speed() const { return speed; }
+
+    virtual void Init() = 0;
+    virtual engine::Vec3 GetPointAtTime(float t) = 0;
+    virtual engine::Quat GetDirectionAtTime(float t) = 0;
+    virtual float Length() const = 0;
+    virtual engine::Vec3 EndPoint() const = 0;
+    virtual engine::Vec3 OutDirection() const = 0;
+    virtual bool IsAirLine() const = 0;
+    virtual void Enter() {}
+    virtual void Exit() {}
+
+    // Shows or hides every scenery holder below the part.
+    void SetActiveEnvironment(bool active) { ShowEnvironment<Track>(Owner(), active); }
+
+    void Reflect(engine::Reflector& r) override {
+        r.Field("speed", speed);
+        r.Field("Width", Width);
+    }
+};
+
+}  // namespace track
