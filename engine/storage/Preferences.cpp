@@ -5,11 +5,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -121,7 +123,27 @@ private:
 
     Connection() = default;
 
-    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+    // WAL lets the two games read while one writes; FULL makes each commit durable.
+    int Configure() {
+        int rc = Exec("PRAGMA journal_mode=WAL");
+        if (rc == SQLITE_OK) rc = Exec("PRAGMA synchronous=FULL");
+        if (rc == SQLITE_OK) rc = Exec(kSchema);
+        return rc;
+    }
+
+    // Two processes opening a fresh file at once can see the lock taken without the busy handler
+    // being asked (switching the journal mode, creating the table); those steps are retried.
+    bool ConfigureWhenFree() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (;;) {
+            const int rc = Configure() & 0xff;
+            if (rc == SQLITE_OK) return true;
+            if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 
     bool PrepareOne(const char* sql, sqlite3_stmt*& out) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &out, nullptr) == SQLITE_OK;
@@ -130,9 +152,7 @@ private:
     bool Prepare() {
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        // WAL lets the two games read while one writes; FULL makes each commit durable.
-        return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL") && Exec(kSchema) &&
-               PrepareOne("SELECT kind, value FROM entries WHERE key = ?1", select_) &&
+        return ConfigureWhenFree() && PrepareOne("SELECT kind, value FROM entries WHERE key = ?1", select_) &&
                PrepareOne("INSERT INTO entries (key, kind, value) VALUES (?1, ?2, ?3) "
                           "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                           upsert_) &&

@@ -123,6 +123,10 @@ TEST(Json, ProfileRecordRoundTrip) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(read, written);
     EXPECT_EQ(json::ToText(read), text);
+
+    // Bytes that are not UTF-8 are replaced, never thrown on.
+    written.currentSkin = "bad\xff";
+    EXPECT_NE(json::ToText(written).find("\"bad\xEF\xBF\xBD\""), std::string::npos);
 }
 
 TEST(Json, FloatsReadBackBitExact) {

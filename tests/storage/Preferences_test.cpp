@@ -217,44 +217,59 @@ TEST_F(PreferencesTest, RefusedWriteIsLoggedAndKeptInMemory) {
     EXPECT_EQ(prefs_.GetInt("b"), 3);
 }
 
-TEST_F(PreferencesTest, TwoProcessesShareTheFile) {
-    constexpr int kKeys = 150;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Nothing of the parent's store crosses the fork: the child opens its own.
-        ::close(ready[1]);
-        char go;
-        if (::read(ready[0], &go, 1) != 1) ::_exit(2);
+TEST_F(PreferencesTest, ProcessesShareTheFile) {
+    // The children open the fresh file at the same moment; the parent joins once they have it
+    // open and writes while they write.
+    constexpr int kChildren = 4, kKeys = 100;
+    int go[2], opened[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(opened), 0);
+    pid_t children[kChildren];
+    for (int c = 0; c < kChildren; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] != 0) continue;
+        // Nothing of the parent's store crosses the fork: each child opens its own.
+        ::close(go[1]);
+        ::close(opened[0]);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 0) ::_exit(2);  // end of file is the start signal
         Preferences own;
-        if (!own.Open(file_)) ::_exit(3);
+        const bool open = own.Open(file_);
+        if (::write(opened[1], "o", 1) != 1 || !open) ::_exit(3);
         for (int i = 0; i < kKeys; ++i) {
-            own.SetInt("child." + std::to_string(i), i);
+            own.SetInt("child" + std::to_string(c) + "." + std::to_string(i), i);
             own.SetString("shared", "child");
+            if (!own.LastError().empty()) ::_exit(4);
         }
-        ::_exit(own.LastError().empty() ? 0 : 4);
+        ::_exit(0);
     }
-    ::close(ready[0]);
+    ::close(go[0]);
+    ::close(opened[1]);
+    ::close(go[1]);
+    char byte = 0;
+    for (int c = 0; c < kChildren && ::read(opened[0], &byte, 1) == 1; ++c) {}
+    ::close(opened[0]);
+
     ASSERT_TRUE(prefs_.Open(file_));
-    ASSERT_EQ(::write(ready[1], "g", 1), 1);
-    ::close(ready[1]);
     for (int i = 0; i < kKeys; ++i) {
         prefs_.SetFloat("parent." + std::to_string(i), i + 0.5f);
         prefs_.SetString("shared", "parent");
         EXPECT_EQ(prefs_.LastError(), "");
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 
     for (int i = 0; i < kKeys; ++i) {
-        EXPECT_EQ(prefs_.GetInt("child." + std::to_string(i), -1), i);
+        for (int c = 0; c < kChildren; ++c)
+            EXPECT_EQ(prefs_.GetInt("child" + std::to_string(c) + "." + std::to_string(i), -1), i);
         EXPECT_EQ(prefs_.GetFloat("parent." + std::to_string(i), -1), i + 0.5f);
     }
-    EXPECT_EQ(prefs_.Dump().size(), 2u * kKeys + 1);
+    EXPECT_EQ(prefs_.Dump().size(), (kChildren + 1u) * kKeys + 1);
     prefs_.Close();
     EXPECT_EQ(IntegrityCheck(), "ok");
 }
