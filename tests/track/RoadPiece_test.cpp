@@ -1,3 +1,4 @@
+#include "track/Road.h"
 #include "track/RoadPiece.h"
 
 #include "engine/core/World.h"
@@ -144,6 +145,31 @@ TEST_F(RoadPieceTest, UpdatePositionMovesOnlyWhenTheDistanceChanged) {
     element->SetPosition(8);
     element->UpdatePosition();
     ExpectNear(element->GetTransform().Position(), piece->GetPointAtTime(8 / piece->Length()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoadPieceTest, StiltRoadChainsItsPartsAndShowsTheFirstTwoSceneries) {
+    auto* road = world.CreateObject("Road")->AddComponent<RoadCreatorST::Road>();
+    std::vector<RoadCreatorST::EnvironmentPart*> holders;
+    for (int i = 0; i < 5; ++i) {
+        auto* part = world.CreateObject("Part", &road->GetTransform())->AddComponent<SolidRoad>();
+        part->points = {{0, 0, 0}, {0, 0, 10}};
+        auto* scenery = world.CreateObject("Scenery", &part->GetTransform());
+        auto* holder = scenery->AddComponent<RoadCreatorST::EnvironmentPart>();
+        for (int t = 0; t < track::kThemeCount; ++t) holder->themes.push_back(world.CreateObject("Theme", &scenery->GetTransform()));
+        holders.push_back(holder);
+    }
+    road->ValidateLevelPart();
+    ExpectNear(road->RoadParts()[2]->GetTransform().Position(), {0, 0, 20});
+    EXPECT_EQ(road->RoadParts()[1]->Backward.Get(), road->RoadParts()[0]);
+    world.Frame(1 / 60.f);  // the road starts
+    EXPECT_FLOAT_EQ(road->Length, 5 * 10.5f);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(holders[static_cast<std::size_t>(i)]->Owner().ActiveSelf(), i < 2) << i;
+    EXPECT_TRUE(holders[0]->themes[1]->ActiveSelf());
+    EXPECT_FALSE(holders[0]->themes[0]->ActiveSelf());
 }
 
 }  // namespace
