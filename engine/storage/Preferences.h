@@ -26,9 +26,11 @@ public:
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
-    // Opens (creating folders and the file as needed). On failure logs one error naming the file
-    // and the reason; the store then runs on defaults in memory. Returns whether the file is open.
+    // Opens (creating folders and the file as needed), closing any file open before. On failure
+    // logs one error naming the file and the reason; the store then runs on defaults in memory.
+    // Returns whether the file is open.
     bool Open(const std::filesystem::path& file);
+    // Closes the file; values kept in memory only are dropped, here and on Open.
     void Close();
     bool IsOpen() const;
     // The file given to the last Open (empty after Close).
