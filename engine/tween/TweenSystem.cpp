@@ -21,6 +21,7 @@ std::uint32_t NextSerial() {
 }
 
 Vec4 Lerp(const Vec4& a, const Vec4& b, float t) { return a + (b - a) * t; }
+Vec3 Lerp3(const Vec4& a, const Vec4& b, float t) { return Vec3(a) + (Vec3(b) - Vec3(a)) * t; }
 
 Transform* TransformOf(const Record& r) {
     Object* o = handles::Resolve(r.target);
@@ -234,14 +235,14 @@ void TweenSystem::Apply(Record& r, float progress) {
         Quat q;
         switch (r.rotateMode) {
             case RotateMode::Shortest: q = math::SlerpUnclamped(r.startRotation, r.endRotation, e); break;
-            case RotateMode::Beyond360: q = math::Euler(Vec3(Lerp(r.start, r.end, e))); break;
+            case RotateMode::Beyond360: q = math::Euler(Lerp3(r.start, r.end, e)); break;
             case RotateMode::LocalAxisAdd: q = r.startRotation * math::Euler(Vec3(r.end) * e); break;
         }
         if (r.property == Property::Rotation) t->SetRotation(q);
         else t->SetLocalRotation(q);
         return;
     }
-    Vec3 v = Vec3(Lerp(r.start, r.end, e));
+    Vec3 v = Lerp3(r.start, r.end, e);
     if (r.property == Property::Jump || r.property == Property::LocalJump) {
         // Hops follow the clock, not the ease: each is a parabola peaking at half its time.
         const float hops = progress * static_cast<float>(r.jumps);

@@ -40,7 +40,8 @@ struct Step {
     bool done = false;  // completed in the current cycle
 };
 
-struct Record {
+// Fields the per-frame pass reads come first, so a running tween touches few cache lines.
+struct alignas(64) Record {
     std::uint32_t serial = 0;  // 0 while free
     Property property = Property::None;
     RotateMode rotateMode = RotateMode::Shortest;
@@ -54,26 +55,26 @@ struct Record {
     bool laidOut = false;
     bool dead = false;
     std::uint32_t parent = kNoRecord;  // the sequence driving this record
-    long long bornFrame = 0;
+    double elapsed = 0;
     Handle target;  // slot 0: none
     float delay = 0;
     float duration = 0;
     int loops = 1;
-    double elapsed = 0;
+    int jumps = 1;
+    float jumpHeight = 0;
     Vec4 start{0};
     Vec4 end{0};
-    Quat startRotation{1, 0, 0, 0};
-    Quat endRotation{1, 0, 0, 0};
-    float jumpHeight = 0;
-    int jumps = 1;
-    std::function<Vec4()> get;
-    std::function<void(const Vec4&)> set;
     std::function<void()> onStep;
-    std::function<void()> onComplete;
     // Sequences: the steps and where the sweep stands in the current cycle.
     std::vector<Step> steps;
     long long cycle = 0;
     float lastTime = kBeforeStart;
+    long long bornFrame = 0;
+    Quat startRotation{1, 0, 0, 0};
+    Quat endRotation{1, 0, 0, 0};
+    std::function<Vec4()> get;
+    std::function<void(const Vec4&)> set;
+    std::function<void()> onComplete;
 };
 
 class TweenSystem : public System {
