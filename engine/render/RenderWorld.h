@@ -1,0 +1,47 @@
+#pragma once
+// What a world has to draw: its active renderers, cameras, lights and particle systems (each
+// registers itself while active and enabled) and its render settings.
+#include "engine/core/World.h"
+#include "engine/render/RenderSettings.h"
+
+#include <vector>
+
+namespace engine {
+
+class Renderer;
+class Camera;
+class Light;
+class ParticleSystem;
+
+class RenderWorld final : public System {
+public:
+    explicit RenderWorld(World& world);
+
+    RenderSettings& Settings() { return settings_; }
+
+    // In the order they became active.
+    const std::vector<Renderer*>& Renderers() const { return renderers_; }
+    const std::vector<Camera*>& Cameras() const { return cameras_; }
+    const std::vector<Light*>& Lights() const { return lights_; }
+    const std::vector<ParticleSystem*>& ParticleSystems() const { return particleSystems_; }
+
+    void Add(Renderer& r) { renderers_.push_back(&r); }
+    void Remove(Renderer& r) { std::erase(renderers_, &r); }
+    void Add(Camera& c) { cameras_.push_back(&c); }
+    void Remove(Camera& c) { std::erase(cameras_, &c); }
+    void Add(Light& l) { lights_.push_back(&l); }
+    void Remove(Light& l) { std::erase(lights_, &l); }
+    void Add(ParticleSystem& p) { particleSystems_.push_back(&p); }
+    void Remove(ParticleSystem& p) { std::erase(particleSystems_, &p); }
+
+    static RenderWorld& Of(World& world) { return world.GetSystem<RenderWorld>(); }
+
+private:
+    RenderSettings settings_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<ParticleSystem*> particleSystems_;
+};
+
+}  // namespace engine
