@@ -1,0 +1,68 @@
+#pragma once
+// The audio output: a mixer behind one interface, the master volume, and a log of what played.
+//
+// The window mixer plays through SDL2_mixer (falling back to SDL's dummy driver when no device
+// opens); the headless mixer is silent. Both record every play in the played log, which tests
+// and the headless run's report read. Before Init, plays go to the silent mixer.
+//
+//   Audio::Init(Audio::Mode::Window);
+//   Audio::SetMasterVolume(0);          // e.g. while a rewarded ad shows
+#include "engine/audio/Clip.h"
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct PlayRecord {
+    const AudioClip* clip = nullptr;
+    float volume = 0;        // as asked by the caller
+    float masterVolume = 0;  // the master volume at the time
+    double time = 0;         // real seconds of the current world's clock
+    long long frame = 0;
+
+    std::string_view Path() const { return clip ? std::string_view(clip->Path()) : std::string_view(); }
+};
+
+namespace audio {
+// Where the sound goes; Audio owns one.
+class Mixer {
+public:
+    virtual ~Mixer() = default;
+    virtual std::string_view Driver() const = 0;
+    // volume is the caller's, clamped to 0..1; the master volume applies on top.
+    virtual void Play(const AudioClip& clip, float volume) = 0;
+    virtual void SetMasterVolume(float volume) = 0;
+};
+// Opens the default device, else SDL's dummy driver; nothing when neither opens.
+std::unique_ptr<Mixer> OpenSdlMixer();
+}  // namespace audio
+
+class Audio {
+public:
+    enum class Mode { Window, Headless };
+    static constexpr std::size_t kPlayedLogCapacity = 1024;
+
+    // Window mode never fails: without any device it goes on silently.
+    static void Init(Mode mode);
+    static void Shutdown();
+    static bool IsInitialised();
+    // "silent" for the headless mixer, else the SDL audio driver in use ("alsa", "dummy"...).
+    static std::string_view DriverName();
+
+    // Clamped to 0..1. Kept across Init and Shutdown.
+    static void SetMasterVolume(float volume);
+    static float MasterVolume();
+
+    // Plays a clip once, overlapping whatever plays. A null clip plays nothing.
+    static void Play(const AudioClip* clip, float volume);
+
+    // The most recent plays, oldest first (at most kPlayedLogCapacity), and the count since cleared.
+    static std::vector<PlayRecord> PlayedLog();
+    static long long PlayCount();
+    static void ClearPlayedLog();
+};
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace engine {
+
+// Registers the audio layer's component types.
+void RegisterAudioComponents();
+
+}  // namespace engine
