@@ -1,0 +1,8 @@
+#include "app/RegisterGames.h"
+
+namespace twinrun {
+
+void RegisterGames() {
+}
+
+}  // namespace twinrun

@@ -1,0 +1,133 @@
+#include "engine/app/Cli.h"
+
+#include "engine/app/Games.h"
+#include "engine/app/Play.h"
+#include "engine/app/PrefsCommand.h"
+#include "engine/core/Log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+namespace engine::app {
+namespace {
+
+// The settings a run takes whatever it plays, as strings until checked.
+struct RunArguments {
+    PlayOptions options;
+    long long frames = 0;
+    double seconds = 0;
+    std::uint32_t seed = 0;
+    int level = 0;
+    std::string size = "540x960";
+    std::string logLevel = "info";
+    CLI::Option* framesOption = nullptr;
+    CLI::Option* secondsOption = nullptr;
+    CLI::Option* seedOption = nullptr;
+    CLI::Option* levelOption = nullptr;
+};
+
+const CLI::Validator kScreenSize(
+    [](std::string& text) { return ParseScreenSize(text) ? std::string() : "expected WxH, for example 540x960"; },
+    "WxH", "screen size");
+
+void AddRunOptions(CLI::App& cmd, RunArguments& a) {
+    cmd.add_flag("--headless", a.options.headless, "Run without a window: fixed 1/60 s frames, JSON result");
+    a.framesOption = cmd.add_option("--frames", a.frames, "Frames to run (headless default 600)")
+                         ->check(CLI::PositiveNumber);
+    a.secondsOption = cmd.add_option("--seconds", a.seconds, "Seconds to run, at 60 frames a second")
+                          ->check(CLI::PositiveNumber);
+    a.framesOption->excludes(a.secondsOption);
+    cmd.add_option("--input", a.options.inputFile, "Input script to play")->check(CLI::ExistingFile);
+    a.seedOption = cmd.add_option("--seed", a.seed, "Seed of the random source");
+    cmd.add_option("--prefs", a.options.prefsFile, "Preferences file");
+    cmd.add_option("--screenshot", a.options.screenshotFile, "Write the last frame to this PNG file");
+    cmd.add_option("--size", a.size, "Screen size in pixels")->check(kScreenSize);
+    cmd.add_option("--log-level", a.logLevel, "Least level logged")->check(CLI::IsMember({"info", "warn", "error"}));
+}
+
+PlayOptions Finished(RunArguments& a) {
+    PlayOptions o = a.options;
+    if (a.framesOption->count()) o.frames = a.frames;
+    if (a.secondsOption->count()) o.seconds = a.seconds;
+    if (a.seedOption->count()) o.seed = a.seed;
+    if (a.levelOption && a.levelOption->count()) o.level = a.level;
+    o.size = *ParseScreenSize(a.size);
+    o.logLevel = a.logLevel == "error" ? LogLevel::Error : a.logLevel == "warn" ? LogLevel::Warning : LogLevel::Info;
+    return o;
+}
+
+int NotAvailable(std::string_view what, std::ostream& err) {
+    err << "twinrun: '" << what << "' is not available yet\n";
+    return 2;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    log::PrintToStderr(true);
+    CLI::App app{"twinrun: two casual 3D runner games, the blob game and the stilt game", "twinrun"};
+    app.require_subcommand(1);
+    std::function<int()> run;
+
+    RunArguments play;
+    CLI::App* playCmd = app.add_subcommand("play", "Play a game (in a window when there is a display)");
+    playCmd->add_option("--game", play.options.game, "blob or stilt");
+    play.levelOption = playCmd->add_option("--level", play.level, "Level to start at")->check(CLI::PositiveNumber);
+    playCmd->add_flag("--autoplay", play.options.autoplay, "Let the game play itself");
+    AddRunOptions(*playCmd, play);
+    playCmd->callback([&] { run = [&] { return Play(Finished(play), out, err); }; });
+
+    std::string prefsFile, key, value;
+    bool json = false;
+    CLI::App* prefsCmd = app.add_subcommand("prefs", "Read and change the preferences store");
+    prefsCmd->add_option("--prefs", prefsFile, "Preferences file");
+    prefsCmd->require_subcommand(1);
+    CLI::App* dump = prefsCmd->add_subcommand("dump", "Print every entry: key, kind, value");
+    dump->add_flag("--json", json, "Print one JSON object instead");
+    dump->callback([&] { run = [&] { return PrefsDump(prefsFile, json, out, err); }; });
+    CLI::App* get = prefsCmd->add_subcommand("get", "Print one value");
+    get->add_option("KEY", key)->required();
+    get->callback([&] { run = [&] { return PrefsGet(prefsFile, key, out, err); }; });
+    CLI::App* set = prefsCmd->add_subcommand("set", "Store a value: an int, else a float, else a string");
+    set->add_option("KEY", key)->required();
+    set->add_option("VALUE", value)->required();
+    set->callback([&] { run = [&] { return PrefsSet(prefsFile, key, value, err); }; });
+    CLI::App* clear = prefsCmd->add_subcommand("clear", "Delete every entry");
+    clear->callback([&] { run = [&] { return PrefsClear(prefsFile, err); }; });
+    for (CLI::App* leaf : {dump, get, set, clear}) leaf->fallthrough();
+
+    std::string game, resource;
+    CLI::App* levelCmd = app.add_subcommand("level", "Level tools");
+    levelCmd->require_subcommand(1);
+    CLI::App* inspect = levelCmd->add_subcommand("inspect", "A level's parts, road centre lines and elements as JSON");
+    inspect->add_option("GAME", game)->required();
+    inspect->add_option("RESOURCE", resource)->required();
+    inspect->callback([&] {
+        run = [&] {
+            const LevelInspector& inspector = GetLevelInspector();
+            return inspector ? inspector(game, resource, out, err) : NotAvailable("level inspect", err);
+        };
+    });
+
+    RunArguments demo;
+    CLI::App* demoCmd = app.add_subcommand("demo", "The engine's demonstration scene");
+    AddRunOptions(*demoCmd, demo);
+    demoCmd->callback([&] {
+        run = [&] {
+            const GameEntry* entry = GetDemo();
+            return entry ? PlayGame(entry, Finished(demo), out, err) : NotAvailable("demo", err);
+        };
+    });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e, out, err);
+        err << "twinrun: " << e.what() << "\nRun 'twinrun --help' for more information.\n";
+        return 2;
+    }
+    return run ? run() : 2;
+}
+
+}  // namespace engine::app

@@ -1,0 +1,108 @@
+#include "engine/app/Games.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace engine::app {
+namespace {
+
+struct NamedReport {
+    std::string name;
+    RunReportFn report;
+};
+
+std::vector<GameEntry>& GameList() {
+    static std::vector<GameEntry> games;
+    return games;
+}
+
+std::vector<NamedReport>& Reports() {
+    static std::vector<NamedReport> reports;
+    return reports;
+}
+
+LevelInspector& InspectorSlot() {
+    static LevelInspector inspector;
+    return inspector;
+}
+
+std::optional<GameEntry>& DemoSlot() {
+    static std::optional<GameEntry> demo;
+    return demo;
+}
+
+std::optional<int> ParseSide(std::string_view s) {
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || ptr != s.data() + s.size() || value < 1 || value > 16384) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<ScreenSize> ParseScreenSize(std::string_view text) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto w = ParseSide(text.substr(0, x)), h = ParseSide(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return ScreenSize{*w, *h};
+}
+
+long long FrameLimit(const PlayOptions& options) {
+    if (options.frames) return *options.frames;
+    if (options.seconds) return std::llround(*options.seconds * kHeadlessFrameRate);
+    return kDefaultFrames;
+}
+
+void RegisterGame(GameEntry entry) {
+    auto& games = GameList();
+    for (GameEntry& g : games)
+        if (g.name == entry.name) {
+            g = std::move(entry);
+            return;
+        }
+    games.push_back(std::move(entry));
+}
+
+const GameEntry* FindGame(std::string_view name) {
+    for (const GameEntry& g : GameList())
+        if (g.name == name) return &g;
+    return nullptr;
+}
+
+const std::vector<GameEntry>& Games() { return GameList(); }
+void ClearGames() { GameList().clear(); }
+
+void AddRunReport(std::string name, RunReportFn report) {
+    RemoveRunReport(name);
+    Reports().push_back({std::move(name), std::move(report)});
+}
+
+void RemoveRunReport(std::string_view name) {
+    std::erase_if(Reports(), [&](const NamedReport& r) { return r.name == name; });
+}
+
+void ClearRunReports() { Reports().clear(); }
+
+ReportJson BuildRunReport(World& world, long long frames, double seconds, std::uint32_t seed) {
+    ReportJson scenes = ReportJson::array();
+    for (const Scene* scene : world.LoadedScenes())
+        if (!scene->IsUnloading()) scenes.push_back(scene->Name());
+    ReportJson report = {{"frames", frames}, {"seconds", seconds}, {"scenes", std::move(scenes)}, {"seed", seed}};
+    for (const NamedReport& r : Reports()) {
+        ReportJson block = r.report(world);
+        if (!block.is_null()) report[r.name] = std::move(block);
+    }
+    return report;
+}
+
+void SetLevelInspector(LevelInspector inspector) { InspectorSlot() = std::move(inspector); }
+const LevelInspector& GetLevelInspector() { return InspectorSlot(); }
+
+void SetDemo(GameEntry demo) { DemoSlot() = std::move(demo); }
+const GameEntry* GetDemo() { return DemoSlot() ? &*DemoSlot() : nullptr; }
+void ClearDemo() { DemoSlot().reset(); }
+
+}  // namespace engine::app

@@ -1,0 +1,53 @@
+#pragma once
+// What later code plugs into the command: the games `play` can run, blocks of the run report,
+// and the work of the `level inspect` and `demo` commands.
+#include "engine/app/PlayOptions.h"
+#include "engine/core/World.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::app {
+
+struct GameEntry {
+    std::string name;       // as --game names it: "blob", "stilt"
+    std::string bootScene;  // loaded (single) before the first frame
+    // Runs on the new world before the boot scene loads (reads --level, --autoplay...).
+    // Returning false refuses the run; *error says why.
+    std::function<bool(World& world, const PlayOptions& options, std::string* error)> configure;
+};
+
+// Adding a name again replaces the entry.
+void RegisterGame(GameEntry entry);
+const GameEntry* FindGame(std::string_view name);
+// In registration order; `play` without --game runs the first.
+const std::vector<GameEntry>& Games();
+void ClearGames();
+
+// A block of the final JSON line of a run, under `name`; a null result leaves it out.
+// Keys keep the order they are written in.
+using ReportJson = nlohmann::ordered_json;
+using RunReportFn = std::function<ReportJson(World& world)>;
+void AddRunReport(std::string name, RunReportFn report);
+void RemoveRunReport(std::string_view name);
+void ClearRunReports();
+// {"frames":N,"seconds":S,"scenes":[...],"seed":N, <blocks>}
+ReportJson BuildRunReport(World& world, long long frames, double seconds, std::uint32_t seed);
+
+// `twinrun level inspect <game> <resource>`: writes JSON to out, returns the exit code.
+using LevelInspector = std::function<int(std::string_view game, std::string_view resource, std::ostream& out,
+                                         std::ostream& err)>;
+void SetLevelInspector(LevelInspector inspector);
+const LevelInspector& GetLevelInspector();
+
+// `twinrun demo`: played like a game through the same main loop.
+void SetDemo(GameEntry demo);
+const GameEntry* GetDemo();
+void ClearDemo();
+
+}  // namespace engine::app

@@ -1,0 +1,42 @@
+#pragma once
+// The settings of one run of the main loop, as the command line gives them.
+#include "engine/core/Log.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine::app {
+
+struct ScreenSize {
+    int width = 540;
+    int height = 960;
+};
+
+struct PlayOptions {
+    std::string game;                    // empty: the first registered game, else the boot scene alone
+    std::optional<int> level;
+    bool headless = false;
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    std::string inputFile;
+    bool autoplay = false;
+    std::optional<std::uint32_t> seed;
+    std::string prefsFile;               // empty: Preferences::DefaultPath()
+    std::string screenshotFile;
+    ScreenSize size;
+    LogLevel logLevel = LogLevel::Info;
+};
+
+inline constexpr double kHeadlessFrameRate = 60.0;
+inline constexpr double kHeadlessFrameTime = 1.0 / kHeadlessFrameRate;
+inline constexpr long long kDefaultFrames = 600;
+inline constexpr std::uint32_t kDefaultHeadlessSeed = 1;
+inline constexpr const char* kBootScene = "Boot";
+
+// "540x960" → {540, 960}; nothing unless both sides are whole numbers from 1 to 16384.
+std::optional<ScreenSize> ParseScreenSize(std::string_view text);
+// --frames, else round(--seconds × 60), else kDefaultFrames.
+long long FrameLimit(const PlayOptions& options);
+
+}  // namespace engine::app

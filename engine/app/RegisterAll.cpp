@@ -1,0 +1,8 @@
+#include "engine/app/RegisterAll.h"
+
+namespace engine {
+
+void RegisterAllComponents() {
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#include "engine/app/Session.h"
+
+#include "engine/app/RegisterAll.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/gl/RenderSystem.h"
+#include "engine/storage/Preferences.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+namespace engine::app {
+namespace {
+
+std::filesystem::path PreferencesFile(const PlayOptions& options) {
+    return options.prefsFile.empty() ? Preferences::DefaultPath() : std::filesystem::path(options.prefsFile);
+}
+
+std::uint32_t ChooseSeed(const PlayOptions& options, Backend backend) {
+    if (options.seed) return *options.seed;
+    if (backend == Backend::Headless) return kDefaultHeadlessSeed;
+    return std::random_device{}();
+}
+
+}  // namespace
+
+void ConfigureLog(const PlayOptions& options) {
+    log::SetMinimumLevel(options.logLevel);
+    log::PrintToStderr(true);
+}
+
+std::optional<const GameEntry*> ChooseGame(const PlayOptions& options, std::string* error) {
+    if (options.game.empty()) return Games().empty() ? nullptr : &Games().front();
+    if (const GameEntry* game = FindGame(options.game)) return game;
+    if (error) {
+        std::string known;
+        for (const GameEntry& g : Games()) known += (known.empty() ? "" : ", ") + g.name;
+        *error = known.empty() ? fmt::format("game '{}' is not available yet", options.game)
+                               : fmt::format("unknown game '{}' (games: {})", options.game, known);
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions& options, Backend backend,
+                                        std::string* error) {
+    std::unique_ptr<Session> s(new Session());
+    if (!options.inputFile.empty()) {
+        s->script_ = InputScript::Load(options.inputFile, error);
+        if (!s->script_) return nullptr;
+        s->player_.emplace(*s->script_);
+    }
+    if (backend == Backend::Headless || options.frames || options.seconds) s->frameLimit_ = FrameLimit(options);
+    s->seed_ = ChooseSeed(options, backend);
+    Random::Seed(s->seed_);
+    Preferences::Instance().Open(PreferencesFile(options));
+    RegisterAllComponents();
+
+    s->world_ = std::make_unique<World>();
+    World& world = *s->world_;
+    s->input_ = &world.GetSystem<InputSystem>();
+    world.GetSystem<gl::RenderSystem>();
+    if (game && game->configure && !game->configure(world, options, error)) return nullptr;
+    world.LoadScene(game ? game->bootScene : kBootScene, LoadMode::Single);
+    return s;
+}
+
+Session::~Session() {
+    world_.reset();
+    Preferences::Instance().Close();
+}
+
+bool Session::Done() const { return world_->QuitRequested() || (frameLimit_ && frames_ >= *frameLimit_); }
+
+void Session::RunFrame(float realDelta) {
+    if (player_) player_->Feed(*input_, world_->GetClock().frameCount + 1);
+    world_->Frame(realDelta);
+    ++frames_;
+}
+
+ReportJson Session::Finish(double seconds) {
+    world_->Quit();
+    return BuildRunReport(*world_, frames_, seconds, seed_);
+}
+
+int Session::ExitCode() const { return input_->FailedTaps() > 0 ? 1 : 0; }
+
+}  // namespace engine::app

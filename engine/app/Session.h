@@ -1,0 +1,63 @@
+#pragma once
+// One run of the main loop, whichever back end drives it: the world, its input script and
+// preferences, the frame count, and the final report.
+#include "engine/app/Games.h"
+#include "engine/app/PlayOptions.h"
+#include "engine/core/World.h"
+#include "engine/input/InputScript.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine::app {
+
+enum class Backend { Headless, Window };
+
+class Session {
+public:
+    // Reads the input script, opens the preferences, seeds the random source, registers the
+    // components, builds the world, lets the game configure it and asks for its boot scene.
+    // Headless runs stop at FrameLimit() and seed with kDefaultHeadlessSeed unless told;
+    // windows run until closed (or --frames/--seconds) and seed from the system unless told.
+    // Nothing, and *error says why, when the run is refused before it starts.
+    static std::unique_ptr<Session> Start(const GameEntry* game, const PlayOptions& options, Backend backend,
+                                          std::string* error);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    World& GetWorld() { return *world_; }
+    InputSystem& Input() { return *input_; }
+    std::uint32_t Seed() const { return seed_; }
+
+    // The quit notice was raised, or the frame limit (if any) is reached.
+    bool Done() const;
+    // Queues this frame's scripted input, then runs the frame.
+    void RunFrame(float realDelta);
+    long long Frames() const { return frames_; }
+
+    // Raises the quit notice unless the run already quit, then builds the final report.
+    ReportJson Finish(double seconds);
+    // 0, or 1 when the run went wrong on the way (a scripted tap found no button).
+    int ExitCode() const;
+
+private:
+    Session() = default;
+
+    std::optional<InputScript> script_;
+    std::optional<InputScriptPlayer> player_;
+    std::unique_ptr<World> world_;
+    InputSystem* input_ = nullptr;
+    std::optional<long long> frameLimit_;
+    long long frames_ = 0;
+    std::uint32_t seed_ = 0;
+};
+
+// Brings the log in line with the options: its minimum level, and standard error for its lines.
+void ConfigureLog(const PlayOptions& options);
+// The game `play` runs: --game by name, else the first registered, else none (the boot scene alone).
+// Nothing with *error set when --game names no registered game.
+std::optional<const GameEntry*> ChooseGame(const PlayOptions& options, std::string* error);
+
+}  // namespace engine::app

@@ -1,0 +1,113 @@
+// The desktop back end: an SDL window with an OpenGL 3.3 core context, paced to the target rate.
+#include "engine/app/Play.h"
+#include "engine/app/Screenshot.h"
+#include "engine/app/SdlPlatform.h"
+#include "engine/app/Session.h"
+#include "engine/app/WindowEvents.h"
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <ostream>
+
+namespace engine::app {
+namespace {
+
+constexpr int kDefaultTargetRate = 60;
+
+WindowMetrics MetricsOf(const GlSurface& surface) {
+    WindowMetrics m;
+    SDL_GetWindowSize(surface.Window(), &m.width, &m.height);
+    m.scaleX = surface.PixelScaleX();
+    m.scaleY = surface.PixelScaleY();
+    return m;
+}
+
+double SecondsSince(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Sleeps out the rest of the frame when vsync hasn't already held it to the target rate.
+void Pace(Uint64 frameStart) {
+    const int rate = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : kDefaultTargetRate;
+    const double left = 1.0 / rate - SecondsSince(frameStart);
+    if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+}
+
+void PumpEvents(WindowEvents& events, GlSurface& surface) {
+    const WindowHooks& hooks = GetWindowHooks();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (hooks.event && hooks.event(event) && event.type != SDL_QUIT) continue;
+        events.Handle(event);
+    }
+    if (events.TakeResized()) {
+        surface.Activate();
+        events.SetMetrics(MetricsOf(surface));
+    }
+}
+
+void ClearFramebuffer(const GlSurface& surface) {
+    const ScreenSize size = surface.DrawableSize();
+    glViewport(0, 0, size.width, size.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+}  // namespace
+
+std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    std::string error;
+    if (!options.screenshotFile.empty() && !ScreenshotsAvailable(&error)) {
+        err << "twinrun: --screenshot: " << error << '\n';
+        return 2;
+    }
+    auto surface = GlSurface::Open(GlSurface::Kind::Window, options.size, &error);
+    if (!surface) {
+        err << "twinrun: no window (" << error << "); running headless\n";
+        return std::nullopt;
+    }
+    StartAudio();
+    auto session = Session::Start(game, options, Backend::Window, &error);
+    if (!session) {
+        StopAudio();
+        err << "twinrun: " << error << '\n';
+        return 2;
+    }
+    surface->Activate();
+    const WindowHooks& hooks = GetWindowHooks();
+    if (hooks.opened) hooks.opened(surface->Window(), SDL_GL_GetCurrentContext());
+
+    WindowEvents events(session->Input());
+    events.SetMetrics(MetricsOf(*surface));
+    float delta = 1.f / kDefaultTargetRate;
+    int code = 0;
+    while (!session->Done()) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        PumpEvents(events, *surface);
+        ClearFramebuffer(*surface);
+        session->RunFrame(delta);
+        const bool last = session->Done();
+        if (last && !options.screenshotFile.empty() &&
+            !SaveScreenshot(options.screenshotFile, surface->DrawableSize(), &error)) {
+            err << "twinrun: " << error << '\n';
+            code = 1;
+        }
+        surface->Present();
+        if (!last) Pace(frameStart);
+        delta = static_cast<float>(SecondsSince(frameStart));
+    }
+    if (hooks.closing) hooks.closing();
+
+    code = std::max(code, session->ExitCode());
+    const ReportJson report = session->Finish(session->GetWorld().GetClock().realTime);
+    out << report.dump() << '\n';
+    out.flush();
+    session.reset();
+    surface.reset();
+    StopAudio();
+    return code;
+}
+
+}  // namespace engine::app

@@ -1,0 +1,239 @@
+#include "AppTestSupport.h"
+
+#include "engine/app/Games.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+using namespace engine::app;
+using apptest::RunTwinrun;
+
+namespace {
+
+struct RunLog {
+    std::vector<float> draws;
+    std::vector<std::string> notices;
+    long long quitFrame = -1;
+};
+RunLog gRun;
+
+struct Recorder : Component {
+    TWINRUN_COMPONENT("Test.AppRecorder")
+public:
+    void OnStart() override {
+        gRun.draws.push_back(Random::Value());
+        log::Info("recorder started");
+    }
+    void OnPause(bool paused) override { gRun.notices.push_back(paused ? "pause" : "resume"); }
+    void OnQuit() override { gRun.quitFrame = Time::FrameCount(); }
+};
+
+// A game whose boot scene holds one recorder; levels above 3 are refused.
+GameEntry TestGame(std::string name = "test") {
+    return {std::move(name), "TestBoot", [](World& world, const PlayOptions& options, std::string* error) {
+                if (options.level && *options.level > 3) {
+                    *error = "level " + std::to_string(*options.level) + " doesn't exist";
+                    return false;
+                }
+                world.SetSceneSource({[](std::string_view scene) { return scene == "TestBoot"; },
+                                      [](World& w, Scene&) {
+                                          w.CreateObject("recorder")->AddComponent<Recorder>();
+                                          return true;
+                                      }});
+                return true;
+            }};
+}
+
+class HeadlessRun : public apptest::TempPrefs {
+protected:
+    void SetUp() override {
+        TempPrefs::SetUp();
+        gRun = {};
+        RegisterGame(TestGame());
+    }
+    apptest::CommandResult Play(std::vector<std::string> args) {
+        std::vector<std::string> all = {"play", "--headless", "--prefs", prefs};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunTwinrun(std::move(all));
+    }
+};
+
+TEST_F(HeadlessRun, RunsTheFramesAskedForThenRaisesQuitAndReports) {
+    const auto r = Play({"--frames", "10"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const ReportJson report = r.Report();
+    EXPECT_EQ(report["frames"], 10);
+    EXPECT_DOUBLE_EQ(report["seconds"].get<double>(), 10.0 / 60.0);
+    EXPECT_EQ(report["scenes"], ReportJson::parse(R"(["TestBoot"])"));
+    EXPECT_EQ(gRun.quitFrame, 10);
+    // One line only: the JSON.
+    EXPECT_EQ(r.out, r.LastLine() + "\n");
+}
+
+TEST_F(HeadlessRun, ReportKeysComeInAFixedOrderWithGameBlocksAfter) {
+    AddRunReport("blob", [](World&) { return ReportJson{{"state", "Play"}, {"distance", 12.5}}; });
+    AddRunReport("absent", [](World&) { return ReportJson(); });
+    const ReportJson report = Play({"--frames", "2", "--seed", "4"}).Report();
+    std::vector<std::string> keys;
+    for (const auto& item : report.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "seconds", "scenes", "seed", "blob"}));
+    EXPECT_EQ(report["blob"].dump(), R"({"state":"Play","distance":12.5})");
+    EXPECT_EQ(report["seed"], 4);
+}
+
+struct SecondsCase {
+    const char* seconds;
+    long long frames;
+};
+
+class SecondsToFrames : public HeadlessRun, public ::testing::WithParamInterface<SecondsCase> {};
+
+TEST_P(SecondsToFrames, RoundSecondsTimesSixty) {
+    const auto r = Play({"--seconds", GetParam().seconds});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.Report()["frames"], GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SecondsToFrames,
+                         ::testing::Values(SecondsCase{"0.5", 30}, SecondsCase{"1", 60}, SecondsCase{"0.01", 1},
+                                           SecondsCase{"0.125", 8}));
+
+TEST_F(HeadlessRun, WithoutFramesOrSecondsRunsTheDefaultBound) {
+    EXPECT_EQ(Play({}).Report()["frames"], kDefaultFrames);
+}
+
+TEST_F(HeadlessRun, TheSeedReproducesTheRun) {
+    Play({"--frames", "3", "--seed", "7"});
+    Play({"--frames", "3", "--seed", "7"});
+    Play({"--frames", "3", "--seed", "8"});
+    const auto unseeded = Play({"--frames", "3"});
+    Play({"--frames", "3", "--seed", std::to_string(kDefaultHeadlessSeed)});
+    ASSERT_EQ(gRun.draws.size(), 5u);
+    EXPECT_EQ(gRun.draws[0], gRun.draws[1]);
+    EXPECT_NE(gRun.draws[0], gRun.draws[2]);
+    EXPECT_EQ(gRun.draws[3], gRun.draws[4]);
+    EXPECT_EQ(unseeded.Report()["seed"], kDefaultHeadlessSeed);
+}
+
+TEST_F(HeadlessRun, WithoutGameTheFirstRegisteredPlays) {
+    RegisterGame(TestGame("second"));
+    const auto r = RunTwinrun({"play", "--headless", "--frames", "2", "--prefs", prefs});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.Report()["scenes"], ReportJson::parse(R"(["TestBoot"])"));
+}
+
+TEST_F(HeadlessRun, AnInputScriptCanPauseResumeAndQuit) {
+    const std::string script = WriteFile("quit.txt", "# pause a bit, then quit\n3 pause\n4 resume\n5 quit\n");
+    const auto r = Play({"--frames", "100", "--input", script});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.Report()["frames"], 5);
+    EXPECT_EQ(gRun.quitFrame, 5);
+    EXPECT_EQ(gRun.notices, (std::vector<std::string>{"pause", "resume"}));
+}
+
+TEST_F(HeadlessRun, ABadScriptIsRefusedBeforeTheRunStarts) {
+    const std::string script = WriteFile("bad.txt", "1 down 10 10\n2 jump\n");
+    const auto r = Play({"--frames", "10", "--input", script});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("line 2 \"2 jump\": unknown event 'jump'"), std::string::npos) << r.err;
+    EXPECT_TRUE(gRun.draws.empty());
+    EXPECT_EQ(gRun.quitFrame, -1);
+}
+
+TEST_F(HeadlessRun, AFailedTapStillReportsButExitsOne) {
+    const std::string script = WriteFile("tap.txt", "2 tap Home/Canvas/Nothing\n");
+    const auto r = Play({"--frames", "3", "--input", script});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.Report()["frames"], 3);
+}
+
+struct RefusedCase {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class RefusedRun : public HeadlessRun, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedRun, ExitsTwoWithAMessageAndRunsNothing) {
+    const auto r = Play(GetParam().args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_TRUE(gRun.draws.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedRun,
+    ::testing::Values(RefusedCase{{"--frames", "5", "--seconds", "1"}, "excludes"},
+                      RefusedCase{{"--frames", "0"}, "--frames"},
+                      RefusedCase{{"--game", "nope"}, "unknown game 'nope' (games: test)"},
+                      RefusedCase{{"--level", "9"}, "level 9 doesn't exist"},
+                      RefusedCase{{"--size", "540by960"}, "expected WxH"},
+                      RefusedCase{{"--log-level", "loud"}, "--log-level"},
+                      RefusedCase{{"--input", "/nonexistent/script.txt"}, "--input"}));
+
+TEST_F(HeadlessRun, AGameNotYetRegisteredIsNotAvailable) {
+    ClearGames();
+    const auto r = Play({"--game", "blob"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "twinrun: game 'blob' is not available yet\n");
+}
+
+TEST_F(HeadlessRun, LogLinesGoToStandardErrorNotStandardOutput) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const auto r = Play({"--frames", "3"});
+    const std::string stdoutText = ::testing::internal::GetCapturedStdout();
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(stdoutText, "");
+    EXPECT_NE(stderrText.find("recorder started"), std::string::npos) << stderrText;
+}
+
+TEST_F(HeadlessRun, LogLevelDropsLinesBelowIt) {
+    LogCapture log;
+    Play({"--frames", "3", "--log-level", "warn"});
+    EXPECT_FALSE(log.ContainsText("recorder started"));
+    Play({"--frames", "3", "--log-level", "info"});
+    EXPECT_TRUE(log.ContainsText("recorder started"));
+}
+
+TEST_F(HeadlessRun, LevelInspectAndDemoWaitForTheirWork) {
+    ClearDemo();
+    SetLevelInspector(nullptr);
+    const auto inspect = RunTwinrun({"level", "inspect", "blob", "Levels/Level1"});
+    EXPECT_EQ(inspect.code, 2);
+    EXPECT_EQ(inspect.err, "twinrun: 'level inspect' is not available yet\n");
+    const auto demo = RunTwinrun({"demo", "--headless"});
+    EXPECT_EQ(demo.code, 2);
+    EXPECT_EQ(demo.err, "twinrun: 'demo' is not available yet\n");
+}
+
+TEST_F(HeadlessRun, RegisteredLevelInspectAndDemoRun) {
+    SetLevelInspector([](std::string_view game, std::string_view resource, std::ostream& out, std::ostream&) {
+        out << ReportJson{{"game", game}, {"resource", resource}}.dump() << '\n';
+        return 0;
+    });
+    SetDemo(TestGame("demo"));
+    const auto inspect = RunTwinrun({"level", "inspect", "stilt", "Levels/Level2"});
+    const auto demo = RunTwinrun({"demo", "--headless", "--frames", "4", "--prefs", prefs});
+    SetLevelInspector(nullptr);
+    ClearDemo();
+    EXPECT_EQ(inspect.code, 0);
+    EXPECT_EQ(inspect.out, "{\"game\":\"stilt\",\"resource\":\"Levels/Level2\"}\n");
+    ASSERT_EQ(demo.code, 0) << demo.err;
+    EXPECT_EQ(demo.Report()["frames"], 4);
+    EXPECT_EQ(gRun.quitFrame, 4);
+}
+
+TEST(ScreenSizes, ParseWidthByHeight) {
+    EXPECT_EQ(ParseScreenSize("540x960")->width, 540);
+    EXPECT_EQ(ParseScreenSize("540x960")->height, 960);
+    EXPECT_EQ(ParseScreenSize("1920X1080")->width, 1920);
+    for (const char* bad : {"", "540", "x960", "540x", "0x10", "-5x10", "10x10x10", "abcxdef", "99999x10"})
+        EXPECT_FALSE(ParseScreenSize(bad)) << bad;
+}
+
+}  // namespace
