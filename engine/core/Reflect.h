@@ -99,4 +99,7 @@ public:
     }
 };
 
+// Calls the handler of that name that the component's Reflect lists; false when it lists none.
+bool InvokeHandler(Component& component, std::string_view handlerName);
+
 }  // namespace engine

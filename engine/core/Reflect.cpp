@@ -1,0 +1,50 @@
+#include "engine/core/Reflect.h"
+
+#include "engine/core/Component.h"
+
+namespace engine {
+namespace {
+
+// Looks only at handlers; settings, records and lists are passed over.
+class HandlerInvoker final : public Reflector {
+public:
+    explicit HandlerInvoker(std::string_view name) : name_(name) {}
+    bool Invoked() const { return invoked_; }
+
+    void Field(std::string_view, bool&) override {}
+    void Field(std::string_view, int&) override {}
+    void Field(std::string_view, float&) override {}
+    void Field(std::string_view, std::string&) override {}
+    void Field(std::string_view, Vec2&) override {}
+    void Field(std::string_view, Vec3&) override {}
+    void Field(std::string_view, Vec4&) override {}
+    void Field(std::string_view, Quat&) override {}
+    void Field(std::string_view, Color&) override {}
+    using Reflector::Field;
+    void EnumField(std::string_view, int&, std::span<const std::string_view>) override {}
+    void RefField(std::string_view, Handle&, RefKind) override {}
+    bool BeginRecord(std::string_view) override { return false; }
+    void EndRecord() override {}
+    std::size_t BeginList(std::string_view, std::size_t) override { return kAbsent; }
+    void EndList() override {}
+
+    void Handler(std::string_view name, const std::function<void()>& fn) override {
+        if (invoked_ || name != name_) return;
+        invoked_ = true;
+        fn();
+    }
+
+private:
+    std::string_view name_;
+    bool invoked_ = false;
+};
+
+}  // namespace
+
+bool InvokeHandler(Component& component, std::string_view handlerName) {
+    HandlerInvoker invoker(handlerName);
+    component.Reflect(invoker);
+    return invoker.Invoked();
+}
+
+}  // namespace engine
