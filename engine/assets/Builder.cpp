@@ -1,0 +1,334 @@
+#include "engine/assets/Builder.h"
+
+#include "engine/assets/JsonFile.h"
+#include "engine/assets/ObjectPath.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+namespace engine::assets {
+namespace {
+
+constexpr std::string_view kDefaultName = "Object";
+
+std::string Join(const std::string& parentPath, const std::string& name) {
+    return parentPath.empty() ? name : parentPath + "/" + name;
+}
+
+std::string NameForMessages(const JsonNode& node) {
+    if (auto it = node.find("name"); it != node.end() && it->is_string()) return it->get<std::string>();
+    if (auto it = node.find("prefab"); it != node.end() && it->is_string()) return it->get<std::string>();
+    return std::string(kDefaultName);
+}
+
+bool CheckNode(const JsonNode& node, std::string_view source, const std::string& parentPath) {
+    if (!node.is_object()) {
+        ReportFault(source, fmt::format("{}: expected an object node, found {}", parentPath.empty() ? "root" : parentPath,
+                                        node.type_name()));
+        return false;
+    }
+    const std::string path = Join(parentPath, NameForMessages(node));
+    if (auto it = node.find("prefab"); it != node.end() && !it->is_string()) {
+        ReportFault(source, path + ": \"prefab\" must be a resource path");
+        return false;
+    }
+    if (auto it = node.find("components"); it != node.end()) {
+        if (!it->is_array()) {
+            ReportFault(source, path + ": \"components\" must be a list");
+            return false;
+        }
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const JsonNode& entry = (*it)[i];
+            const auto type = entry.is_object() ? entry.find("type") : entry.end();
+            if (!entry.is_object() || type == entry.end() || !type->is_string()) {
+                ReportFault(source, fmt::format("{}: component {} must be an object naming its \"type\"", path, i));
+                return false;
+            }
+        }
+    }
+    if (auto it = node.find("children"); it != node.end()) {
+        if (!it->is_array()) {
+            ReportFault(source, path + ": \"children\" must be a list");
+            return false;
+        }
+        for (const JsonNode& child : *it)
+            if (!CheckNode(child, source, path)) return false;
+    }
+    return true;
+}
+
+// Name, tag, layer, active flag and local pose of an object node.
+struct ObjectHeader {
+    std::string name{kDefaultName};
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+};
+
+ObjectHeader HeaderOf(const SceneObject& object) {
+    const Transform& t = object.GetTransform();
+    return {object.Name(), object.Tag(), object.Layer(), object.ActiveSelf(), t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+}
+
+class HeaderReader final : public JsonReader {
+public:
+    using JsonReader::JsonReader;
+
+    void Read(ObjectHeader& h) {
+        Field("name", h.name);
+        Field("tag", h.tag);
+        Layer(h.layer);
+        Field("active", h.active);
+        Field("position", h.position);
+        Rotation(h.rotation);
+        Field("scale", h.scale);
+    }
+
+private:
+    void Layer(int& layer) {
+        int read = layer;
+        const std::size_t before = Errors().size();
+        Field("layer", read);
+        if (Errors().size() != before) return;
+        if (read < 0 || read > 31) return Reject("layer", fmt::format("{} is outside 0 to 31", read));
+        layer = read;
+    }
+
+    // Euler degrees [x,y,z] (applied Z, X, Y) or a quaternion [x,y,z,w].
+    void Rotation(Quat& rotation) {
+        const auto it = Current().find("rotation");
+        if (it == Current().end()) return;
+        const std::size_t before = Errors().size();
+        if (it->is_array() && it->size() == 3) {
+            Vec3 degrees{0, 0, 0};
+            Field("rotation", degrees);
+            if (Errors().size() == before) rotation = math::Euler(degrees);
+            return;
+        }
+        if (!it->is_array() || it->size() != 4) {
+            Next("rotation");
+            return Reject("rotation", "expected Euler degrees [x,y,z] or a quaternion [x,y,z,w]");
+        }
+        Quat q = rotation;
+        Field("rotation", q);
+        if (Errors().size() != before) return;
+        if (!(glm::length(q) > 1e-6f)) return Reject("rotation", "a quaternion of length 0 is no rotation");
+        rotation = q;
+    }
+};
+
+// Component settings, with references resolved among the file's objects.
+class SettingsReader final : public JsonReader {
+public:
+    SettingsReader(const JsonNode& entry, const Builder::File& file) : JsonReader(entry), file_(file) {}
+
+    void RefField(std::string_view name, Handle& handle, RefKind kind) override {
+        const JsonNode* node = Next(name);
+        if (!node) return;
+        std::string fault;
+        if (!Resolve(*node, kind, handle, fault)) Reject(name, fault);
+    }
+    using JsonReader::Field;
+
+private:
+    bool Resolve(const JsonNode& node, RefKind kind, Handle& handle, std::string& fault) const {
+        if (node.is_null()) {
+            handle = {};
+            return true;
+        }
+        if (node.is_string()) return Pick(node.get_ref<const std::string&>(), kind, nullptr, 0, handle, fault);
+        if (!node.is_object()) {
+            fault = "expected a path, an object or null";
+            return false;
+        }
+        if (auto ext = node.find("external"); ext != node.end()) return External(*ext, handle, fault);
+        const auto path = node.find("path");
+        if (path == node.end() || !path->is_string()) {
+            fault = "a reference object needs a \"path\"";
+            return false;
+        }
+        const std::string* type = nullptr;
+        if (auto it = node.find("component"); it != node.end()) {
+            if (!it->is_string()) {
+                fault = "\"component\" must be a type name";
+                return false;
+            }
+            type = &it->get_ref<const std::string&>();
+        }
+        std::size_t index = 0;
+        if (auto it = node.find("index"); it != node.end()) {
+            if (!it->is_number_unsigned()) {
+                fault = "\"index\" must be a whole number from 0";
+                return false;
+            }
+            index = it->get<std::size_t>();
+        }
+        return Pick(path->get_ref<const std::string&>(), kind, type, index, handle, fault);
+    }
+
+    bool External(const JsonNode& node, Handle& handle, std::string& fault) const {
+        if (!node.is_number_unsigned() || node.get<std::size_t>() >= file_.externals.size()) {
+            fault = "no such outside reference";
+            return false;
+        }
+        handle = file_.externals[node.get<std::size_t>()];
+        return true;
+    }
+
+    SceneObject* Find(const std::string& path) const {
+        if (file_.root) return FindByPath(*file_.root, path);
+        return FindByPath(std::span<SceneObject* const>(file_.roots), path);
+    }
+
+    bool Pick(const std::string& path, RefKind kind, const std::string* type, std::size_t index, Handle& handle,
+              std::string& fault) const {
+        SceneObject* object = Find(path);
+        if (!object) {
+            fault = fmt::format("no object at \"{}\"", path);
+            return false;
+        }
+        if (kind.toObject) {
+            handle = object->GetHandle();
+            return true;
+        }
+        std::size_t seen = 0;
+        for (const auto& c : object->Components()) {
+            if (type ? c->TypeName() != *type : !kind.accepts(c.get())) continue;
+            if (seen++ != index) continue;
+            if (!kind.accepts(c.get())) {
+                fault = fmt::format("component {} of \"{}\" doesn't fit the field", *type, path);
+                return false;
+            }
+            handle = c->GetHandle();
+            return true;
+        }
+        fault = type ? fmt::format("\"{}\" has no component {} number {}", path, *type, index)
+                     : fmt::format("\"{}\" has no component of the field's type", path);
+        return false;
+    }
+
+    const Builder::File& file_;
+};
+
+}  // namespace
+
+bool CheckObjectTree(const JsonNode& node, std::string_view source) { return CheckNode(node, source, {}); }
+
+bool CheckSceneTree(const JsonNode& list, std::string_view source) {
+    if (!list.is_array()) {
+        ReportFault(source, fmt::format("a scene file is a list of objects, not {}", list.type_name()));
+        return false;
+    }
+    return std::all_of(list.begin(), list.end(), [&](const JsonNode& node) { return CheckNode(node, source, {}); });
+}
+
+Builder::File& Builder::AddFile(std::string source) {
+    files_.emplace_back();
+    files_.back().source = std::move(source);
+    return files_.back();
+}
+
+SceneObject* Builder::Build(const JsonNode& node, Transform* parent, File& file) {
+    return BuildNode(node, parent, file, {});
+}
+
+SceneObject* Builder::Build(const Prefab& prefab, Transform* parent) {
+    if (std::find(openTemplates_.begin(), openTemplates_.end(), prefab.ResourcePath()) != openTemplates_.end()) {
+        ReportFault(prefab.File(), "the template contains itself");
+        return nullptr;
+    }
+    openTemplates_.push_back(prefab.ResourcePath());
+    File& file = AddFile(prefab.File());
+    file.root = BuildNode(prefab.Tree(), parent, file, {});
+    openTemplates_.pop_back();
+    return file.root;
+}
+
+SceneObject* Builder::BuildNode(const JsonNode& node, Transform* parent, File& file, const std::string& parentPath) {
+    SceneObject* object = node.contains("prefab") ? BuildInstance(node, parent, file, parentPath) : nullptr;
+    if (node.contains("prefab") && !object) return nullptr;
+
+    ObjectHeader header = object ? HeaderOf(*object) : ObjectHeader{};
+    HeaderReader reader(node);
+    reader.Read(header);
+    const std::string path = Join(parentPath, header.name);
+    ReportFaults(file.source, path, reader.Errors());
+
+    if (!object) object = CreateObject(header.name, parent);
+    object->SetName(header.name);
+    object->SetTag(header.tag);
+    object->SetLayer(header.layer);
+    object->SetActive(header.active);
+    Transform& t = object->GetTransform();
+    t.SetLocalPosition(header.position);
+    t.SetLocalRotation(header.rotation);
+    t.SetLocalScale(header.scale);
+
+    AddComponents(node, *object, file, path);
+    if (auto children = node.find("children"); children != node.end()) {
+        ++depth_;
+        for (const JsonNode& child : *children) BuildNode(child, &t, file, path);
+        --depth_;
+    }
+    return object;
+}
+
+SceneObject* Builder::BuildInstance(const JsonNode& node, Transform* parent, const File& file, const std::string& parentPath) {
+    const std::string& resourcePath = node["prefab"].get_ref<const std::string&>();
+    const Prefab* prefab = Resources::LoadPrefab(resourcePath);
+    if (!prefab) {
+        ReportFault(file.source, fmt::format("{}: template \"{}\" couldn't be loaded", Join(parentPath, NameForMessages(node)),
+                                             resourcePath));
+        return nullptr;
+    }
+    return Build(*prefab, parent);
+}
+
+SceneObject* Builder::CreateObject(const std::string& name, Transform* parent) {
+    if (depth_ > 0) return world_.CreateObject(name, parent);
+    SceneObject* root = world_.BeginConstruction(name, parent);
+    constructionRoots_.push_back(root);
+    return root;
+}
+
+void Builder::AddComponents(const JsonNode& node, SceneObject& object, const File& file, const std::string& path) {
+    const auto list = node.find("components");
+    if (list == node.end()) return;
+    const ComponentRegistry& registry = ComponentRegistry::Instance();
+    for (const JsonNode& entry : *list) {
+        const std::string& type = entry["type"].get_ref<const std::string&>();
+        std::unique_ptr<Component> made = registry.Create(type);
+        if (!made) {
+            ReportFault(file.source, fmt::format("{}: unknown component type \"{}\"", path, type));
+            continue;
+        }
+        Component* component = object.AddComponent(std::move(made));
+        if (auto enabled = entry.find("enabled"); enabled != entry.end()) {
+            if (enabled->is_boolean()) component->SetEnabled(enabled->get<bool>());
+            else ReportFault(file.source, fmt::format("{}: {}: enabled: expected true or false", path, type));
+        }
+        pending_.push_back({component, &entry, &file, path});
+    }
+}
+
+void Builder::ReadSettings(const Pending& pending) {
+    SettingsReader reader(*pending.entry, *pending.file);
+    pending.component->Reflect(reader);
+    ReportFaults(pending.file->source, pending.objectPath + ": " + std::string(pending.component->TypeName()), reader.Errors());
+}
+
+void Builder::Finish() {
+    for (const Pending& p : pending_) ReadSettings(p);
+    pending_.clear();
+    for (SceneObject* root : constructionRoots_) world_.EndConstruction(*root);
+    constructionRoots_.clear();
+}
+
+}  // namespace engine::assets

@@ -1,0 +1,32 @@
+#include "engine/assets/JsonFile.h"
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+
+namespace engine::assets {
+
+std::optional<JsonNode> ReadJsonFile(const std::filesystem::path& file) {
+    const std::optional<std::string> text = content::ReadText(file);
+    if (!text) return std::nullopt;
+    JsonNode node;
+    std::string error;
+    if (!json::Parse(*text, node, &error)) {
+        ReportFault(file.string(), error);
+        return std::nullopt;
+    }
+    return node;
+}
+
+void ReportFault(std::string_view source, std::string_view what) { log::Error("{}: {}", source, what); }
+
+void ReportFaults(std::string_view source, std::string_view prefix, std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        if (prefix.empty()) log::Error("{}: {}", source, line);
+        else log::Error("{}: {}: {}", source, prefix, line);
+        lines = end == std::string_view::npos ? std::string_view{} : lines.substr(end + 1);
+    }
+}
+
+}  // namespace engine::assets

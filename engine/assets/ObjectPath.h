@@ -1,0 +1,25 @@
+#pragma once
+// Objects named by paths relative to a file's root: child names separated by '/'. A segment
+// "Name[k]" is the k-th child (from 0) called Name; a plain "Name" is the first. A name that itself
+// ends in "[digits]" is therefore written with an explicit "[0]". The empty path is the root.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class SceneObject;
+}
+
+namespace engine::assets {
+
+// The path of target below root; nothing when target is not root or below it, or when a name on
+// the way holds a '/'.
+std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& target);
+
+// The object at path below root (root itself for the empty path), or nothing.
+SceneObject* FindByPath(SceneObject& root, std::string_view path);
+// As FindByPath, the first segment choosing among roots.
+SceneObject* FindByPath(std::span<SceneObject* const> roots, std::string_view path);
+
+}  // namespace engine::assets
