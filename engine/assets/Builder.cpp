@@ -240,10 +240,6 @@ SceneObject* Builder::Build(const JsonNode& node, Transform* parent, File& file)
 }
 
 SceneObject* Builder::Build(const Prefab& prefab, Transform* parent) {
-    if (std::find(openTemplates_.begin(), openTemplates_.end(), prefab.ResourcePath()) != openTemplates_.end()) {
-        ReportFault(prefab.File(), "the template contains itself");
-        return nullptr;
-    }
     openTemplates_.push_back(prefab.ResourcePath());
     File& file = AddFile(prefab.File());
     file.root = BuildNode(prefab.Tree(), parent, file, {});
@@ -282,10 +278,14 @@ SceneObject* Builder::BuildNode(const JsonNode& node, Transform* parent, File& f
 
 SceneObject* Builder::BuildInstance(const JsonNode& node, Transform* parent, const File& file, const std::string& parentPath) {
     const std::string& resourcePath = node["prefab"].get_ref<const std::string&>();
+    const std::string path = Join(parentPath, NameForMessages(node));
+    if (std::find(openTemplates_.begin(), openTemplates_.end(), resourcePath) != openTemplates_.end()) {
+        ReportFault(file.source, fmt::format("{}: template \"{}\" contains itself", path, resourcePath));
+        return nullptr;
+    }
     const Prefab* prefab = Resources::LoadPrefab(resourcePath);
     if (!prefab) {
-        ReportFault(file.source, fmt::format("{}: template \"{}\" couldn't be loaded", Join(parentPath, NameForMessages(node)),
-                                             resourcePath));
+        ReportFault(file.source, fmt::format("{}: template \"{}\" couldn't be loaded", path, resourcePath));
         return nullptr;
     }
     return Build(*prefab, parent);

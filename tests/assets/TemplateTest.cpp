@@ -157,7 +157,7 @@ TEST_F(TemplateTest, NestedTemplatesResolveWithinThemselves) {
     SceneObject* root = Instantiate(*Resources::LoadPrefab("Level"));
     ASSERT_NE(root, nullptr);
     EXPECT_THAT(Errors(logged), ElementsAre(level + ": Level/Gone: template \"Gone\" couldn't be loaded",
-                                            level + ": the template contains itself"));
+                                            loop + ": Loop/Level: template \"Level\" contains itself"));
     ASSERT_EQ(root->GetTransform().ChildCount(), 3);
     SceneObject& part = Child(*root, "Part");
     SceneObject& second = Child(*root, "Second");
