@@ -1,9 +1,11 @@
 #include "engine/app/Play.h"
 
-#include "engine/app/Screenshot.h"
 #include "engine/app/SdlPlatform.h"
 #include "engine/app/Session.h"
-#include "engine/gl/RenderSystem.h"
+#include "engine/audio/Audio.h"
+#include "engine/gl/Capture.h"
+#include "engine/gl/Context.h"
+#include "engine/render/Screen.h"
 
 #include <ostream>
 
@@ -34,38 +36,35 @@ int PlayGame(const GameEntry* game, const PlayOptions& options, std::ostream& ou
 
 int RunHeadless(const GameEntry* game, const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::string error;
-    std::unique_ptr<GlSurface> surface;
+    // With a screenshot to take, every frame is drawn into an off-screen GL context.
+    std::unique_ptr<gl::OffscreenContext> context;
     if (!options.screenshotFile.empty()) {
-        if (!ScreenshotsAvailable(&error)) {
-            err << "twinrun: --screenshot: " << error << '\n';
-            return 2;
-        }
-        surface = GlSurface::Open(GlSurface::Kind::Offscreen, options.size, &error);
-        if (!surface) {
+        context = gl::OffscreenContext::Create(options.size.width, options.size.height, error);
+        if (!context) {
             err << "twinrun: --screenshot needs an off-screen OpenGL context: " << error << '\n';
             return 2;
         }
     }
+    Screen::SetSize(options.size.width, options.size.height);
+    Audio::Init(Audio::Mode::Headless);
     auto session = Session::Start(game, options, Backend::Headless, &error);
     if (!session) {
+        Audio::Shutdown();
         err << "twinrun: " << error << '\n';
         return 2;
     }
     while (!session->Done()) session->RunFrame(static_cast<float>(kHeadlessFrameTime));
 
     int code = session->ExitCode();
-    if (surface) {
-        // The last frame's scene, drawn once into the off-screen framebuffer.
-        surface->Activate();
-        session->GetWorld().GetSystem<gl::RenderSystem>().OnRender();
-        if (!SaveScreenshot(options.screenshotFile, surface->DrawableSize(), &error)) {
-            err << "twinrun: " << error << '\n';
-            code = 1;
-        }
+    if (context && !gl::WriteScreenshotPng(options.screenshotFile)) {
+        err << "twinrun: the screenshot couldn't be written to " << options.screenshotFile << '\n';
+        code = 1;
     }
     const ReportJson report = session->Finish(static_cast<double>(session->Frames()) / kHeadlessFrameRate);
     out << report.dump() << '\n';
     out.flush();
+    session.reset();
+    Audio::Shutdown();
     return code;
 }
 

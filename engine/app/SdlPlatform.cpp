@@ -1,6 +1,5 @@
 #include "engine/app/SdlPlatform.h"
 
-#include "engine/core/Log.h"
 #include "engine/gl/Context.h"
 
 #include <SDL.h>
@@ -15,26 +14,19 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
-// Starts SDL's video, on the named driver when one is given.
-bool StartVideo(const char* driver) {
-    if (driver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (driver) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    return ok;
-}
+bool StartVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
 
 }  // namespace
 
 bool DisplayAvailable() {
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
-    if (!StartVideo(nullptr)) return false;
+    if (!StartVideo()) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
 
-std::unique_ptr<GlSurface> GlSurface::Open(Kind kind, ScreenSize size, std::string* error) {
-    const bool offscreen = kind == Kind::Offscreen;
-    if (!StartVideo(offscreen ? "offscreen" : nullptr)) {
+std::unique_ptr<GlSurface> GlSurface::Open(ScreenSize size, std::string* error) {
+    if (!StartVideo()) {
         if (error) *error = std::string("SDL video can't start: ") + SDL_GetError();
         return nullptr;
     }
@@ -47,8 +39,7 @@ std::unique_ptr<GlSurface> GlSurface::Open(Kind kind, ScreenSize size, std::stri
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
-    flags |= offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     surface->window_ = SDL_CreateWindow("twinrun", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
     if (!surface->window_) {
@@ -60,7 +51,7 @@ std::unique_ptr<GlSurface> GlSurface::Open(Kind kind, ScreenSize size, std::stri
         if (error) *error = std::string("an OpenGL 3.3 core context can't be created: ") + SDL_GetError();
         return nullptr;
     }
-    surface->vsync_ = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
+    surface->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
     return surface;
 }
 
@@ -97,33 +88,5 @@ void GlSurface::Activate() {
 }
 
 void GlSurface::Present() { SDL_GL_SwapWindow(window_); }
-
-std::string StartAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        if (const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) {
-            SDL_CloseAudioDevice(device);
-            return SDL_GetCurrentAudioDriver();
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    log::Warning("No sound device can be opened ({}); playing silently", SDL_GetError());
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!ok) {
-        log::Warning("SDL's dummy audio driver can't start either ({})", SDL_GetError());
-        return "none";
-    }
-    return "dummy";
-}
-
-void StopAudio() {
-    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
 
 }  // namespace engine::app

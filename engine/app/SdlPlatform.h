@@ -1,6 +1,5 @@
 #pragma once
-// SDL pieces of the back ends: finding a display, a GL 3.3 core surface (a window, or SDL's
-// off-screen driver for headless pictures) and an audio device that never fails to start.
+// SDL pieces of the window back end: finding a display, and a window with a GL 3.3 core context.
 #include "engine/app/PlayOptions.h"
 
 #include <memory>
@@ -15,10 +14,9 @@ bool DisplayAvailable();
 
 class GlSurface {
 public:
-    enum class Kind { Window, Offscreen };
-
-    // Nothing, and *error says why, when SDL's video or the GL context can't start.
-    static std::unique_ptr<GlSurface> Open(Kind kind, ScreenSize size, std::string* error);
+    // A resizable window of `size` with vsync when the driver offers it. Nothing, and *error
+    // says why, when SDL's video or the GL context can't start.
+    static std::unique_ptr<GlSurface> Open(ScreenSize size, std::string* error);
     ~GlSurface();
     GlSurface(const GlSurface&) = delete;
     GlSurface& operator=(const GlSurface&) = delete;
@@ -41,10 +39,5 @@ private:
     void* context_ = nullptr;
     bool vsync_ = false;
 };
-
-// Starts SDL's audio on the default device, or on the dummy driver when that can't be opened.
-// Returns the driver's name.
-std::string StartAudio();
-void StopAudio();
 
 }  // namespace engine::app

@@ -1,10 +1,11 @@
 // The desktop back end: an SDL window with an OpenGL 3.3 core context, paced to the target rate.
 #include "engine/app/Play.h"
-#include "engine/app/Screenshot.h"
 #include "engine/app/SdlPlatform.h"
 #include "engine/app/Session.h"
 #include "engine/app/WindowEvents.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/gl/Capture.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -59,23 +60,21 @@ void ClearFramebuffer(const GlSurface& surface) {
 
 std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::string error;
-    if (!options.screenshotFile.empty() && !ScreenshotsAvailable(&error)) {
-        err << "twinrun: --screenshot: " << error << '\n';
-        return 2;
-    }
-    auto surface = GlSurface::Open(GlSurface::Kind::Window, options.size, &error);
+    auto surface = GlSurface::Open(options.size, &error);
     if (!surface) {
         err << "twinrun: no window (" << error << "); running headless\n";
         return std::nullopt;
     }
-    StartAudio();
+    surface->Activate();
+    Audio::Init(Audio::Mode::Window);
     auto session = Session::Start(game, options, Backend::Window, &error);
     if (!session) {
-        StopAudio();
+        Audio::Shutdown();
         err << "twinrun: " << error << '\n';
         return 2;
     }
-    surface->Activate();
+    log::Info("Window {}x{} pixels, vsync {}, sound on {}", surface->DrawableSize().width,
+              surface->DrawableSize().height, surface->HasVsync() ? "on" : "off", Audio::DriverName());
     const WindowHooks& hooks = GetWindowHooks();
     if (hooks.opened) hooks.opened(surface->Window(), SDL_GL_GetCurrentContext());
 
@@ -89,9 +88,8 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
         ClearFramebuffer(*surface);
         session->RunFrame(delta);
         const bool last = session->Done();
-        if (last && !options.screenshotFile.empty() &&
-            !SaveScreenshot(options.screenshotFile, surface->DrawableSize(), &error)) {
-            err << "twinrun: " << error << '\n';
+        if (last && !options.screenshotFile.empty() && !gl::WriteScreenshotPng(options.screenshotFile)) {
+            err << "twinrun: the screenshot couldn't be written to " << options.screenshotFile << '\n';
             code = 1;
         }
         surface->Present();
@@ -105,8 +103,8 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
     out << report.dump() << '\n';
     out.flush();
     session.reset();
+    Audio::Shutdown();
     surface.reset();
-    StopAudio();
     return code;
 }
 

@@ -228,6 +228,24 @@ TEST_F(HeadlessRun, RegisteredLevelInspectAndDemoRun) {
     EXPECT_EQ(gRun.quitFrame, 4);
 }
 
+// Width and height from a PNG file's header; {0, 0} when it isn't one.
+std::pair<int, int> PngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
+    auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(HeadlessRun, ScreenshotIsThePictureOfTheLastFrameAtTheScreenSize) {
+    const auto file = dir / "shots" / "last.png";
+    const auto r = Play({"--frames", "2", "--size", "64x48", "--screenshot", file.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.Report()["frames"], 2);
+    EXPECT_EQ(PngSize(file), std::make_pair(64, 48));
+}
+
 TEST(ScreenSizes, ParseWidthByHeight) {
     EXPECT_EQ(ParseScreenSize("540x960")->width, 540);
     EXPECT_EQ(ParseScreenSize("540x960")->height, 960);
