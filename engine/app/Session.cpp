@@ -1,6 +1,7 @@
 #include "engine/app/Session.h"
 
 #include "engine/app/RegisterAll.h"
+#include "engine/assets/SceneSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/gl/RenderSystem.h"
@@ -60,6 +61,7 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
     World& world = *s->world_;
     s->input_ = &world.GetSystem<InputSystem>();
     world.GetSystem<gl::RenderSystem>();
+    assets::InstallSceneSource(world);
     if (game && game->configure && !game->configure(world, options, error)) return nullptr;
     world.LoadScene(game ? game->bootScene : kBootScene, LoadMode::Single);
     return s;

@@ -123,6 +123,13 @@ TEST_F(HeadlessRun, WithoutGameTheFirstRegisteredPlays) {
     EXPECT_EQ(r.Report()["scenes"], ReportJson::parse(R"(["TestBoot"])"));
 }
 
+TEST_F(HeadlessRun, WithNoGameRegisteredTheBootSceneFromContentLoads) {
+    ClearGames();
+    const auto r = RunTwinrun({"play", "--headless", "--frames", "2", "--prefs", prefs});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.Report()["scenes"], ReportJson::parse(R"(["Boot"])"));
+}
+
 TEST_F(HeadlessRun, AnInputScriptCanPauseResumeAndQuit) {
     const std::string script = WriteFile("quit.txt", "# pause a bit, then quit\n3 pause\n4 resume\n5 quit\n");
     const auto r = Play({"--frames", "100", "--input", script});
