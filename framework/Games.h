@@ -1,11 +1,24 @@
 #pragma once
 // What differs between the blob game's and the stilt game's copies of the framework: names,
 // texts and resource paths. Each framework class takes one of these as its Game parameter.
+#include <array>
+#include <span>
 #include <string_view>
 
 namespace framework {
 
+// The scenes of each game; a value's name is its scene's name.
+enum class BlobScene { MainJM, GameplayJM, HomeJM, ResultJM, RewardSkinJM, ChestRoomJM, SettingsJM, ShopJM };
+enum class StiltScene { Main, Gameplay, Home, Result, RewardSkin, ChestRoom, Settings, Shop };
+inline constexpr std::array<std::string_view, 8> kBlobSceneNames{"MainJM",       "GameplayJM",  "HomeJM",     "ResultJM",
+                                                                 "RewardSkinJM", "ChestRoomJM", "SettingsJM", "ShopJM"};
+inline constexpr std::array<std::string_view, 8> kStiltSceneNames{"Main",       "Gameplay",  "Home",     "Result",
+                                                                  "RewardSkin", "ChestRoom", "Settings", "Shop"};
+inline std::span<const std::string_view> EnumNames(BlobScene) { return kBlobSceneNames; }
+inline std::span<const std::string_view> EnumNames(StiltScene) { return kStiltSceneNames; }
+
 struct BlobGame {
+    using SceneID = BlobScene;
     static constexpr std::string_view kSingletonTag = "[SingletonJM]";
     static constexpr std::string_view kSingletonSuffix = " (SingletonJM)";
     static constexpr std::string_view kStateWord = "StateJM";
@@ -24,9 +37,16 @@ struct BlobGame {
     static constexpr std::string_view kLoadingPanel = "Jellomo.LoadingPanelJM";
     static constexpr std::string_view kGameManager = "GameManager";
     static constexpr std::string_view kDontDestroy = "Jellomo.DontDestroy";
+    static constexpr std::string_view kShopManager = "Jellomo.ShopManager";
+
+    static constexpr std::string_view kSkinFolder = "JMSkins/";
+    static constexpr std::string_view kSkinPreviewFolder = "JMSkins/Preview/";
+    static constexpr bool kLogsSkinModelRequests = true;
+    static constexpr bool kRichPlayersHaveNewSkins = false;
 };
 
 struct StiltGame {
+    using SceneID = StiltScene;
     static constexpr std::string_view kSingletonTag = "[Singleton]";
     static constexpr std::string_view kSingletonSuffix = " (Singleton)";
     static constexpr std::string_view kStateWord = "State";
@@ -44,6 +64,12 @@ struct StiltGame {
     static constexpr std::string_view kLoadingPanel = "Stiltano.LoadingPanel";
     static constexpr std::string_view kGameManager = "Stiltano.GameManager";
     static constexpr std::string_view kDontDestroy = "Stiltano.DontDestroy";
+    static constexpr std::string_view kShopManager = "Stiltano.ShopManager";
+
+    static constexpr std::string_view kSkinFolder = "Skins/";
+    static constexpr std::string_view kSkinPreviewFolder = "Skins/Preview/";
+    static constexpr bool kLogsSkinModelRequests = false;
+    static constexpr bool kRichPlayersHaveNewSkins = true;  // HasNew also when coins reach the random-unlock price
 };
 
 }  // namespace framework

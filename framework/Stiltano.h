@@ -1,12 +1,17 @@
 #pragma once
 // The stilt game's names for the framework.
+#include "framework/Assets.h"
 #include "framework/Boot.h"
 #include "framework/Constants.h"
 #include "framework/EventManager.h"
 #include "framework/Games.h"
+#include "framework/Pools.h"
 #include "framework/Profile.h"
 #include "framework/RandomPercent.h"
+#include "framework/SceneMaster.h"
+#include "framework/Shop.h"
 #include "framework/Singleton.h"
+#include "framework/Sound.h"
 #include "framework/StateManager.h"
 
 namespace Stiltano {
@@ -25,6 +30,16 @@ using RandomPercent = framework::RandomPercent;
 using UserData = framework::UserData;
 using UserSettings = framework::UserSettings<framework::StiltGame>;
 using Profile = framework::Profile<framework::StiltGame>;
+using SceneID = framework::StiltScene;
+using SceneMaster = framework::SceneMaster<framework::StiltGame>;
+using LoadingPanel = framework::LoadingPanel<framework::StiltGame>;
+using CoolPool = framework::CoolPool<framework::StiltGame>;
+using SimplePool = framework::SimplePool<framework::StiltGame>;
+using SoundManager = framework::SoundManager<framework::StiltGame>;
+using AssetManager = framework::AssetManager<framework::StiltGame>;
+using GameConst = framework::StiltGameConst;
+using ShopManager = framework::ShopManager<framework::StiltGame>;
+using ShopData = framework::ShopData;
 
 // The stilt game's gameplay-state base keeps nothing.
 class GameStateBase : public State {

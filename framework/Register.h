@@ -1,0 +1,6 @@
+#pragma once
+
+namespace framework {
+// Registers the framework components of both games.
+void RegisterComponents();
+}
