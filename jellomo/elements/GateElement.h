@@ -1,0 +1,38 @@
+#pragma once
+// A gate that either grows the blob (blob model) or shrinks it (mace model), drawn at Init.
+#include "jellomo/elements/Element.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+
+#include <memory>
+
+namespace Jellomo {
+
+class GateElement final : public Element {
+    TWINRUN_COMPONENT("Jellomo.GateElement")
+public:
+    static constexpr float SIZE_STEP = 0.2f;
+
+    void Init() override;
+    void OnHit(IPlayerCollider& collider) override;
+    void Reflect(engine::Reflector& r) override;
+
+    // The blob model's renderer draws with mat.
+    void SetMaterial(std::shared_ptr<engine::Material> mat);
+
+    engine::SceneObject* BlobModel() const { return blobModel.Get(); }
+    engine::SceneObject* MaceModel() const { return maceModel.Get(); }
+    engine::Renderer* Render() const { return render.Get(); }
+    engine::Collider* HitCollider() const { return hitCollider.Get(); }
+
+private:
+    engine::Ref<engine::SceneObject> blobModel;
+    engine::Ref<engine::SceneObject> maceModel;
+    engine::Ref<engine::Renderer> render;
+    engine::Ref<engine::Collider> hitCollider;
+    bool acted_ = false;
+};
+
+}  // namespace Jellomo
