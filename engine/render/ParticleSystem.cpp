@@ -65,8 +65,9 @@ void ParticleSystem::SetBurstCount(int count) {
 }
 
 void ParticleSystem::Reserve() {
-    const int capacity = maxParticles_ > 0 ? maxParticles_ : std::max(burstCount_ * 2, 1);
-    if (particles_.capacity() < static_cast<std::size_t>(capacity)) particles_.reserve(static_cast<std::size_t>(capacity));
+    poolSize_ = static_cast<std::size_t>(maxParticles_ > 0 ? maxParticles_ : std::max(burstCount_ * 2, 1));
+    if (particles_.size() > poolSize_) particles_.resize(poolSize_);
+    particles_.reserve(poolSize_);
 }
 
 void ParticleSystem::Play() {
@@ -105,7 +106,6 @@ Vec3 ParticleSystem::RandomDirection() {
 
 void ParticleSystem::Emit(int count) {
     Reserve();
-    const std::size_t capacity = particles_.capacity();
     const Vec3 origin = GetTransform().Position();
     for (int i = 0; i < count; ++i) {
         Particle p;
@@ -114,7 +114,7 @@ void ParticleSystem::Emit(int count) {
         p.startColor = p.color = startColor_;
         p.startSize = p.size = startSize_ * RandomRange(1 - sizeVariation_, 1);
         p.lifetime = std::max(startLifetime_ * RandomRange(1 - lifetimeVariation_, 1), 1e-3f);
-        if (particles_.size() < capacity) {
+        if (particles_.size() < poolSize_) {
             particles_.push_back(p);
         } else {
             // The oldest particle makes room.

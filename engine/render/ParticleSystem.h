@@ -98,9 +98,10 @@ private:
     bool playOnStart_ = false;
     bool looping_ = false;
     float duration_ = 1;
-    int maxParticles_ = 0;  // 0: twice the burst count
+    int maxParticles_ = 0;  // pool size; 0: twice the burst count
 
     std::vector<Particle> particles_;
+    std::size_t poolSize_ = 0;
     bool playing_ = false;
     float loopTimer_ = 0;
     std::minstd_rand random_;
