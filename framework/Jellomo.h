@@ -13,6 +13,7 @@
 #include "framework/Singleton.h"
 #include "framework/Sound.h"
 #include "framework/StateManager.h"
+#include "framework/Utils.h"
 
 namespace Jellomo {
 class Gameplay;
@@ -41,6 +42,7 @@ using ShopData = framework::ShopData;
 
 namespace kelvaneJM {
 using RandomPercent = framework::RandomPercent;
+using Utils = framework::Utils<framework::BlobGame>;
 }
 
 using GameManager = framework::GameManager<framework::BlobGame>;

@@ -13,6 +13,7 @@
 #include "framework/Singleton.h"
 #include "framework/Sound.h"
 #include "framework/StateManager.h"
+#include "framework/Utils.h"
 
 namespace Stiltano {
 
@@ -27,6 +28,7 @@ using DontDestroy = framework::DontDestroy<framework::StiltGame>;
 using GameManager = framework::GameManager<framework::StiltGame>;
 using GameConstanst = framework::GameConstanst;
 using RandomPercent = framework::RandomPercent;
+using Utils = framework::Utils<framework::StiltGame>;
 using UserData = framework::UserData;
 using UserSettings = framework::UserSettings<framework::StiltGame>;
 using Profile = framework::Profile<framework::StiltGame>;
