@@ -2,12 +2,14 @@
 
 #include "engine/audio/Register.h"
 #include "engine/render/Register.h"
+#include "engine/ui/Register.h"
 
 namespace engine {
 
 void RegisterAllComponents() {
     RegisterRenderComponents();
     RegisterAudioComponents();
+    RegisterUiComponents();
 }
 
 }  // namespace engine
