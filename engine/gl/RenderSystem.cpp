@@ -316,13 +316,17 @@ void RenderSystem::CollectDrawItems(Camera& camera, const Mat4& viewProjection, 
             if (materials.empty()) m = materials::Default().get();
             else if (s < static_cast<int>(materials.size())) m = materials[static_cast<std::size_t>(s)] ? materials[static_cast<std::size_t>(s)].get() : materials::Default().get();
             if (!m) continue;
-            (m->IsTransparent() ? transparent_ : opaque_).push_back({r, gpu, m, s, depth});
+            auto& list = m->IsTransparent() ? transparent_ : opaque_;
+            list.push_back({r, gpu, m, s, depth, static_cast<int>(list.size())});
         }
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.material != b.material ? a.material < b.material : a.depth < b.depth;
     });
-    std::stable_sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    // Farthest first; equal depths keep the order they were listed in.
+    std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
 }
 
 void RenderSystem::SetFrameUniforms(Camera& camera, const Mat4& view, const Mat4& projection) {

@@ -51,6 +51,7 @@ private:
         const Material* material;
         int subMesh;
         float depth;  // along the camera's forward axis
+        int order;    // position in its list before sorting
     };
     struct Overlay {
         int id;

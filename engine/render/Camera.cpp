@@ -44,8 +44,13 @@ Camera* Camera::Main() { return Main(World::Current()); }
 
 void Camera::AllCameras(World& world, std::vector<Camera*>& out) {
     const auto& cameras = RenderWorld::Of(world).Cameras();
-    out.assign(cameras.begin(), cameras.end());
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth_ < b->depth_; });
+    // Insertion keeps equal depths in list order without a sort's scratch buffer.
+    out.clear();
+    for (Camera* c : cameras) {
+        auto at = out.end();
+        while (at != out.begin() && (*(at - 1))->depth_ > c->depth_) --at;
+        out.insert(at, c);
+    }
 }
 
 const std::shared_ptr<RenderTarget>& Camera::TargetTexture() const {
