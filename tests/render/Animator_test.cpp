@@ -166,3 +166,27 @@ TEST_F(AnimatorTest, BadTablesAreReportedWithTheirFault) {
         EXPECT_NE(log.Lines()[0].text.find(c.path), std::string::npos) << log.Lines()[0].text;
     }
 }
+
+TEST(AnimatorContent, ShippedTablesHoldEveryTriggerTheGamesSet) {
+    AnimatorTable::ClearCache();
+    struct Case {
+        const char* table;
+        std::vector<std::string> triggers;
+    };
+    const Case cases[] = {
+        {"Animators/Runner", {"run", "oneleg", "crawl", "dead", "win", "idle", "jump", "fall", "kick"}},
+        {"Animators/Boss", {"knock", "stop"}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const auto table = AnimatorTable::Load(c.table);
+        ASSERT_TRUE(table) << c.table;
+        for (const std::string& trigger : c.triggers) {
+            auto it = table->triggers.find(trigger);
+            ASSERT_NE(it, table->triggers.end()) << c.table << " lacks " << trigger;
+            EXPECT_EQ(table->states[static_cast<std::size_t>(it->second)].name, trigger);
+        }
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    AnimatorTable::ClearCache();
+}
