@@ -1,0 +1,64 @@
+#pragma once
+// What the outside-service stand-ins share: how the run is shown, the run's seed, their settings
+// files, and the engine system that advances them on the world's real time.
+#include "engine/core/World.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace engine::platform {
+
+enum class RunMode { Window, Headless };
+
+// Headless until the window back end says otherwise: nothing is shown, no URL is opened.
+void SetRunMode(RunMode mode);
+RunMode CurrentRunMode();
+
+// The run's --seed; the stand-ins' own random streams mix it with their settings' seeds.
+void SetRunSeed(std::uint32_t seed);
+std::uint32_t RunSeed();
+
+// content/settings/<name>.json
+std::filesystem::path SettingsFile(std::string_view name);
+
+// Reads a settings record from a file. A missing file leaves the record as it is (quietly); a
+// malformed one, or fields of the wrong kind, are logged with the file and the position or field,
+// and leave those values as they are. Returns whether the file was read without a fault.
+template <class T> bool ReadSettings(const std::filesystem::path& file, T& record);
+
+// The user's data folder for the game: $XDG_DATA_HOME/twinrun, else ~/.local/share/twinrun.
+std::filesystem::path DataFolder();
+
+// Advances the ad stand-in, the native bridge's user-interface tasks and the toasts once a frame,
+// by the frame's real (unscaled) time, so they keep going while game time is frozen.
+class PlatformSystem final : public System {
+public:
+    explicit PlatformSystem(World& world) : world_(world) {}
+    void OnInput() override;
+
+private:
+    World& world_;
+};
+
+// Makes sure the current world (if any) advances the stand-ins.
+void EnsureTicking();
+
+namespace detail {
+bool ReadSettingsText(const std::filesystem::path& file, std::string& text);
+void ReportSettingsFault(const std::filesystem::path& file, std::string_view what);
+}  // namespace detail
+
+}  // namespace engine::platform
+
+#include "engine/storage/Json.h"
+
+template <class T>
+bool engine::platform::ReadSettings(const std::filesystem::path& file, T& record) {
+    std::string text;
+    if (!detail::ReadSettingsText(file, text)) return false;
+    std::string error;
+    const bool parsed = json::FromText(text, record, &error);
+    if (!error.empty()) detail::ReportSettingsFault(file, error);
+    return parsed && error.empty();
+}
