@@ -269,24 +269,28 @@ void World::LoadSceneNow(const std::string& name, LoadMode mode) {
 
 // ---- the frame ----
 
+namespace {
+// A hook may create another system (first GetSystem), growing the list; indexing survives that.
+template <class Fn> void ForEachSystem(std::vector<std::unique_ptr<System>>& systems, Fn fn) {
+    for (std::size_t i = 0; i < systems.size(); ++i)
+        if (System* s = systems[i].get()) fn(*s);
+}
+}  // namespace
+
 void World::Frame(float realDelta) {
     clock_.Advance(realDelta);
-    for (auto& s : systems_)
-        if (s) s->OnInput();
+    ForEachSystem(systems_, [](System& s) { s.OnInput(); });
     RunFixedSteps();
     StartAndRunFrame();
     routines_.ResumeTimed(clock_.time, clock_.realTime, clock_.frameCount);
-    for (auto& s : systems_)
-        if (s) s->OnAnimate();
+    ForEachSystem(systems_, [](System& s) { s.OnAnimate(); });
     RunLateFrame();
-    for (auto& s : systems_)
-        if (s) s->OnRender();
+    ForEachSystem(systems_, [](System& s) { s.OnRender(); });
     routines_.ResumeEndOfFrame(clock_.frameCount);
     FlushDestruction();
     CompleteSceneRequests();
     FlushDestruction();
-    for (auto& s : systems_)
-        if (s) s->OnFrameEnd();
+    ForEachSystem(systems_, [](System& s) { s.OnFrameEnd(); });
 }
 
 void World::RunFixedSteps() {
@@ -299,8 +303,7 @@ void World::RunFixedSteps() {
             Component* c = components_[i];
             if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnFixedStep();
         }
-        for (auto& s : systems_)
-            if (s) s->OnPhysicsStep(clock_.fixedDeltaTime);
+        ForEachSystem(systems_, [this](System& s) { s.OnPhysicsStep(clock_.fixedDeltaTime); });
     }
     clock_.deltaTime = frameDelta;
 }

@@ -119,6 +119,27 @@ TEST_F(ScriptedInput, TapWithoutAHandlerFails) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Input script line 2: tap A/B failed: no tap handler is registered"));
 }
 
+template <int N> struct LateSystem : System {
+    explicit LateSystem(World&) {}
+    void OnInput() override { ++inputs; }
+    int inputs = 0;
+};
+
+TEST_F(ScriptedInput, ATapHandlerMayBringUpNewSystems) {
+    // The UI's handler creates its system on first use, while the input step is running.
+    InputSystem::SetTapHandler([](World& w, std::string_view) {
+        w.GetSystem<LateSystem<1>>();
+        w.GetSystem<LateSystem<2>>();
+        w.GetSystem<LateSystem<3>>();
+        return TapResult{true, {}};
+    });
+    Play("1 tap A/B\n", 1);
+    InputSystem::SetTapHandler(nullptr);
+    // Systems that come up during a pass take part in the rest of it.
+    ASSERT_NE(world.FindSystem<LateSystem<3>>(), nullptr);
+    EXPECT_EQ(world.FindSystem<LateSystem<3>>()->inputs, 1);
+}
+
 class Touches : public ::testing::Test {
 protected:
     void Send(InputEvent::Kind kind, int finger, Vec2 at) {
