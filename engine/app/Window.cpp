@@ -37,12 +37,8 @@ void Pace(Uint64 frameStart) {
 }
 
 void PumpEvents(WindowEvents& events, GlSurface& surface) {
-    const WindowHooks& hooks = GetWindowHooks();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (hooks.event && hooks.event(event) && event.type != SDL_QUIT) continue;
-        events.Handle(event);
-    }
+    while (SDL_PollEvent(&event)) events.Handle(event);
     if (events.TakeResized()) {
         surface.Activate();
         events.SetMetrics(MetricsOf(surface));
@@ -75,8 +71,6 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
     }
     log::Info("Window {}x{} pixels, vsync {}, sound on {}", surface->DrawableSize().width,
               surface->DrawableSize().height, surface->HasVsync() ? "on" : "off", Audio::DriverName());
-    const WindowHooks& hooks = GetWindowHooks();
-    if (hooks.opened) hooks.opened(surface->Window(), SDL_GL_GetCurrentContext());
 
     WindowEvents events(session->Input());
     events.SetMetrics(MetricsOf(*surface));
@@ -96,7 +90,6 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
         if (!last) Pace(frameStart);
         delta = static_cast<float>(SecondsSince(frameStart));
     }
-    if (hooks.closing) hooks.closing();
 
     code = std::max(code, session->ExitCode());
     const ReportJson report = session->Finish(session->GetWorld().GetClock().realTime);

@@ -1,18 +1,6 @@
 #include "engine/app/WindowEvents.h"
 
 namespace engine::app {
-namespace {
-
-WindowHooks& HooksSlot() {
-    static WindowHooks hooks;
-    return hooks;
-}
-
-}  // namespace
-
-void SetWindowHooks(WindowHooks hooks) { HooksSlot() = std::move(hooks); }
-const WindowHooks& GetWindowHooks() { return HooksSlot(); }
-
 std::optional<Key> KeyFromSdl(SDL_Keycode code) {
     if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
     if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));

@@ -6,10 +6,7 @@
 
 #include <SDL_events.h>
 
-#include <functional>
 #include <optional>
-
-struct SDL_Window;
 
 namespace engine::app {
 
@@ -44,15 +41,5 @@ private:
     bool paused_ = false;
     bool resized_ = false;
 };
-
-// Hooks for code that needs the window itself (the debug GUI): called when the window and its GL
-// context are up, for every event first (returning true keeps it from the game), and on close.
-struct WindowHooks {
-    std::function<void(SDL_Window* window, void* glContext)> opened;
-    std::function<bool(const SDL_Event& event)> event;
-    std::function<void()> closing;
-};
-void SetWindowHooks(WindowHooks hooks);
-const WindowHooks& GetWindowHooks();
 
 }  // namespace engine::app
