@@ -121,6 +121,10 @@ void Release(const void* owner) {
     s = State{};
 }
 
+bool CapturesPointer() {
+    return Gui().frameOpen && (ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive());
+}
+
 }  // namespace debuggui
 
 bool DebugGui::Active() { return Gui().frameOpen; }

@@ -38,6 +38,8 @@ namespace debuggui {
 void BeginFrame(const void* owner, World& world);
 void Render(const void* owner);
 void Release(const void* owner);
+// A GUI button is under the pointer or held: the canvases leave the press to the GUI.
+bool CapturesPointer();
 }  // namespace debuggui
 
 }  // namespace engine::ui

@@ -7,7 +7,8 @@
 // (the pivot, in the parent's frame, whose origin is the parent's pivot), so transform tweens
 // work on UI objects: a moved local position is read back into the anchored position.
 //
-// Units are canvas units; y grows upwards.
+// Units are canvas units; y grows upwards. The defaults (anchors and pivot at the centre, no
+// size delta) make an empty rectangle; stretched anchors (0,0)-(1,1) alone fill the parent.
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -46,13 +47,15 @@ public:
 
     // Places the rectangle inside the parent's local rectangle; returns the object's own rectangle.
     const Rect& ApplyLayout(const Rect& parentRect);
+    // On a canvas' own object: the canvas places the object, the rectangle is the canvas'.
+    void TakeCanvasRect(const Rect& rect) { rect_ = rect, placed_ = false; }
 
 private:
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 anchoredPosition_{0, 0};
-    Vec2 sizeDelta_{100, 100};
+    Vec2 sizeDelta_{0, 0};
 
     Rect rect_;
     Vec2 placedAt_{0, 0};  // the local position the last layout wrote

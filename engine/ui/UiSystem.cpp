@@ -95,6 +95,7 @@ void UiSystem::Refresh() {
     const Vec2 screen = ScreenSize();
     for (Canvas* canvas : drawOrder_) {
         const Rect& rect = canvas->ApplyLayout(screen);
+        if (auto* own = canvas->Owner().GetComponent<RectTransform>()) own->TakeCanvasRect(rect);
         Collect(canvas->Owner(), rect, Inherited{});
     }
 }
@@ -181,7 +182,7 @@ void UiSystem::OnAnimate() {
 void UiSystem::RoutePointer() {
     const InputSystem& input = world_.GetSystem<InputSystem>();
     const Vec2 position = input.PointerPosition();
-    if (input.PointerPressed()) BeginPress(position);
+    if (input.PointerPressed() && !debuggui::CapturesPointer()) BeginPress(position);
     if (!pressActive_) return;
     if (input.PointerHeld() || input.PointerReleased())
         TrackPress(position, world_.GetClock().unscaledDeltaTime);

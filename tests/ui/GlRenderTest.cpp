@@ -108,7 +108,11 @@ TEST_F(GlRender, DrawsTextFilledImageAndButtonOverTheScene) {
 
 TEST_F(GlRender, DebugGuiDrawsLabelsAndAnswersButtonPresses) {
     auto* overlay = world->CreateObject("debug")->AddComponent<Overlay>();
-    canvasObject->SetActive(false);
+    // A canvas button right under the GUI's button, which must not take the GUI's press.
+    RectTransform* under = AddRect(canvasObject, "under", {0, 0}, {600, 280}, {1, 0}, {1, 0}, {1, 0});
+    under->Owner().AddComponent<Image>();
+    int underClicks = 0;
+    under->Owner().AddComponent<Button>()->onClick.Subscribe([&] { ++underClicks; });
     for (int i = 0; i < 2; ++i) Frame();
     engine::Image shot = gl::ReadPixels();
     if (const char* dump = std::getenv("TWINRUN_UI_GUI_SHOT")) gl::WritePng(shot, dump);
@@ -122,6 +126,7 @@ TEST_F(GlRender, DebugGuiDrawsLabelsAndAnswersButtonPresses) {
     Release();
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(overlay->pressed, 1);
+    EXPECT_EQ(underClicks, 0);
 }
 
 TEST(DebugGuiWithoutContext, DoesNothing) {

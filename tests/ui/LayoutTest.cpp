@@ -83,6 +83,18 @@ TEST_F(Layout, MovingTheTransformMovesTheAnchoredPositionAndBack) {
     EXPECT_EQ(Vec2(t.Position()), Vec2(540, 960));
 }
 
+TEST_F(Layout, StretchedAnchorsAloneFillTheParentAndTheCanvasRectIsItsOwn) {
+    auto* own = canvasObject->AddComponent<RectTransform>();
+    auto* fill = world->CreateObject("fill", &canvasObject->GetTransform())->AddComponent<RectTransform>();
+    fill->SetAnchors({0, 0}, {1, 1});
+    Screen::SetSize(540, 960);
+    ForceLayout();
+    ExpectRect(fill->WorldRect(), {0, 0, 540, 960}, "fill");
+    EXPECT_EQ(own->Width(), 1080);
+    EXPECT_EQ(own->Height(), 1920);
+    EXPECT_EQ(Vec2(canvasObject->GetTransform().Position()), Vec2(270, 480));  // the canvas stays put
+}
+
 TEST_F(Layout, ScaleOfTheTransformScalesTheRectOnScreen) {
     RectTransform* box = AddRect(canvasObject, "box", {0, 0}, {200, 100});
     box->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
