@@ -34,6 +34,7 @@ MaterialSettings MaterialSettings::Of(const Material& material) {
     s.mode = material.RenderMode();
     s.unlit = material.Unlit();
     s.doubleSided = material.DoubleSided();
+    if (material.MainTexture()) s.texture = material.MainTexture()->ResourcePath();
     return s;
 }
 
@@ -140,6 +141,7 @@ std::shared_ptr<Texture> LoadTexture(std::string_view resourcePath) {
     auto image = LoadPng(content::ResourceFile(resourcePath, "png"));
     if (!image) return cache.emplace(std::string(resourcePath), nullptr).first->second;
     auto texture = std::make_shared<Texture>(std::move(*image));
+    texture->SetResourcePath(std::string(resourcePath));
     cache.emplace(std::string(resourcePath), texture);
     return texture;
 }

@@ -77,7 +77,8 @@ struct MaterialSettings {
     void Reflect(Reflector& r);
     friend bool operator==(const MaterialSettings&, const MaterialSettings&) = default;
 
-    // The settings that describe a material (its path when it has one).
+    // The settings that describe a material (its path when it has one). A texture made in code
+    // has no path to name, so it isn't described.
     static MaterialSettings Of(const Material& material);
     // The material these settings name or describe; a missing resource gives a default material
     // and an error.

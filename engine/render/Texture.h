@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,11 +52,16 @@ public:
     TextureFilter Filter() const { return filter_; }
     void SetFilter(TextureFilter filter);
 
+    // The PNG resource it was loaded from, empty for one made in code.
+    const std::string& ResourcePath() const { return resourcePath_; }
+    void SetResourcePath(std::string path) { resourcePath_ = std::move(path); }
+
     std::uint64_t Version() const { return version_; }
     GpuSlot& Gpu() const { return gpu_; }
 
 private:
     Image image_;
+    std::string resourcePath_;
     TextureWrap wrap_ = TextureWrap::Repeat;
     TextureFilter filter_ = TextureFilter::Linear;
     std::uint64_t version_ = 1;

@@ -287,3 +287,18 @@ TEST_F(GlTest, WithoutAContextNothingIsDrawn) {
     // GPU copies of the earlier context are made again.
     EXPECT_TRUE(ColorNear(Render().At(80, 120), {1, 1, 1, 1}));
 }
+
+TEST_F(GlTest, TextureShowsTheImageUpright) {
+    AddCamera({0, 0, -10}, {0, 0, 0, 1});
+    Image picture(2, 2, {0, 0, 1, 1});       // bottom row blue
+    picture.Set(0, 0, {1, 0, 0, 1});          // top row red
+    picture.Set(1, 0, {1, 0, 0, 1});
+    auto texture = std::make_shared<Texture>(std::move(picture));
+    texture->SetFilter(TextureFilter::Point);
+    auto material = Unlit({1, 1, 1, 1});
+    material->SetMainTexture(texture);
+    AddShape(PrimitiveType::Quad, {0, 0, 0}, {4, 4, 1}, material);
+    const Image image = Render();
+    EXPECT_TRUE(ColorNear(image.At(80, 100), {1, 0, 0, 1}));
+    EXPECT_TRUE(ColorNear(image.At(80, 140), {0, 0, 1, 1}));
+}

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/gl/Capture.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 
@@ -154,4 +155,33 @@ TEST_F(MaterialTest, CopyKeepsResourceMaterialsSharedAndTheLookOfOthers) {
 
     // Writing the settings out leaves the original's materials as they were.
     EXPECT_EQ(original.SharedMaterials()[1], inCode);
+}
+
+TEST_F(MaterialTest, InlineTextureIsLoadedTopRowFirstAndKeptByCopies) {
+    Image dots(2, 2, {0, 0, 0, 1});
+    dots.Set(1, 0, kRed);  // top right
+    dots.Set(0, 1, kBlue); // bottom left
+    ASSERT_TRUE(gl::WritePng(dots, ResourceFile("Textures/Dots.png")));
+
+    MeshRenderer& r = MakeRenderer("R");
+    testing_reflect::JsonReader reader(nlohmann::json::parse(R"({"materials": [{"texture": "Textures/Dots"}]})"));
+    r.Reflect(reader);
+    const auto& texture = r.SharedMaterial()->MainTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Width(), 2);
+    EXPECT_EQ(texture->GetImage().At(1, 0), kRed);
+    EXPECT_EQ(texture->GetImage().At(0, 1), kBlue);
+
+    MeshRenderer& copy = MakeRenderer("Copy");
+    testing_reflect::CopySettings(r, copy);
+    EXPECT_EQ(copy.SharedMaterial()->MainTexture(), texture);
+}
+
+TEST_F(MaterialTest, MissingTextureIsReportedAndLeavesTheMaterialPlain) {
+    LogCapture log;
+    MeshRenderer& r = MakeRenderer("R");
+    testing_reflect::JsonReader reader(nlohmann::json::parse(R"({"materials": [{"texture": "Textures/None"}]})"));
+    r.Reflect(reader);
+    EXPECT_EQ(r.SharedMaterial()->MainTexture(), nullptr);
+    EXPECT_TRUE(log.ContainsText("Textures/None.png' couldn't be read"));
 }
