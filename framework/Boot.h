@@ -6,7 +6,7 @@
 
 namespace framework {
 
-// Game::BootInit runs the game's own boot step (the stilt game starts its ads there).
+// A game with a boot step (the stilt game starts its ads there) runs it before Initialized is set.
 template <class Game>
 class GameManager : public engine::Component {
     TWINRUN_COMPONENT(Game::kGameManager)
@@ -20,7 +20,8 @@ public:
     }
 
     void Init() {
-        if constexpr (requires { Game::BootInit(); }) Game::BootInit();
+        if constexpr (requires { Game::bootStep; })
+            if (Game::bootStep) Game::bootStep();
         Initialized = true;
     }
 };

@@ -70,6 +70,9 @@ struct StiltGame {
     static constexpr std::string_view kSkinPreviewFolder = "Skins/Preview/";
     static constexpr bool kLogsSkinModelRequests = false;
     static constexpr bool kRichPlayersHaveNewSkins = true;  // HasNew also when coins reach the random-unlock price
+
+    // The boot object's own step: the ad front end installs it (it starts the ads).
+    static inline void (*bootStep)() = nullptr;
 };
 
 }  // namespace framework

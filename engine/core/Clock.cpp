@@ -17,16 +17,24 @@ void Clock::Advance(float realDelta) {
     time += deltaTime;
 }
 
-float Time::Delta() { return World::Current().GetClock().deltaTime; }
-float Time::SmoothDelta() { return World::Current().GetClock().smoothDeltaTime; }
-float Time::UnscaledDelta() { return World::Current().GetClock().unscaledDeltaTime; }
-float Time::Now() { return static_cast<float>(World::Current().GetClock().time); }
-double Time::RealNow() { return World::Current().GetClock().realTime; }
-float Time::Scale() { return World::Current().GetClock().timeScale; }
-void Time::SetScale(float scale) { World::Current().GetClock().timeScale = std::max(scale, 0.f); }
-float Time::FixedStep() { return World::Current().GetClock().fixedDeltaTime; }
-long long Time::FrameCount() { return World::Current().GetClock().frameCount; }
-int Time::TargetFrameRate() { return World::Current().GetClock().targetFrameRate; }
-void Time::SetTargetFrameRate(int fps) { World::Current().GetClock().targetFrameRate = fps; }
+namespace {
+// Outside any world the clock reads as a fresh one and writes go nowhere.
+Clock& CurrentClock() {
+    static Clock idle;
+    return World::HasCurrent() ? World::Current().GetClock() : (idle = Clock{});
+}
+}  // namespace
+
+float Time::Delta() { return CurrentClock().deltaTime; }
+float Time::SmoothDelta() { return CurrentClock().smoothDeltaTime; }
+float Time::UnscaledDelta() { return CurrentClock().unscaledDeltaTime; }
+float Time::Now() { return static_cast<float>(CurrentClock().time); }
+double Time::RealNow() { return CurrentClock().realTime; }
+float Time::Scale() { return CurrentClock().timeScale; }
+void Time::SetScale(float scale) { CurrentClock().timeScale = std::max(scale, 0.f); }
+float Time::FixedStep() { return CurrentClock().fixedDeltaTime; }
+long long Time::FrameCount() { return CurrentClock().frameCount; }
+int Time::TargetFrameRate() { return CurrentClock().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { CurrentClock().targetFrameRate = fps; }
 
 }  // namespace engine

@@ -1,0 +1,149 @@
+#include "services/Ads.h"
+#include "services/Register.h"
+
+#include "framework/Register.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/World.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/Native.h"
+#include "engine/platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace engine;
+using services::AdsMediator;
+
+namespace {
+
+struct AdsMediatorTest : ::testing::Test {
+    AdsMediatorTest() {
+        framework::ResetSingletons();
+        ads::AdSdk::Reset();
+        native::ResetBridge();
+        analytics::Analytics::Reset();
+        analytics::Analytics::SetEventsFile(std::filesystem::temp_directory_path() /
+                                            ("twinrun-ads-" + std::to_string(getpid()) + ".jsonl"));
+        AdsMediator::instance.Reset();
+        platform::EnsureTicking();
+    }
+    ~AdsMediatorTest() override {
+        worldOwner.reset();  // managers unsubscribe from the SDK before it is reset
+        ads::AdSdk::Reset();
+        Audio::SetMasterVolume(1);
+        framework::ResetSingletons();
+    }
+    void Configure(float fillRate) {
+        ads::Settings settings;
+        settings.sdkKey = "test-key";
+        settings.adUnits.interstitial = "00000000000000a1";
+        settings.adUnits.rewarded = "00000000000000b2";
+        settings.adUnits.banner = "00000000000000c3";
+        settings.adUnits.rewardedInterstitial = "ENTER_REWARD_INTER_AD_UNIT_ID_HERE";
+        settings.adUnits.mrec = "ENTER_MREC_AD_UNIT_ID_HERE";
+        settings.fill.initSeconds = 0.1f;
+        settings.fill.loadSeconds = 0.1f;
+        settings.fill.fillRate = fillRate;
+        settings.fill.adSeconds = 1;
+        ads::AdSdk::Instance().Configure(settings);
+    }
+    AdsMediator* Start() {
+        auto* m = world.CreateObject("Ads")->AddComponent<AdsMediator>();
+        Frames(2);
+        return m;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Frame(1 / 60.f);
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s * 60) + 1); }
+    std::unique_ptr<World> worldOwner = std::make_unique<World>();
+    World& world = *worldOwner;
+};
+
+TEST(AdsRetryTest, DelaysDoubleUpToSixtyFourSeconds) {
+    struct Case { int failures; float seconds; };
+    for (Case c : {Case{1, 2}, {2, 4}, {3, 8}, {4, 16}, {5, 32}, {6, 64}, {7, 64}, {20, 64}})
+        EXPECT_FLOAT_EQ(AdsMediator::RetryDelay(c.failures), c.seconds) << c.failures;
+}
+
+TEST_F(AdsMediatorTest, LoadsAfterInitialisationAndTheTemplateUnitNeverFills) {
+    Configure(1);
+    LogCapture log;
+    AdsMediator* m = Start();
+    Seconds(0.5f);
+    EXPECT_TRUE(m->isRewardedAdAvailable());
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Interstitial loaded"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded ad loaded"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded interstitial ad failed to load with error code: InvalidAdUnitId"));
+    EXPECT_EQ(m->rewardedInterstitialRetryAttempt, 1);
+    EXPECT_EQ(AdsMediator::instance.Get(), m);
+    EXPECT_TRUE(m->Owner().GetScene()->IsPersistent());
+}
+
+TEST_F(AdsMediatorTest, FailuresRetryWithGrowingDelays) {
+    Configure(0);
+    AdsMediator* m = Start();
+    Seconds(0.5f);
+    EXPECT_EQ(m->interstitialRetryAttempt, 1);
+    Seconds(2);  // the retry after 2 s fails again
+    EXPECT_EQ(m->interstitialRetryAttempt, 2);
+    Seconds(3);  // the next waits 4 s
+    EXPECT_EQ(m->interstitialRetryAttempt, 2);
+    Seconds(1.5f);
+    EXPECT_EQ(m->interstitialRetryAttempt, 3);
+}
+
+TEST_F(AdsMediatorTest, ARewardedAdFreezesAndSilencesTheGameUntilItIsHidden) {
+    Configure(1);
+    AdsMediator* m = Start();
+    Seconds(0.5f);
+    m->ShowRewardedAd();
+    Seconds(0.2f);
+    EXPECT_EQ(Time::Scale(), 0.f);
+    EXPECT_EQ(Audio::MasterVolume(), 0.f);
+    Seconds(1.5f);  // the headless show runs its second and hides
+    EXPECT_EQ(Time::Scale(), 1.f);
+    EXPECT_EQ(Audio::MasterVolume(), 1.f);
+    Seconds(0.5f);
+    EXPECT_TRUE(m->isRewardedAdAvailable());  // the next one was loaded
+}
+
+TEST_F(AdsMediatorTest, ASecondManagerDestroysItselfAndLeavesTheFirst) {
+    Configure(1);
+    AdsMediator* first = Start();
+    Ref<SceneObject> second(world.CreateObject("Again"));
+    second->AddComponent<AdsMediator>();
+    Frames(2);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(AdsMediator::instance.Get(), first);
+}
+
+TEST_F(AdsMediatorTest, StiltFacadeForwardsInterstitialsAndOnlyToastsForRewards) {
+    Configure(1);
+    services::RegisterComponents();
+    framework::RegisterComponents();
+    auto* boot = world.CreateObject("Boot")->AddComponent<Stiltano::GameManager>();
+    EXPECT_TRUE(Stiltano::GameManager::Initialized);
+    (void)boot;
+    Stiltano::Ads* ads = Stiltano::Ads::Instance();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->InterstitialIntervalTime(), 35);
+    native::InstallDesktopActivity();
+    bool called = false;
+    ads->ShowRewardedAd([&](bool) { called = true; }, "skip");
+    Frames(1);
+    EXPECT_EQ(native::Toasts::Shown(), (std::vector<std::string>{"No AD available"}));
+    EXPECT_FALSE(called);
+    AdsMediator* m = Start();
+    Seconds(0.5f);
+    LogCapture log;
+    ads->ShowInterstitial("result");
+    Seconds(0.2f);
+    EXPECT_FALSE(ads::AdSdk::Instance().IsReady(ads::Format::Interstitial, "00000000000000a1"));
+    (void)m;
+}
+
+}  // namespace
