@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/gl/RenderSystem.h"
+#include "engine/platform/Platform.h"
 #include "engine/storage/Preferences.h"
 
 #include <fmt/format.h>
@@ -54,6 +55,8 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
     if (backend == Backend::Headless || options.frames || options.seconds) s->frameLimit_ = FrameLimit(options);
     s->seed_ = ChooseSeed(options, backend);
     Random::Seed(s->seed_);
+    platform::SetRunSeed(s->seed_);
+    platform::SetRunMode(backend == Backend::Window ? platform::RunMode::Window : platform::RunMode::Headless);
     Preferences::Instance().Open(PreferencesFile(options));
     RegisterAllComponents();
 
@@ -61,6 +64,7 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
     World& world = *s->world_;
     s->input_ = &world.GetSystem<InputSystem>();
     world.GetSystem<gl::RenderSystem>();
+    world.GetSystem<platform::PlatformSystem>();
     assets::InstallSceneSource(world);
     if (game && game->configure && !game->configure(world, options, error)) return nullptr;
     world.LoadScene(game ? game->bootScene : kBootScene, LoadMode::Single);
@@ -70,6 +74,7 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
 Session::~Session() {
     world_.reset();
     Preferences::Instance().Close();
+    platform::SetRunMode(platform::RunMode::Headless);
 }
 
 bool Session::Done() const { return world_->QuitRequested() || (frameLimit_ && frames_ >= *frameLimit_); }
