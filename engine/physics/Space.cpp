@@ -1,0 +1,676 @@
+#include "engine/physics/Space.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+
+namespace engine::physics {
+namespace {
+
+constexpr int kColliderTag = 0;
+constexpr int kBodyTag = 1;
+constexpr float kBoxMargin = 0.04f;
+constexpr float kMinMass = 1e-4f;
+constexpr float kParallel = 1e-4f;        // sweep hits this close to parallel to the motion are skipped
+constexpr float kPenetrationSlop = 1e-4f;
+constexpr int kPushOutIterations = 4;
+
+btTransform ObjectPose(const Transform& t) { return btTransform(ToBt(t.Rotation()), ToBt(t.Position())); }
+
+btCollisionShape* EmplacePrimitive(ShapeStorage& storage, const ColliderShape& shape) {
+    switch (shape.kind) {
+    case ColliderShape::Kind::Box: {
+        auto& box = storage.emplace<btBoxShape>(ToBt(shape.halfExtents));
+        const Vec3 h = shape.halfExtents;
+        box.setMargin(std::min(kBoxMargin, 0.5f * std::min({h.x, h.y, h.z})));
+        return &box;
+    }
+    case ColliderShape::Kind::Sphere:
+        return &storage.emplace<btSphereShape>(shape.radius);
+    case ColliderShape::Kind::Capsule: {
+        const float height = 2.f * shape.halfSegment;
+        if (shape.axis == 0) return &storage.emplace<btCapsuleShapeX>(shape.radius, height);
+        if (shape.axis == 2) return &storage.emplace<btCapsuleShapeZ>(shape.radius, height);
+        return &storage.emplace<btCapsuleShape>(shape.radius, height);
+    }
+    case ColliderShape::Kind::Mesh:
+        break;
+    }
+    return nullptr;
+}
+
+// Gathers what the broadphase finds around a collider.
+struct CandidateCollector : btBroadphaseAabbCallback {
+    explicit CandidateCollector(std::vector<ColliderEntry*>& out) : out_(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        out_.push_back(static_cast<ColliderEntry*>(object->getUserPointer()));
+        return true;
+    }
+    std::vector<ColliderEntry*>& out_;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() < 0) touching = true;
+        return 0;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const SolidFilter& filter, const btVector3& from, const btVector3& to, const btVector3& direction)
+        : ClosestConvexResultCallback(from, to), filter_(filter), direction_(direction) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ClosestConvexResultCallback::needsCollision(proxy) &&
+               filter_.Accepts(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (normal.dot(direction_) > -kParallel) return 1;  // moving along or away from the surface
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    const SolidFilter& filter_;
+    btVector3 direction_;
+};
+
+// The deepest penetration of one collider into the solids around it.
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    PenetrationCallback(const SolidFilter& filter, const btCollisionObject& self) : filter_(filter), self_(self) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ContactResultCallback::needsCollision(proxy) &&
+               filter_.Accepts(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const btScalar distance = point.getDistance();
+        if (distance >= deepest) return 0;
+        deepest = distance;
+        // The normal points from the second object towards the first.
+        outward = a->getCollisionObject() == &self_ ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+        return 0;
+    }
+
+    const SolidFilter& filter_;
+    const btCollisionObject& self_;
+    btScalar deepest = -kPenetrationSlop;
+    btVector3 outward{0, 0, 0};
+};
+
+}  // namespace
+
+// ---- filters ----
+
+SolidFilter::SolidFilter(const Space& space, const ColliderEntry& self) : space_(space), self_(self) {}
+
+bool SolidFilter::Accepts(const btCollisionObject& other) const {
+    if (&other == &self_.solid) return false;
+    const SceneObject& mine = self_.collider->Owner();
+    const SceneObject& theirs = Space::OwnerOf(other);
+    if (!space_.LayersCollide(mine.Layer(), theirs.Layer())) return false;
+    return !theirs.GetTransform().IsChildOf(mine.GetTransform());
+}
+
+bool Space::SolidDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+    const SceneObject& oa = OwnerOf(*a);
+    const SceneObject& ob = OwnerOf(*b);
+    if (!space_.LayersCollide(oa.Layer(), ob.Layer())) return false;
+    // A body never collides with the colliders of its own hierarchy.
+    return !oa.GetTransform().IsChildOf(ob.GetTransform()) && !ob.GetTransform().IsChildOf(oa.GetTransform());
+}
+
+SceneObject& Space::OwnerOf(const btCollisionObject& object) {
+    if (object.getUserIndex() == kBodyTag) return static_cast<const BodyEntry*>(object.getUserPointer())->rigidbody->Owner();
+    return static_cast<const ColliderEntry*>(object.getUserPointer())->collider->Owner();
+}
+
+// ---- the spaces ----
+
+Space::Space()
+    : gravity_(Physics::kDefaultGravity),
+      sensorDispatcher_(&config_),
+      sensorBroadphase_(&sensorPairs_),
+      sensorWorld_(&sensorDispatcher_, &sensorBroadphase_, &config_),
+      solidDispatcher_(&config_, *this),
+      solidWorld_(&solidDispatcher_, &solidBroadphase_, &solver_, &config_) {
+    layerMasks_.fill(~0u);
+    // Sensors are only ever queried; nothing pairs them up behind our back.
+    sensorBroadphase_.m_deferedcollide = true;
+    sensorWorld_.setForceUpdateAllAabbs(false);
+    solidWorld_.setForceUpdateAllAabbs(false);
+    solidWorld_.setGravity(ToBt(gravity_));
+    moved_.reserve(256);
+    detecting_.reserve(256);
+    candidates_.reserve(256);
+    pairs_.reserve(256);
+    freePairs_.reserve(256);
+    notices_.reserve(256);
+    bodies_.reserve(32);
+    movedBodies_.reserve(32);
+}
+
+Space::~Space() {
+    for (auto& b : bodyEntries_)
+        if (b->rigidbody) RemoveBody(*b->rigidbody);
+    for (auto& e : entries_)
+        if (e->collider) Remove(*e->collider);
+}
+
+void Space::SetGravity(Vec3 gravity) {
+    gravity_ = gravity;
+    solidWorld_.setGravity(ToBt(gravity));
+}
+
+void Space::SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        log::Error("Layer collision {} with {} ignored: layers run from 0 to 31", a, b);
+        return;
+    }
+    const auto set = [collide](std::uint32_t& mask, int bit) {
+        mask = collide ? mask | (1u << bit) : mask & ~(1u << bit);
+    };
+    set(layerMasks_[a], b);
+    set(layerMasks_[b], a);
+}
+
+// ---- colliders ----
+
+ColliderEntry& Space::AcquireEntry() {
+    if (freeEntries_.empty()) {
+        entries_.push_back(std::make_unique<ColliderEntry>());
+        entries_.back()->id = static_cast<std::uint32_t>(entries_.size());
+        entries_.back()->space = this;
+        return *entries_.back();
+    }
+    ColliderEntry* e = freeEntries_.back();
+    freeEntries_.pop_back();
+    return *e;
+}
+
+void Space::Add(Collider& collider) {
+    ColliderEntry& e = AcquireEntry();
+    ++liveColliders_;
+    e.collider = &collider;
+    e.isTrigger = collider.IsTrigger();
+    collider.entry_ = &e;
+    RebuildShape(e, collider.GetTransform().LossyScale());
+
+    const btTransform pose = PoseOf(e);
+    e.sensor.setWorldTransform(pose);
+    e.sensor.setUserPointer(&e);
+    e.sensor.setUserIndex(kColliderTag);
+    e.sensor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    sensorWorld_.addCollisionObject(&e.sensor, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+
+    e.solid.setWorldTransform(pose);
+    e.solid.setUserPointer(&e);
+    e.solid.setUserIndex(kColliderTag);
+    if (!e.isTrigger) {
+        if (BodyEntry* body = BodyOn(collider.Owner())) AttachToBody(e, *body);
+        else AddSolid(e);
+    }
+    collider.GetTransform().AddWatcher(&collider);
+    Queue(e);
+}
+
+void Space::Remove(Collider& collider) {
+    ColliderEntry& e = *collider.entry_;
+    DropPairs(e);
+    if (e.queued) std::erase(moved_, &e);
+    if (e.body) DetachFromBody(e);
+    if (e.inSolidWorld) RemoveSolid(e);
+    sensorWorld_.removeCollisionObject(&e.sensor);
+    collider.GetTransform().RemoveWatcher(&collider);
+    collider.entry_ = nullptr;
+
+    e.collider = nullptr;
+    e.shape = nullptr;
+    e.storage.emplace<std::monostate>();
+    e.built = {};
+    e.builtScale = Vec3(0);
+    e.isTrigger = e.queued = e.poseDirty = e.shapeDirty = false;
+    e.movedStamp = 0;
+    freeEntries_.push_back(&e);
+    --liveColliders_;
+}
+
+void Space::Queue(ColliderEntry& entry) {
+    if (entry.queued) return;
+    entry.queued = true;
+    moved_.push_back(&entry);
+}
+
+void Space::MarkMoved(ColliderEntry& entry) {
+    entry.poseDirty = true;
+    Queue(entry);
+}
+
+void Space::MarkShapeChanged(ColliderEntry& entry) {
+    entry.shapeDirty = true;
+    Queue(entry);
+}
+
+void Space::RefreshShape(ColliderEntry& entry) {
+    RebuildShape(entry, entry.collider->GetTransform().LossyScale());
+    if (entry.body) {
+        RebuildCompound(*entry.body);
+        UpdateMass(*entry.body);
+    }
+    MarkMoved(entry);
+}
+
+btTransform Space::PoseOf(const ColliderEntry& entry) const {
+    const Transform& t = entry.collider->GetTransform();
+    const Quat rotation = t.Rotation();
+    const Vec3 position = t.Position() + rotation * entry.built.center;
+    return btTransform(ToBt(entry.built.upright ? math::kIdentity : rotation), ToBt(position));
+}
+
+void Space::RebuildShape(ColliderEntry& e, Vec3 scale) {
+    const ColliderShape shape = e.collider->DescribeShape(scale);
+    btCollisionShape* const old = e.shape;
+    const int oldType = old ? old->getShapeType() : -1;
+    if (shape.kind == ColliderShape::Kind::Mesh) e.shape = e.collider->MeshShape(scale);
+    else if (!old || !(shape == e.built)) e.shape = EmplacePrimitive(e.storage, shape);
+    e.built = shape;
+    e.builtScale = scale;
+    e.sensor.setCollisionShape(e.shape);
+    e.solid.setCollisionShape(e.shape);
+    if (e.inSolidWorld && old && oldType != e.shape->getShapeType())
+        solidBroadphase_.getOverlappingPairCache()->cleanProxyFromPairs(e.solid.getBroadphaseHandle(), &solidDispatcher_);
+    if (e.body) {
+        e.body->shapeDirty = true;
+        QueueBody(*e.body);
+    }
+}
+
+void Space::SyncCollider(ColliderEntry& e) {
+    const Vec3 scale = e.collider->GetTransform().LossyScale();
+    if (e.shapeDirty || scale != e.builtScale) RebuildShape(e, scale);
+    const btTransform pose = PoseOf(e);
+    e.sensor.setWorldTransform(pose);
+    sensorWorld_.updateSingleAabb(&e.sensor);
+    if (e.inSolidWorld) {
+        e.solid.setWorldTransform(pose);
+        solidWorld_.updateSingleAabb(&e.solid);
+    }
+    e.poseDirty = e.shapeDirty = false;
+}
+
+void Space::AddSolid(ColliderEntry& e) {
+    e.solid.setWorldTransform(PoseOf(e));
+    e.solid.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    // Static solids are updated only when they move, never by the world's own step.
+    e.solid.forceActivationState(ISLAND_SLEEPING);
+    solidWorld_.addCollisionObject(&e.solid, btBroadphaseProxy::StaticFilter,
+                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    e.inSolidWorld = true;
+}
+
+void Space::RemoveSolid(ColliderEntry& e) {
+    solidWorld_.removeCollisionObject(&e.solid);
+    e.inSolidWorld = false;
+}
+
+void Space::SyncPending() {
+    for (std::size_t i = 0; i < moved_.size(); ++i) {
+        ColliderEntry& e = *moved_[i];
+        if (e.poseDirty || e.shapeDirty) SyncCollider(e);
+    }
+    for (BodyEntry* body : movedBodies_) SyncBody(*body);
+    movedBodies_.clear();
+}
+
+// ---- bodies ----
+
+BodyEntry& Space::AcquireBody() {
+    if (freeBodies_.empty()) {
+        bodyEntries_.push_back(std::make_unique<BodyEntry>());
+        bodyEntries_.back()->space = this;
+        return *bodyEntries_.back();
+    }
+    BodyEntry* b = freeBodies_.back();
+    freeBodies_.pop_back();
+    return *b;
+}
+
+BodyEntry* Space::BodyOn(const SceneObject& object) const {
+    for (auto& c : object.Components())
+        if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->entry_) return rb->entry_;
+    return nullptr;
+}
+
+void Space::AttachToBody(ColliderEntry& e, BodyEntry& body) {
+    if (e.shape && e.shape->isConcave())
+        log::Warning("'{}': a rigid body can't carry a concave mesh collider; it stays out of the body",
+                     e.collider->Owner().Name());
+    e.body = &body;
+    body.colliders.push_back(&e);
+    body.shapeDirty = true;
+    QueueBody(body);
+}
+
+void Space::DetachFromBody(ColliderEntry& e) {
+    BodyEntry& body = *e.body;
+    std::erase(body.colliders, &e);
+    e.body = nullptr;
+    body.shapeDirty = true;
+    QueueBody(body);
+}
+
+void Space::AddBody(Rigidbody& rigidbody) {
+    BodyEntry& b = AcquireBody();
+    b.rigidbody = &rigidbody;
+    rigidbody.entry_ = &b;
+    for (auto& c : rigidbody.Owner().Components()) {
+        auto* collider = dynamic_cast<Collider*>(c.get());
+        if (!collider || !collider->entry_) continue;
+        ColliderEntry& e = *collider->entry_;
+        if (e.isTrigger || e.body) continue;
+        if (e.inSolidWorld) RemoveSolid(e);
+        e.body = &b;
+        b.colliders.push_back(&e);
+    }
+    RebuildCompound(b);
+
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &b.compound);
+    btRigidBody& body = b.body.emplace(info);
+    body.setUserPointer(&b);
+    body.setUserIndex(kBodyTag);
+    const btTransform pose = ObjectPose(rigidbody.GetTransform());
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    bodies_.push_back(&b);
+    ApplyBodySettings(b);
+    if (b.dynamic) {
+        body.setLinearVelocity(ToBt(rigidbody.velocity_));
+        body.setAngularVelocity(ToBt(rigidbody.angularVelocity_));
+    }
+    rigidbody.GetTransform().AddWatcher(&rigidbody);
+}
+
+void Space::RemoveBody(Rigidbody& rigidbody) {
+    BodyEntry& b = *rigidbody.entry_;
+    btRigidBody& body = *b.body;
+    rigidbody.velocity_ = ToVec3(body.getLinearVelocity());
+    rigidbody.angularVelocity_ = ToVec3(body.getAngularVelocity());
+    solidWorld_.removeRigidBody(&body);
+    for (ColliderEntry* e : b.colliders) {
+        e->body = nullptr;
+        AddSolid(*e);
+    }
+    b.colliders.clear();
+    RebuildCompound(b);
+    b.body.reset();
+    std::erase(bodies_, &b);
+    if (b.queued) std::erase(movedBodies_, &b);
+    rigidbody.GetTransform().RemoveWatcher(&rigidbody);
+    rigidbody.entry_ = nullptr;
+
+    b.rigidbody = nullptr;
+    b.queued = b.poseDirty = b.shapeDirty = b.dynamic = false;
+    freeBodies_.push_back(&b);
+}
+
+void Space::QueueBody(BodyEntry& body) {
+    if (body.queued) return;
+    body.queued = true;
+    movedBodies_.push_back(&body);
+}
+
+void Space::MarkBodyMoved(BodyEntry& body) {
+    body.poseDirty = true;
+    QueueBody(body);
+}
+
+void Space::RebuildCompound(BodyEntry& b) {
+    while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
+    for (const ColliderEntry* e : b.colliders)
+        if (e->shape && e->shape->isConvex())
+            b.compound.addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(e->built.center)), e->shape);
+    b.compound.recalculateLocalAabb();
+    b.shapeDirty = false;
+}
+
+void Space::UpdateMass(BodyEntry& b) {
+    const Rigidbody& rb = *b.rigidbody;
+    const float mass = rb.IsKinematic() ? 0.f : std::max(rb.Mass(), kMinMass);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0 && b.compound.getNumChildShapes() > 0) b.compound.calculateLocalInertia(mass, inertia);
+    b.body->setMassProps(mass, inertia);
+    b.body->updateInertiaTensor();
+}
+
+void Space::ApplyBodySettings(BodyEntry& b) {
+    btRigidBody& body = *b.body;
+    const Rigidbody& rb = *b.rigidbody;
+    if (body.isInWorld()) solidWorld_.removeRigidBody(&body);
+
+    const bool kinematic = rb.IsKinematic();
+    UpdateMass(b);
+    const int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+    body.setDamping(math::Clamp01(rb.Drag()), math::Clamp01(rb.AngularDrag()));
+    const bool gravity = rb.UseGravity() && !kinematic;
+    body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (!kinematic && !b.dynamic) {
+        // A body let go starts from rest rather than from whatever its kinematic motion left.
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    b.dynamic = !kinematic;
+
+    solidWorld_.addRigidBody(&body);
+    if (!gravity) body.setGravity(btVector3(0, 0, 0));
+    body.forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void Space::SyncBody(BodyEntry& b) {
+    if (b.shapeDirty) {
+        RebuildCompound(b);
+        UpdateMass(b);
+    }
+    if (b.poseDirty) {
+        btRigidBody& body = *b.body;
+        const btTransform pose = ObjectPose(b.rigidbody->GetTransform());
+        body.setWorldTransform(pose);
+        if (b.dynamic) body.setInterpolationWorldTransform(pose);
+        solidWorld_.updateSingleAabb(&body);
+    }
+    b.poseDirty = false;
+    b.queued = false;
+}
+
+bool Space::AnyDynamicBody() const {
+    return std::any_of(bodies_.begin(), bodies_.end(), [](const BodyEntry* b) { return b->dynamic; });
+}
+
+void Space::WriteBackBodies() {
+    for (BodyEntry* b : bodies_) {
+        if (!b->dynamic) continue;
+        const btTransform& pose = b->body->getWorldTransform();
+        writing_ = b;
+        b->rigidbody->GetTransform().SetPose(ToVec3(pose.getOrigin()), ToQuat(pose.getRotation()));
+        writing_ = nullptr;
+    }
+}
+
+// ---- the step ----
+
+void Space::Step(float dt) {
+    SyncPending();
+    if (AnyDynamicBody()) {
+        solidWorld_.stepSimulation(dt, 0);
+        WriteBackBodies();
+        SyncPending();
+    }
+    DetectTriggers();
+    DeliverNotices();
+}
+
+// ---- triggers ----
+
+void Space::DetectTriggers() {
+    if (moved_.empty()) return;
+    if (++stamp_ == 0) stamp_ = 1;
+    std::swap(moved_, detecting_);
+    for (ColliderEntry* e : detecting_) {
+        e->queued = false;
+        e->movedStamp = stamp_;
+    }
+    for (ColliderEntry* e : detecting_) QueryOverlaps(*e);
+    for (ColliderEntry* e : detecting_) FindExits(*e);
+    detecting_.clear();
+}
+
+void Space::QueryOverlaps(ColliderEntry& e) {
+    const btBroadphaseProxy* proxy = e.sensor.getBroadphaseHandle();
+    candidates_.clear();
+    CandidateCollector collect(candidates_);
+    sensorBroadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collect);
+
+    const SceneObject& owner = e.collider->Owner();
+    for (ColliderEntry* q : candidates_) {
+        if (q == &e) continue;
+        if (q->movedStamp == stamp_ && q->id < e.id) continue;  // its own query covers the pair
+        if (!e.isTrigger && !q->isTrigger) continue;
+        const SceneObject& other = q->collider->Owner();
+        if (&other == &owner || !LayersCollide(owner.Layer(), other.Layer())) continue;
+        const btBroadphaseProxy* theirs = q->sensor.getBroadphaseHandle();
+        if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, theirs->m_aabbMin, theirs->m_aabbMax)) continue;
+        if (!ShapesOverlap(e, *q)) continue;
+        if (TouchingPair* pair = FindPair(e, *q)) {
+            pair->seen = stamp_;
+        } else {
+            AddPair(e, *q);
+            notices_.push_back({Ref<Collider>(e.collider), Ref<Collider>(q->collider), true});
+        }
+    }
+}
+
+void Space::FindExits(ColliderEntry& e) {
+    // Backwards: removing a pair moves the last slot into the freed one.
+    for (std::size_t i = e.pairs.size(); i-- > 0;) {
+        const std::uint32_t index = e.pairs[i];
+        const TouchingPair& pair = pairs_[index];
+        if (pair.seen == stamp_) continue;
+        notices_.push_back({Ref<Collider>(pair.a->collider), Ref<Collider>(pair.b->collider), false});
+        RemovePair(index);
+    }
+}
+
+bool Space::ShapesOverlap(ColliderEntry& a, ColliderEntry& b) {
+    OverlapCallback overlap;
+    sensorWorld_.contactPairTest(&a.sensor, &b.sensor, overlap);
+    return overlap.touching;
+}
+
+TouchingPair* Space::FindPair(const ColliderEntry& a, const ColliderEntry& b) {
+    const ColliderEntry& fewer = a.pairs.size() <= b.pairs.size() ? a : b;
+    for (std::uint32_t index : fewer.pairs) {
+        TouchingPair& pair = pairs_[index];
+        if ((pair.a == &a && pair.b == &b) || (pair.a == &b && pair.b == &a)) return &pair;
+    }
+    return nullptr;
+}
+
+void Space::AddPair(ColliderEntry& a, ColliderEntry& b) {
+    std::uint32_t index;
+    if (freePairs_.empty()) {
+        index = static_cast<std::uint32_t>(pairs_.size());
+        pairs_.emplace_back();
+    } else {
+        index = freePairs_.back();
+        freePairs_.pop_back();
+    }
+    pairs_[index] = {&a, &b, static_cast<std::uint32_t>(a.pairs.size()), static_cast<std::uint32_t>(b.pairs.size()), stamp_};
+    a.pairs.push_back(index);
+    b.pairs.push_back(index);
+}
+
+void Space::RemovePair(std::uint32_t index) {
+    TouchingPair& pair = pairs_[index];
+    RemoveSlot(*pair.a, pair.slotA);
+    RemoveSlot(*pair.b, pair.slotB);
+    pair = {};
+    freePairs_.push_back(index);
+}
+
+void Space::RemoveSlot(ColliderEntry& entry, std::uint32_t slot) {
+    const std::uint32_t last = entry.pairs.back();
+    entry.pairs[slot] = last;
+    TouchingPair& moved = pairs_[last];
+    if (moved.a == &entry) moved.slotA = slot;
+    else moved.slotB = slot;
+    entry.pairs.pop_back();
+}
+
+void Space::DropPairs(ColliderEntry& entry) {
+    while (!entry.pairs.empty()) RemovePair(entry.pairs.back());
+}
+
+void Space::DeliverNotices() {
+    for (std::size_t i = 0; i < notices_.size(); ++i) {
+        const TriggerNotice notice = notices_[i];
+        Notify(notice.a, notice.b, notice.enter);
+        Notify(notice.b, notice.a, notice.enter);
+    }
+    notices_.clear();
+}
+
+void Space::Notify(const Ref<Collider>& receiver, const Ref<Collider>& other, bool enter) {
+    const Collider* first = receiver.Get();
+    if (!first) return;
+    const auto& components = first->Owner().Components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        // A notice before this one may have switched either collider off.
+        Collider* self = receiver.Get();
+        Collider* them = other.Get();
+        if (!self || !them || !self->IsInPhysics() || !them->IsInPhysics() || self->IsDestroying() || them->IsDestroying())
+            return;
+        Component& c = *components[i];
+        if (!c.IsActiveAndEnabled() || c.IsDestroying()) continue;
+        if (enter) c.OnTriggerEnter(*them);
+        else c.OnTriggerExit(*them);
+    }
+}
+
+// ---- queries ----
+
+bool Space::SweepSolid(ColliderEntry& self, Vec3 from, Vec3 to, Vec3 motionDirection, SweepHit& hit) {
+    const SolidFilter filter(*this, self);
+    const btTransform start(btQuaternion::getIdentity(), ToBt(from));
+    const btTransform end(btQuaternion::getIdentity(), ToBt(to));
+    SweepCallback sweep(filter, start.getOrigin(), end.getOrigin(), ToBt(motionDirection));
+    solidWorld_.convexSweepTest(static_cast<const btConvexShape*>(self.shape), start, end, sweep);
+    if (!sweep.hasHit()) return false;
+    hit.fraction = sweep.m_closestHitFraction;
+    hit.normal = math::Normalize(ToVec3(sweep.m_hitNormalWorld));
+    return true;
+}
+
+Vec3 Space::PushOutOfSolids(ColliderEntry& self, Vec3 position) {
+    const SolidFilter filter(*this, self);
+    const btTransform saved = self.solid.getWorldTransform();
+    for (int i = 0; i < kPushOutIterations; ++i) {
+        self.solid.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
+        PenetrationCallback penetration(filter, self.solid);
+        solidWorld_.contactTest(&self.solid, penetration);
+        if (penetration.deepest >= -kPenetrationSlop) break;
+        position += ToVec3(penetration.outward) * -penetration.deepest;
+    }
+    self.solid.setWorldTransform(saved);
+    return position;
+}
+
+}  // namespace engine::physics
