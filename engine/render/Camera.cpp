@@ -40,7 +40,7 @@ Camera* Camera::Main(World& world) {
     return cameras.empty() ? nullptr : cameras.front();
 }
 
-Camera* Camera::Main() { return Main(World::Current()); }
+Camera* Camera::Main() { return World::HasCurrent() ? Main(World::Current()) : nullptr; }
 
 void Camera::AllCameras(World& world, std::vector<Camera*>& out) {
     const auto& cameras = RenderWorld::Of(world).Cameras();

@@ -22,6 +22,6 @@ Light* Light::Main(World& world) {
     return lights.empty() ? nullptr : lights.front();
 }
 
-Light* Light::Main() { return Main(World::Current()); }
+Light* Light::Main() { return World::HasCurrent() ? Main(World::Current()) : nullptr; }
 
 }  // namespace engine

@@ -5,6 +5,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderWorld.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 // ---- Renderer ----
@@ -85,11 +88,14 @@ const std::vector<std::shared_ptr<Material>>& Renderer::Materials() {
     return materials_;
 }
 
+Bounds Renderer::LocalBounds() const {
+    const engine::Mesh* mesh = DrawnMesh();
+    return mesh ? mesh->GetBounds() : Bounds{};
+}
+
 Bounds Renderer::WorldBounds() const {
     const Mat4& m = GetTransform().LocalToWorld();
-    const engine::Mesh* mesh = DrawnMesh();
-    if (!mesh) return {Vec3(m[3]), {0, 0, 0}};
-    const Bounds& local = mesh->GetBounds();
+    const Bounds local = LocalBounds();
     Bounds world{Vec3(m * Vec4(local.center, 1)), {0, 0, 0}};
     // The extents of a transformed box: the absolute matrix applied to the local extents.
     for (int axis = 0; axis < 3; ++axis)
@@ -184,6 +190,21 @@ void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<engine::Mesh> mesh) {
 float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= weights_.size()) return 0;
     return weights_[static_cast<std::size_t>(index)];
+}
+
+Bounds SkinnedMeshRenderer::LocalBounds() const {
+    const engine::Mesh* mesh = DrawnMesh();
+    if (!mesh) return {};
+    Bounds b = mesh->GetBounds();
+    if (mesh->BlendShapeCount() == 0) return b;
+    if (reachMesh_ != mesh || reachVersion_ != mesh->Version()) {
+        reachMesh_ = mesh;
+        reachVersion_ = mesh->Version();
+        reach_ = 0;
+        for (const Vec3& d : mesh->GetBlendShape(0).deltas) reach_ = std::max(reach_, glm::length(d));
+    }
+    b.extents += Vec3(reach_ * std::abs(GetBlendShapeWeight(0)) / 100.f);
+    return b;
 }
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {

@@ -48,7 +48,9 @@ public:
     virtual const Bitmap* DistanceFieldAtlas() const { return nullptr; }
     // Multiplies the material colour.
     virtual engine::Color Tint() const { return {1, 1, 1, 1}; }
-    // The mesh's bounds around the object in world space; empty at the object without a mesh.
+    // The drawn mesh's bounds in the object's frame, and around the object in world space;
+    // empty at the object's origin without a mesh.
+    virtual Bounds LocalBounds() const;
     Bounds WorldBounds() const;
 
 protected:
@@ -111,6 +113,8 @@ public:
 
     const engine::Mesh* DrawnMesh() const override { return SharedMesh().get(); }
     std::span<const float> BlendShapeWeights() const override { return weights_; }
+    // Grown by as far as blend shape 0 moves a vertex at the present weight.
+    Bounds LocalBounds() const override;
 
 private:
     std::string primitive_;
@@ -118,6 +122,9 @@ private:
     std::vector<float> weights_;
     mutable std::shared_ptr<engine::Mesh> mesh_;
     mutable bool resolved_ = false;
+    mutable std::uint64_t reachVersion_ = 0;  // mesh version the reach was measured for
+    mutable const engine::Mesh* reachMesh_ = nullptr;
+    mutable float reach_ = 0;                 // the longest blend shape 0 offset
 };
 
 }  // namespace engine

@@ -103,3 +103,15 @@ TEST_F(RendererTest, SkinnedPrimitiveWithInflateGetsBlendShapeZero) {
     for (Vec3 p : blended) widest = std::max(widest, p.x);
     EXPECT_NEAR(widest, 0.75f, 1e-3f);  // radius 0.5 plus half the inflate
 }
+
+TEST_F(RendererTest, SkinnedBoundsGrowWithTheBlendWeight) {
+    auto* skin = world.CreateObject("Body")->AddComponent<SkinnedMeshRenderer>();
+    auto mesh = primitives::Create(PrimitiveType::Cube);
+    primitives::AddInflateBlendShape(*mesh, 2);
+    skin->SetSharedMesh(mesh);
+    EXPECT_NEAR(skin->WorldBounds().extents.x, 0.5f, 1e-5f);
+    skin->SetBlendShapeWeight(0, 50);
+    EXPECT_NEAR(skin->WorldBounds().extents.x, 1.5f, 1e-5f);
+    skin->SetBlendShapeWeight(0, -30);  // shrinking moves vertices too
+    EXPECT_NEAR(skin->WorldBounds().extents.x, 1.1f, 1e-5f);
+}
