@@ -54,6 +54,9 @@ TEST_F(UtilsTest, ToastShowsOnTheActivityAndSetsThePluginUpOnce) {
 
 TEST_F(UtilsTest, APluginThatCannotBeBuiltIsTriedAgainWhileToastsStillShow) {
     native::InstallDesktopActivity();
+    native::ClassDefinition broken;  // known but not constructible
+    broken.name = std::string(framework::kUtilityPluginClass);
+    native::DefineClass(std::move(broken));
     LogCapture log;
     Stiltano::Utils::Toast("No AD available");
     EXPECT_FALSE(Stiltano::Utils::PluginReady);
