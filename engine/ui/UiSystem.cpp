@@ -252,7 +252,7 @@ TapResult UiSystem::Tap(std::string_view path) {
     if (!HasReceiver(*object)) return {false, std::string(path) + " has no button"};
     if (auto* button = Enabled<Button>(*object); button && !button->IsInteractable())
         return {false, std::string(path) + " is not interactable"};
-    Vec2 centre = pressPosition_;
+    Vec2 centre{0, 0};
     if (auto* rt = object->GetComponent<RectTransform>()) {
         const Rect r = rt->WorldRect();
         centre = {r.x + r.width / 2, r.y + r.height / 2};
