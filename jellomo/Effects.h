@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers of the blob game's scenes and effect templates.
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneObject.h"
+
+#include <vector>
+
+namespace engine {
+class ParticleSystem;
+}
+
+namespace Jellomo {
+
+// Plays the particle systems below it each time its object is shown (pooled effects are shown
+// again and again); it waits for the frame after it was shown, so a spawner can move it first.
+class EffectPlayer : public engine::Component {
+    TWINRUN_COMPONENT("Jellomo.EffectPlayer")
+public:
+    void OnCreate() override;
+    void OnActivate() override { pending_ = true; }
+    void OnFrame() override;
+
+private:
+    std::vector<engine::Ref<engine::ParticleSystem>> systems_;
+    bool pending_ = false;
+};
+
+// A start control: its handler starts the run and hides the control.
+class TapToStart : public engine::Component {
+    TWINRUN_COMPONENT("Jellomo.TapToStart")
+public:
+    void OnTap();
+    void Reflect(engine::Reflector& r) override { r.Handler("OnTap", [this] { OnTap(); }); }
+};
+
+// The blob game's boot scene: after the boot object has started, loads the gameplay scene.
+class BootJM : public engine::Component {
+    TWINRUN_COMPONENT("Jellomo.BootJM")
+public:
+    void OnStart() override;
+};
+
+}  // namespace Jellomo

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace Jellomo {
+// Registers the blob game's components.
+void RegisterComponents();
+}
