@@ -1,6 +1,7 @@
 #include "engine/app/RegisterAll.h"
 
 #include "engine/audio/Register.h"
+#include "engine/physics/Register.h"
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
 
@@ -9,6 +10,7 @@ namespace engine {
 void RegisterAllComponents() {
     RegisterRenderComponents();
     RegisterAudioComponents();
+    RegisterPhysicsComponents();
     RegisterUiComponents();
 }
 
