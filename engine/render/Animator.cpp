@@ -323,6 +323,11 @@ void Animator::Rebind() {
             b.restRotation = part->GetTransform().LocalRotation();
         }
     }
+    SceneObject* body = parts_[static_cast<std::size_t>(AnimatorPart::Body)].object.Get();
+    for (std::size_t i = 0; i < kAnimatorPartCount; ++i) {
+        SceneObject* part = parts_[i].object.Get();
+        parts_[i].besideBody = body && part && part != body && part->GetTransform().Parent() == body->GetTransform().Parent();
+    }
 }
 
 void Animator::Advance(float dt) {
@@ -351,11 +356,23 @@ Pose Animator::CurrentPose() const {
 }
 
 void Animator::Apply(const Pose& pose) {
+    const Binding& body = parts_[static_cast<std::size_t>(AnimatorPart::Body)];
+    const PartOffset& bodyOffset = pose[static_cast<std::size_t>(AnimatorPart::Body)];
+    const Quat lean = math::Euler(bodyOffset.euler);
     for (std::size_t i = 0; i < kAnimatorPartCount; ++i) {
-        SceneObject* part = parts_[i].object.Get();
+        const Binding& b = parts_[i];
+        SceneObject* part = b.object.Get();
         if (!part) continue;
-        part->GetTransform().SetLocalPose(parts_[i].restPosition + pose[i].position,
-                                          parts_[i].restRotation * math::Euler(pose[i].euler));
+        const Quat own = b.restRotation * math::Euler(pose[i].euler);
+        const Vec3 at = b.restPosition + pose[i].position;
+        if (i == static_cast<std::size_t>(AnimatorPart::Body)) {
+            part->GetTransform().SetLocalPose(at, lean * b.restRotation);
+        } else if (b.besideBody) {
+            const Vec3 pivot = body.restPosition;
+            part->GetTransform().SetLocalPose(pivot + bodyOffset.position + lean * (at - pivot), lean * own);
+        } else {
+            part->GetTransform().SetLocalPose(at, own);
+        }
     }
 }
 

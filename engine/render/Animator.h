@@ -17,8 +17,10 @@
 //
 // Poses: idle, run, hop, crawl, jump, fall, dead, kick, win, spin, still. Parts are the
 // descendants named Body, Head, ArmL, ArmR, LegL and LegR (or the names "parts" gives); each
-// turns about its own origin, so a limb hangs below a pivot object at its joint. A state with a
-// duration moves on to its "next" state when the duration has passed.
+// turns about its own origin, so a limb hangs below a pivot object at its joint. The body's lean
+// and lift carry the parts beside it (those sharing its parent) about the body's origin, as its
+// children are carried anyway. A state with a duration moves on to its "next" state when the
+// duration has passed.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -101,6 +103,7 @@ private:
         Ref<SceneObject> object;
         Vec3 restPosition{0, 0, 0};
         Quat restRotation{1, 0, 0, 0};
+        bool besideBody = false;  // shares the body's parent, so the body's motion carries it
     };
 
     bool EnsureTable();

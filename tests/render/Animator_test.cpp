@@ -96,12 +96,12 @@ TEST_F(AnimatorTest, RepeatedTriggerRestartsOnlyTimedStates) {
 TEST_F(AnimatorTest, RunSwingsTheLegsInOppositeWays) {
     animator->SetTrigger("run");
     animator->Advance(0.3f);  // past the cross-fade, into the stride
-    const float left = Part("LegL").LocalEulerAngles().x;
-    const float right = Part("LegR").LocalEulerAngles().x;
-    EXPECT_GT(std::abs(math::DeltaAngle(0, left)), 10.f);
-    EXPECT_NEAR(math::DeltaAngle(0, left), -math::DeltaAngle(0, right), 1e-2f);
-    // Parts keep their rest position apart from the pose's offset.
-    EXPECT_NEAR(Part("LegL").LocalPosition().y, 1, 1e-5f);
+    // Measured from the body, which leans the legs beside it along.
+    const float body = Part("Body").LocalEulerAngles().x;
+    const float left = math::DeltaAngle(body, Part("LegL").LocalEulerAngles().x);
+    const float right = math::DeltaAngle(body, Part("LegR").LocalEulerAngles().x);
+    EXPECT_GT(std::abs(left), 10.f);
+    EXPECT_NEAR(left, -right, 1e-2f);
 }
 
 TEST_F(AnimatorTest, EachPoseMovesTheFigureDifferently) {
@@ -189,4 +189,17 @@ TEST(AnimatorContent, ShippedTablesHoldEveryTriggerTheGamesSet) {
         EXPECT_TRUE(log.Lines().empty());
     }
     AnimatorTable::ClearCache();
+}
+
+TEST_F(AnimatorTest, BodyLeanCarriesThePartsBesideIt) {
+    // Body at the origin; the head one unit above it leans with the body in a crawl.
+    Part("Body").SetLocalPosition({0, 0, 0});
+    WriteResource("Animators/Crawler.json", R"({"states": {"crawl": {"pose": "crawl"}}, "parts": {"Head": "Skull"}})");
+    AnimatorTable::ClearCache();
+    animator->SetController("Animators/Crawler");
+    animator->Advance(0.5f);
+    const Vec3 head = Part("Skull").LocalPosition();
+    // A 60 degree forward lean with the body lowered by 0.3: the head comes forward and down.
+    EXPECT_NEAR(head.z, std::sin(60 * math::kDeg2Rad), 1e-3f);
+    EXPECT_NEAR(head.y, std::cos(60 * math::kDeg2Rad) - 0.3f, 1e-3f);
 }
