@@ -2,8 +2,13 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/gl/Context.h"
+#include "engine/gl/RenderSystem.h"
+#include "engine/gl/UiPass.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Native.h"
+#include "engine/render/Screen.h"
 
 #include <cstdlib>
 
@@ -28,12 +33,47 @@ std::filesystem::path DataFolder() {
     return std::filesystem::current_path() / "twinrun-data";
 }
 
+PlatformSystem::PlatformSystem(World& world) : world_(world), pass_(std::make_unique<gl::UiPass>()), alive_(std::make_shared<bool>(true)) {
+    list_.Reserve(1024, 16);
+}
+
+PlatformSystem::~PlatformSystem() {
+    if (gl::HasContext()) pass_->Release();
+}
+
 void PlatformSystem::OnInput() {
     const float realDelta = world_.GetClock().unscaledDeltaTime;
-    ads::AdSdk::Instance().Update(realDelta);
+    ads::AdSdk& sdk = ads::AdSdk::Instance();
+    if (CurrentRunMode() == RunMode::Window) {
+        const InputSystem& input = world_.GetSystem<InputSystem>();
+        if (input.PointerPressed()) sdk.PressAt(input.PointerPosition(), Screen::Width(), Screen::Height());
+    }
+    sdk.Update(realDelta);
     native::Toasts::Update(realDelta);
     native::RunUiThreadTasks();
+    if (CurrentRunMode() == RunMode::Window) UpdateOverlayPass();
 }
+
+void PlatformSystem::UpdateOverlayPass() {
+    builder_.Build(list_, Screen::Width(), Screen::Height());
+    const bool adShown = ads::AdSdk::Instance().Showing().has_value();
+    const std::size_t toastsShown = native::Toasts::Shown().size();
+    const bool newOnTop = (adShown && !adShown_) || toastsShown != toastsShown_;
+    adShown_ = adShown;
+    toastsShown_ = toastsShown;
+
+    auto& render = world_.GetSystem<gl::RenderSystem>();
+    if (passId_ != 0 && (list_.Empty() || newOnTop)) {
+        render.RemoveOverlayPass(passId_);
+        passId_ = 0;
+    }
+    if (passId_ == 0 && !list_.Empty())
+        passId_ = render.AddOverlayPass([this, alive = std::weak_ptr<bool>(alive_)](int w, int h) {
+            if (!alive.expired()) Draw(w, h);
+        });
+}
+
+void PlatformSystem::Draw(int width, int height) { pass_->Draw(list_, width, height); }
 
 void EnsureTicking() {
     if (World::HasCurrent()) World::Current().GetSystem<PlatformSystem>();

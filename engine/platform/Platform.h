@@ -2,10 +2,17 @@
 // What the outside-service stand-ins share: how the run is shown, the run's seed, their settings
 // files, and the engine system that advances them on the world's real time.
 #include "engine/core/World.h"
+#include "engine/platform/Overlay.h"
+#include "engine/render/DrawList2D.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
+
+namespace engine::gl {
+class UiPass;
+}
 
 namespace engine::platform {
 
@@ -31,14 +38,30 @@ template <class T> bool ReadSettings(const std::filesystem::path& file, T& recor
 std::filesystem::path DataFolder();
 
 // Advances the ad stand-in, the native bridge's user-interface tasks and the toasts once a frame,
-// by the frame's real (unscaled) time, so they keep going while game time is frozen.
+// by the frame's real (unscaled) time, so they keep going while game time is frozen. In a window
+// it also draws them over everything else (a GL overlay pass, added again whenever a new ad or
+// toast appears so that it stays on top) and hands pointer presses to the ad overlay.
 class PlatformSystem final : public System {
 public:
-    explicit PlatformSystem(World& world) : world_(world) {}
+    explicit PlatformSystem(World& world);
+    ~PlatformSystem() override;
     void OnInput() override;
 
+    // What the overlay pass draws this frame.
+    const DrawList2D& Overlay() const { return list_; }
+
 private:
+    void UpdateOverlayPass();
+    void Draw(int width, int height);
+
     World& world_;
+    OverlayBuilder builder_;
+    DrawList2D list_;
+    std::unique_ptr<gl::UiPass> pass_;
+    std::shared_ptr<bool> alive_;
+    int passId_ = 0;
+    bool adShown_ = false;
+    std::size_t toastsShown_ = 0;
 };
 
 // Makes sure the current world (if any) advances the stand-ins.
