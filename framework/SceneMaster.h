@@ -8,6 +8,7 @@
 #include "engine/render/Screen.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Fade.h"
 #include "engine/ui/RectTransform.h"
 
 #include <string>
@@ -96,17 +97,9 @@ public:
         engine::ui::CanvasGroup* group = panel->panelGroup.Get();
         if (!group) return;
         engine::tween::KillAll(*group);
-        engine::Ref<engine::ui::CanvasGroup> groupRef(group);
-        engine::Ref<engine::SceneObject> panelObject(&panel->Owner());
-        engine::tween::To([groupRef] { return groupRef ? groupRef->Alpha() : 0.f; },
-                          [groupRef](float a) {
-                              if (groupRef) groupRef->SetAlpha(a);
-                          },
-                          0.f, 0.2f)
-            .SetTarget(group)
-            .OnComplete([panelObject] {
-                if (panelObject) panelObject->SetActive(false);
-            });
+        engine::ui::FadeGroup(*group, 0.f, 0.2f).OnComplete([panelObject = engine::Ref<engine::SceneObject>(&panel->Owner())] {
+            if (panelObject) panelObject->SetActive(false);
+        });
     }
 
     void ShowBannerShield() {
