@@ -7,6 +7,7 @@
 #include "engine/gl/UiPass.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Ads.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Native.h"
 #include "engine/render/Screen.h"
 
@@ -18,7 +19,17 @@ RunMode gMode = RunMode::Headless;
 std::uint32_t gRunSeed = 0;
 }  // namespace
 
-void SetRunMode(RunMode mode) { gMode = mode; }
+void SetRunMode(RunMode mode) {
+    if (mode == gMode) return;
+    gMode = mode;
+    if (mode == RunMode::Window) {
+        native::InstallDesktopActivity();
+        Haptics::OpenDevice();
+    } else {
+        native::RemoveActivity();
+        Haptics::CloseDevice();
+    }
+}
 RunMode CurrentRunMode() { return gMode; }
 void SetRunSeed(std::uint32_t seed) { gRunSeed = seed; }
 std::uint32_t RunSeed() { return gRunSeed; }

@@ -19,6 +19,8 @@ namespace engine::platform {
 enum class RunMode { Window, Headless };
 
 // Headless until the window back end says otherwise: nothing is shown, no URL is opened.
+// A window run has the desktop activity (toasts) and looks for a rumbling device; switching back
+// to headless removes both.
 void SetRunMode(RunMode mode);
 RunMode CurrentRunMode();
 

@@ -78,6 +78,12 @@ TEST_F(OverlayTest, ToastsAndBannersDrawNearTheBottom) {
     EXPECT_EQ(Bounds(Overlay()), ads::BannerRect(*sdk.FindBanner(ads::Format::Banner, kUnit), 800, 600));
 }
 
+TEST_F(OverlayTest, WindowRunsHaveTheDesktopActivityHeadlessRunsNone) {
+    EXPECT_TRUE(native::Class(native::kPlayerClass).GetStatic<native::Object>("currentActivity"));
+    platform::SetRunMode(platform::RunMode::Headless);
+    EXPECT_FALSE(native::Class(native::kPlayerClass).GetStatic<native::Object>("currentActivity"));
+}
+
 TEST_F(OverlayTest, HeadlessRunsDrawNothing) {
     platform::SetRunMode(platform::RunMode::Headless);
     native::Toasts::Enqueue("No AD available", 0);
