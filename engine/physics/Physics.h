@@ -6,11 +6,10 @@
 
 namespace engine {
 
-class Reflector;
-
 inline constexpr int kLayerCount = 32;
 
-// A set of object layers, one bit per layer; layer n is bit n mod 32.
+// A set of object layers, one bit per layer; layer n is bit n mod 32. Settings keep the bits as a
+// plain number: r.Field("mask", mask.value).
 struct LayerMask {
     int value = 0;
 
@@ -24,7 +23,6 @@ struct LayerMask {
         return {static_cast<int>(static_cast<std::uint32_t>(value) & ~Bit(layer))};
     }
 
-    void Reflect(Reflector& r);  // "value"
     friend constexpr bool operator==(LayerMask, LayerMask) = default;
 };
 

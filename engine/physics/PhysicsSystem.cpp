@@ -1,6 +1,5 @@
 #include "engine/physics/PhysicsSystem.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Space.h"
 
@@ -34,7 +33,5 @@ Vec3 Physics::Gravity() { return Current().Gravity(); }
 void Physics::SetGravity(Vec3 gravity) { Current().SetGravity(gravity); }
 void Physics::SetLayerCollision(int a, int b, bool collide) { Current().SetLayerCollision(a, b, collide); }
 bool Physics::GetLayerCollision(int a, int b) { return Current().LayersCollide(a, b); }
-
-void LayerMask::Reflect(Reflector& r) { r.Field("value", value); }
 
 }  // namespace engine

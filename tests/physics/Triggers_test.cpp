@@ -321,3 +321,37 @@ TEST_F(TriggerTest, NoticesArriveDuringTheFramesFixedSteps) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Finish lines and gates are often flat: a box with no thickness or a single quad of triangles.
+class FlatTriggerTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FlatTriggerTest, CapsuleAndSphereCrossingAFlatTriggerEnterAndExitOnce) {
+    Collider* line;
+    if (GetParam()) {
+        auto* mesh = Make("Line", {0, 0, 5})->AddComponent<MeshCollider>();
+        mesh->SetMesh({{-3, 0, 0}, {3, 0, 0}, {3, 3, 0}, {-3, 3, 0}}, {0, 1, 2, 0, 2, 3});
+        line = mesh;
+    } else {
+        line = Box("Line", {0, 1.5f, 5}, {6, 3, 0}, false);
+    }
+    line->SetIsTrigger(true);
+    Recorder* recorder = Listen(line);
+    SceneObject* runner = Make("Runner", {0, 0, 0});
+    auto* capsule = runner->AddComponent<CharacterController>();
+    capsule->SetCenter({0, 1, 0});
+    SphereCollider* ball = Sphere("Ball", {1, 1, 0}, 0.3f, false);
+    for (int i = 0; i < 100; ++i) {
+        capsule->Move({0, 0, 0.1f});
+        MoveTo(ball, {1, 1, 0.1f * static_cast<float>(i + 1)});
+        Step();
+    }
+    EXPECT_EQ(recorder->notices, (Notices{"+Runner", "+Ball", "-Ball", "-Runner"}));  // the wider capsule is in longer
+}
+
+INSTANTIATE_TEST_SUITE_P(BoxAndMesh, FlatTriggerTest, ::testing::Bool());
+
+}  // namespace
+}  // namespace physics_test
