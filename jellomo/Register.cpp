@@ -6,6 +6,7 @@
 #include "jellomo/Gameplay.h"
 #include "jellomo/Level.h"
 #include "jellomo/LevelParts.h"
+#include "jellomo/elements/Register.h"
 
 #include "engine/core/Registry.h"
 
@@ -30,6 +31,7 @@ void RegisterComponents() {
     r.Add<EffectPlayer>();
     r.Add<TapToStart>();
     r.Add<BootJM>();
+    RegisterElementComponents();
 }
 
 }  // namespace Jellomo

@@ -28,10 +28,7 @@ public:
     void SetAlpha(float alpha);
     void SetText(std::string_view text);
 
-    engine::SceneObject* Model() const { return model.Get(); }
-    float Radius() const { return radius; }
 
-private:
     engine::Ref<engine::SceneObject> model;
     engine::Ref<engine::ParticleSystem> earnCoinFx;
     engine::Ref<engine::TextMesh> textMesh;
@@ -39,6 +36,8 @@ private:
     engine::Ref<engine::Renderer> textRender;
     float radius = 1.5f;
     engine::Vec3 offset{0, 1, 0};
+
+private:
     bool acted_ = false;
 };
 

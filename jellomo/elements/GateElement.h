@@ -22,16 +22,14 @@ public:
     // The blob model's renderer draws with mat.
     void SetMaterial(std::shared_ptr<engine::Material> mat);
 
-    engine::SceneObject* BlobModel() const { return blobModel.Get(); }
-    engine::SceneObject* MaceModel() const { return maceModel.Get(); }
     engine::Renderer* Render() const { return render.Get(); }
-    engine::Collider* HitCollider() const { return hitCollider.Get(); }
 
-private:
     engine::Ref<engine::SceneObject> blobModel;
     engine::Ref<engine::SceneObject> maceModel;
     engine::Ref<engine::Renderer> render;
     engine::Ref<engine::Collider> hitCollider;
+
+private:
     bool acted_ = false;
 };
 
