@@ -1,8 +1,20 @@
 #include "app/RegisterGames.h"
 
+#include "framework/Register.h"
+#include "services/Register.h"
+#include "tools/Register.h"
+#include "track/Register.h"
+
+#include "engine/app/Games.h"
+
 namespace twinrun {
 
 void RegisterGames() {
+    framework::RegisterComponents();
+    track::RegisterTrackComponents();
+    services::RegisterComponents();
+    tools::RegisterComponents();
+    engine::app::SetDemo({"demo", "Demo", {}});
 }
 
 }  // namespace twinrun

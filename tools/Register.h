@@ -1,0 +1,6 @@
+#pragma once
+
+namespace tools {
+// Registers the display and showcase components.
+void RegisterComponents();
+}
