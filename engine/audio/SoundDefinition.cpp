@@ -93,10 +93,13 @@ public:
             const Json& layer = (*layers)[i];
             if (!layer.is_object()) return Fail(path, fmt::format("expected an object, found {}", KindName(layer)));
             for (auto& [key, value] : layer.items())
-                if (std::ranges::find(kLayerKeys, key) == kLayerKeys.end()) return Fail(path + "." + key, "unknown field");
+                if (key != "volume" && std::ranges::find(kLayerKeys, key) == kLayerKeys.end())
+                    return Fail(path + "." + key, "unknown field");
             Voice voice = defaults;
             voice.seed = defaults.seed + static_cast<std::uint32_t>(i) * 7919u;
             if (!VoiceFields(layer, path, voice)) return false;
+            // A layer's own gain; the sound's "volume" is the gain of the whole sound.
+            if (!Number(layer, path, "volume", voice.volume, 0, 1)) return false;
             const float origin = sequence ? cursor : 0;
             if (!Layer(layer, path, voice, origin, out)) return false;
             cursor = std::max(cursor, out.voices.back().start + out.voices.back().duration);
