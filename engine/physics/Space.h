@@ -96,7 +96,7 @@ struct SweepHit {
 // object and descendants, and layers it does not collide with.
 class SolidFilter {
 public:
-    SolidFilter(const class Space& space, const ColliderEntry& self);
+    SolidFilter(const Space& space, const ColliderEntry& self);
     bool Accepts(const btCollisionObject& other) const;
 
 private:
