@@ -13,44 +13,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-void* Allocate(std::size_t size, std::size_t alignment = 0) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    void* p = alignment > alignof(std::max_align_t)
-                  ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                  : std::malloc(size);
-    return p;
-}
-
-// Out of line, so the compiler doesn't pair a replaced new with free and warn.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) {
-    if (void* p = Allocate(size, static_cast<std::size_t>(a))) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t a) { return operator new(size, a); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+#include "support/CountingNew.h"
 
 namespace {
 
@@ -105,11 +68,11 @@ void BM_EngineFrame(benchmark::State& state) {
     const int tweens = static_cast<int>(state.range(1));
     World world;
     Populate(world, objects, tweens, true, Load::Moves);
-    const long long before = gAllocations.load();
+    const long long before = CountingNew::Allocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) world.Frame(kFrame);
     const auto spent = std::chrono::steady_clock::now() - start;
-    Report(state, gAllocations.load() - before, std::chrono::duration_cast<std::chrono::nanoseconds>(spent), 0);
+    Report(state, CountingNew::Allocations() - before, std::chrono::duration_cast<std::chrono::nanoseconds>(spent), 0);
     state.counters["objects"] = objects;
     state.counters["tweens"] = tweens;
 }
@@ -121,11 +84,11 @@ void BM_TweenPass(benchmark::State& state, Load load) {
     World world;
     Populate(world, tweens, tweens, false, load);
     tween::TweenSystem& system = world.GetSystem<tween::TweenSystem>();
-    const long long before = gAllocations.load();
+    const long long before = CountingNew::Allocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) system.OnAnimate();  // the clock keeps the last frame's delta
     const auto spent = std::chrono::steady_clock::now() - start;
-    Report(state, gAllocations.load() - before, std::chrono::duration_cast<std::chrono::nanoseconds>(spent), tweens);
+    Report(state, CountingNew::Allocations() - before, std::chrono::duration_cast<std::chrono::nanoseconds>(spent), tweens);
     if (system.ActiveCount() != tweens) state.SkipWithError("tweens stopped running");
 }
 BENCHMARK_CAPTURE(BM_TweenPass, moves, Load::Moves)->Arg(1000)->Unit(benchmark::kMicrosecond);

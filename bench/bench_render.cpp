@@ -20,42 +20,7 @@
 #include <iostream>
 #include <new>
 
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-void* Allocate(std::size_t size, std::size_t alignment = 0) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    return alignment > alignof(std::max_align_t)
-               ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-               : std::malloc(size);
-}
-
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) {
-    if (void* p = Allocate(size, static_cast<std::size_t>(a))) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t a) { return operator new(size, a); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+#include "support/CountingNew.h"
 
 namespace {
 
@@ -157,12 +122,12 @@ void BM_RenderFrame(benchmark::State& state) {
         BuildScene(world);
         for (int i = 0; i < 120; ++i) world.Frame(kFrame);  // uploads and pools settle
         glFinish();
-        const long long before = gAllocations.load();
+        const long long before = CountingNew::Allocations();
         for (auto _ : state) {
             world.Frame(kFrame);
             glFinish();  // the frame is done only when the software renderer is
         }
-        allocations = gAllocations.load() - before;
+        allocations = CountingNew::Allocations() - before;
         drawCalls = renderer.DrawCalls();
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());

@@ -9,30 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t n, std::size_t align = 0) {
-    if (counting) ++allocations;
-    void* p = align ? std::aligned_alloc(align, (n + align - 1) / align * align) : std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/CountingNew.h"
 
 namespace engine {
 namespace {
@@ -50,15 +27,13 @@ TEST(SteadyPlay, OneShotsAllocateNothingOnceTheirClipHasPlayed) {
         source->PlayOneShot(chime.get());
         world.Frame(1 / 60.f);
 
-        allocations = 0;
-        counting = true;
+        const long long before = CountingNew::Allocations();
         for (int frame = 0; frame < 60; ++frame) {
             for (int i = 0; i < 5; ++i) source->PlayOneShot(i % 2 ? pop.get() : chime.get(), 0.2f * i);
             Audio::SetMasterVolume(frame % 2 ? 1.f : 0.5f);
             world.Frame(1 / 60.f);
         }
-        counting = false;
-        EXPECT_EQ(allocations, 0) << Audio::DriverName();
+        EXPECT_EQ(CountingNew::Allocations() - before, 0) << Audio::DriverName();
         EXPECT_GE(Audio::PlayCount(), 300);
         pop->SetPrepared(nullptr);
         chime->SetPrepared(nullptr);

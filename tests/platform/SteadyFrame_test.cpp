@@ -8,30 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t n, std::size_t align = 0) {
-    if (counting) ++allocations;
-    void* p = align ? std::aligned_alloc(align, (n + align - 1) / align * align) : std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/CountingNew.h"
 
 namespace {
 
@@ -58,11 +35,9 @@ TEST_F(PlatformTest, SteadyWindowFramesAllocateNothing) {
     native::Toasts::Enqueue("No AD available", native::Toasts::kLengthLong);
     Run(1.5f);  // every countdown digit's glyph has been laid out once
 
-    allocations = 0;
-    counting = true;
+    const long long before = CountingNew::Allocations();
     Run(1.5f);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(CountingNew::Allocations() - before, 0);
     ASSERT_TRUE(sdk.Showing());
     EXPECT_FALSE(world_->GetSystem<platform::PlatformSystem>().Overlay().Empty());
 }
