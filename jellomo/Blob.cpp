@@ -2,7 +2,7 @@
 
 #include "jellomo/Character.h"
 #include "jellomo/Gameplay.h"
-#include "jellomo/Haptics.h"
+#include "engine/platform/Haptics.h"
 
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Log.h"
@@ -87,7 +87,7 @@ void Blob::ChooseSkin() {
     ShopManager* shop = ShopManager::Instance();
     if (!shop) return;
     const std::string skin = shop->CurrentSkin();
-    if (skin == ShopManager::DEFAULT_SKIN) return;
+    if (skin.empty() || skin == ShopManager::DEFAULT_SKIN) return;
     const engine::assets::Prefab* model = shop->GetSkinModel(skin);
     Jellomo::SkinModel* builtIn = skinModel_.Get();
     if (!model || !builtIn) return;
@@ -179,7 +179,7 @@ void Blob::Disconnect(BlobType type) {
     }
     part->Disconnect();
     UpdateAnimation();
-    haptics::LightImpact();
+    engine::Haptics::LightImpact();
 }
 
 void Blob::Connect(BlobType type) {

@@ -36,7 +36,8 @@ public:
 
     void Hide() { Owner().SetActive(false); }
     void Show() { Owner().SetActive(true); }
-    void Reflect(engine::Reflector& r) override { r.Field("type", type); }
+    // Scene files write the type as "blobType": "type" names the component itself.
+    void Reflect(engine::Reflector& r) override { r.Field("blobType", type); }
 };
 
 // Marks the equipped skin's model.
@@ -71,7 +72,8 @@ public:
     void Connect();
 
     void OnTriggerEnter(engine::Collider& other) override;
-    void Reflect(engine::Reflector& r) override { r.Field("type", type); }
+    // Scene files write the type as "blobType": "type" names the component itself.
+    void Reflect(engine::Reflector& r) override { r.Field("blobType", type); }
 
 private:
     engine::Ref<Jellomo::Blob> blob_;

@@ -2,7 +2,7 @@
 
 #include "jellomo/Blob.h"
 #include "jellomo/Character.h"
-#include "jellomo/Haptics.h"
+#include "engine/platform/Haptics.h"
 #include "jellomo/Level.h"
 #include "jellomo/elements/BonusCoinElement.h"
 #include "jellomo/elements/GateElement.h"
@@ -294,12 +294,12 @@ void LoseState::Enter(framework::StateOwner data) {
     GameStateBaseJM::Enter(data);
     SceneMasterJM::Instance()->OpenScene(SceneID::ResultJM);
     SoundManager::Instance()->PlaySFX("DM-CGS-44", 1);
-    haptics::Failure();
+    engine::Haptics::Failure();
 }
 
 void WinState::Enter(framework::StateOwner data) {
     GameStateBaseJM::Enter(data);
-    haptics::Success();
+    engine::Haptics::Success();
     Profile* profile = Profile::Instance();
     profile->SetLevel(profile->Level() + 1);
     MoveFogTowards(GameConstanst::FogStartDistanceFar, GameConstanst::FogEndDistanceFar, kWinFogTime, game);

@@ -1,0 +1,167 @@
+#include "Fixture.h"
+
+#include "jellomo/elements/GateElement.h"
+
+#include "engine/core/Random.h"
+
+#include <set>
+
+namespace jmtest {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+struct LevelTest : BlobFixture {
+    StraightPart* PartAt(int i) const { return static_cast<StraightPart*>(RunLevel()->LevelParts()[i].Get()); }
+    Vec3 CharacterAt() const { return character->GetTransform().Position(); }
+};
+
+TEST_F(LevelTest, TravelsFromTheStartPositionAndSwitchesPartsWithoutMoving) {
+    NoFinishLine();
+    Build(MakeLevelTemplate({{10, 10}, {20, 10}}));
+    gameplay->Play();
+    StraightPart* first = PartAt(0);
+    StraightPart* second = PartAt(1);
+    ExpectNear(second->GetTransform().Position(), first->EndPoint());
+
+    Frame(0.1f);
+    EXPECT_FLOAT_EQ(RunLevel()->TravelDistance(), 7);
+    ExpectNear(CharacterAt(), first->GetPointAtTime(0.7f));
+
+    Frames(3, 0.1f);
+    EXPECT_FLOAT_EQ(RunLevel()->TravelDistance(), 10);
+    ExpectNear(CharacterAt(), first->GetPointAtTime(1));
+
+    Frame(0.1f);
+    EXPECT_EQ(RunLevel()->PartIndex(), 1);
+    EXPECT_FLOAT_EQ(RunLevel()->TravelDistance(), 0);
+    EXPECT_FLOAT_EQ(RunLevel()->GlobalTravelDistance(), 10);
+    ExpectNear(CharacterAt(), first->GetPointAtTime(1));
+    EXPECT_EQ(first->exits, 1);
+    EXPECT_EQ(second->enters, 1);
+
+    Frame(0.1f);
+    ExpectNear(CharacterAt(), second->GetPointAtTime(1.f / 20));
+}
+
+TEST_F(LevelTest, PartSpeedBecomesTheGameplaySpeedAndRunningOutOfPartsWins) {
+    NoFinishLine();
+    Build(MakeLevelTemplate({{10, 10}, {5, 20}}));
+    gameplay->Play();
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 10);
+    Frames(5, 0.1f);  // 6 -> 11: onto the second part
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 20);
+    Frames(3, 0.1f);  // 0 -> 4 -> 6: past its end
+    EXPECT_TRUE(gameplay->StateManager().IsIn(Gameplay::GameState::Win));
+    EXPECT_FALSE(gameplay->Finished);
+    EXPECT_EQ(::Profile::Instance()->Level(), 2);
+}
+
+TEST_F(LevelTest, AppendsTheFinishLineLastAndLeavesItOutOfTheLength) {
+    ReplaceResource("FinishLine", R"({"name": "FinishLine",
+        "components": [{"type": "Jellomo.FinishLine", "length": 30}]})");
+    Build(MakeLevelTemplate({{10, 10}, {20, 10}}));
+    const auto& parts = RunLevel()->LevelParts();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts.back()->TypeName(), Jellomo::FinishLine::kTypeName);
+    EXPECT_EQ(&parts.back()->GetTransform(), RunLevel()->GetTransform().GetChild(2));
+    EXPECT_FLOAT_EQ(RunLevel()->Length(), 30);
+    ExpectNear(parts.back()->GetTransform().Position(), parts[1]->EndPoint());
+}
+
+TEST(FlightArc, LiftsTheStraightLineByTheCurve) {
+    const Vec3 s{0, 0, 0}, e{0, -4, 20};
+    struct Case {
+        float t, y;
+    } cases[] = {{0, 3}, {0.5f, 1}, {1, -1}};
+    for (const Case& c : cases) EXPECT_NEAR(Jellomo::FlightPoint(s, e, {}, 3, c.t).y, c.y, 1e-5f) << c.t;
+
+    Jellomo::FlyCurve hump{{{0, 0}, {0.5f, 1}, {1, 0}}};
+    ExpectNear(Jellomo::FlightPoint(s, e, hump, 3, 0), s);
+    ExpectNear(Jellomo::FlightPoint(s, e, hump, 3, 1), e);
+    EXPECT_NEAR(Jellomo::FlightPoint(s, e, hump, 3, 0.5f).y, 1, 1e-5f);
+}
+
+TEST_F(LevelTest, AirLineFliesToTheNextPartAndHangsItsElementsAlongTheArc) {
+    NoFinishLine();
+    Level* level = MakeLevelTemplate({{10, 10}});
+    auto* air = Child(level->Owner(), "Air")->AddComponent<Jellomo::AirLine>();
+    air->length = 40;
+    const float sideways[] = {-1, 0, 2};
+    for (float x : sideways) {
+        SceneObject* e = Child(air->Owner(), "Pickup");
+        e->AddComponent<CountingElement>();
+        e->GetTransform().SetLocalPosition({x, 0, 0});
+    }
+    auto* landing = Child(level->Owner(), "Landing")->AddComponent<StraightPart>();
+    landing->GetTransform().SetLocalPosition({0, -4, 0});
+    Build(level);
+
+    const auto& parts = RunLevel()->LevelParts();
+    ASSERT_EQ(parts.size(), 3u);
+    auto* runAir = static_cast<Jellomo::AirLine*>(parts[1].Get());
+    ExpectNear(parts[2]->GetTransform().Position(), parts[0]->EndPoint() + Vec3(0, 0, 40));
+    ExpectNear(runAir->GetPointAtTime(1), parts[2]->GetTransform().Position() + Vec3(0, 3, 0));
+
+    Transform& airT = runAir->GetTransform();
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 expected = airT.InverseTransformPoint(runAir->GetPointAtTime(0.2f + 0.2f * static_cast<float>(i)));
+        const Vec3 local = airT.GetChild(i)->LocalPosition();
+        EXPECT_FLOAT_EQ(local.x, sideways[i]);
+        EXPECT_NEAR(local.y, expected.y, 1e-4f);
+        EXPECT_NEAR(local.z, expected.z, 1e-4f);
+    }
+
+    gameplay->Play();
+    Frames(5, 0.1f);  // onto the air line
+    EXPECT_EQ(RunLevel()->PartIndex(), 1);
+    EXPECT_EQ(Plays("DM-CGS-46"), 1);
+}
+
+struct FinishLineTest : BlobFixture {
+    Jellomo::FinishLine* MakeFinish(int gates) {
+        SceneObject* root = world.CreateObject("FinishLine");
+        auto* finish = root->AddComponent<Jellomo::FinishLine>();
+        for (int i = 0; i < gates; ++i) {
+            SceneObject* gate = Child(*root, "Gate" + std::to_string(i));
+            gate->GetTransform().SetLocalPosition({0, 0, 2.f * static_cast<float>(i)});
+            gate->AddComponent<Jellomo::GateElement>();
+        }
+        finish->winTrigger = Child(*root, "WinTrigger");
+        return finish;
+    }
+};
+
+TEST_F(FinishLineTest, UsesFiveToOneLessThanTheGatesAndPlacesTheWinTriggerAtTheLastUsed) {
+    Jellomo::FinishLine* finish = MakeFinish(10);
+    finish->GetTransform().SetRotation(math::Euler({0, 90, 0}));
+    std::set<int> seen;
+    for (std::uint32_t seed = 0; seed < 200; ++seed) {
+        for (auto& gate : finish->Elements()) gate->Owner().SetActive(true);
+        Random::Seed(seed);
+        finish->Init();
+        const int amount = finish->Amount();
+        ASSERT_GE(amount, 5);
+        ASSERT_LE(amount, 9);
+        seen.insert(amount);
+        const auto& gates = finish->Elements();
+        ExpectNear(finish->winTrigger->GetTransform().Position(), gates[amount - 1]->GetTransform().Position());
+        ExpectNear(finish->winTrigger->GetTransform().Forward(), {1, 0, 0});
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(gates[i]->Owner().ActiveSelf(), i < amount) << i;
+    }
+    EXPECT_EQ(seen, (std::set<int>{5, 6, 7, 8, 9}));
+}
+
+TEST_F(FinishLineTest, FiveGatesUseAllFive) {
+    Jellomo::FinishLine* finish = MakeFinish(5);
+    finish->Init();
+    EXPECT_EQ(finish->Amount(), 5);
+    ExpectNear(finish->winTrigger->GetTransform().Position(), {0, 0, 8});
+}
+
+}  // namespace
+}  // namespace jmtest
