@@ -1,0 +1,229 @@
+#include "Fixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace jmtest {
+namespace {
+
+struct BlobTest : BlobFixture {
+    BlobTest() {
+        NoFinishLine();
+        Build(MakeLevelTemplate({{1000, 10}}));
+        gameplay->Play();
+        Frame();
+    }
+    void Knock(BlobType type) { blob->Decrease(*Part(type)); }
+    bool Alive(BlobType type) const { return Part(type)->alive; }
+};
+
+TEST_F(BlobTest, InitFindsEveryPartWithItsMeshAndHidesTheBubble) {
+    ASSERT_EQ(blob->BlobMuscles().size(), 6u);
+    for (BlobType type : kAllTypes) {
+        ASSERT_NE(Part(type), nullptr);
+        EXPECT_EQ(Part(type)->blobRenderer->type, type);
+        EXPECT_EQ(Part(type)->Blob(), blob);
+    }
+    EXPECT_FALSE(BubbleShown());
+    EXPECT_NE(blob->SkinModel(), nullptr);
+    EXPECT_EQ(AnimatorState(), "run");
+}
+
+TEST_F(BlobTest, KnocksFollowTheLegsAndEndInTheBubble) {
+    Knock(BlobType::LegLeft);
+    EXPECT_EQ(AnimatorState(), "oneleg");
+    Knock(BlobType::LegRight);
+    EXPECT_EQ(AnimatorState(), "crawl");
+    EXPECT_FALSE(BubbleShown());
+    Knock(BlobType::Head);
+    Knock(BlobType::ArmLeft);
+    EXPECT_FALSE(BubbleShown());
+    EXPECT_FLOAT_EQ(blob->Size(), 1);
+    Knock(BlobType::ArmRight);  // the last limb: bubble state, and this knock already shrinks
+    EXPECT_EQ(AnimatorState(), "crawl");
+    EXPECT_TRUE(blob->BubbleOnly());
+    EXPECT_TRUE(BubbleShown());
+    EXPECT_FALSE(MeshShown(BlobType::Body));
+    EXPECT_FLOAT_EQ(blob->Size(), 0.9f);
+    EXPECT_EQ(Haptics::Count(HapticKind::LightImpact), 5);
+
+    Seconds(0.5f);
+    for (BlobType type : {BlobType::Head, BlobType::ArmLeft, BlobType::LegRight}) {
+        EXPECT_FALSE(MeshShown(type));
+        EXPECT_FLOAT_EQ(Part(type)->GetTransform().LocalScale().x, 0);
+    }
+}
+
+TEST_F(BlobTest, ATrunkHitTakesBothArmsAndTheHeadAndKeepsRunning) {
+    Knock(BlobType::Body);
+    EXPECT_TRUE(Alive(BlobType::Body));
+    EXPECT_FALSE(Alive(BlobType::Head));
+    EXPECT_FALSE(Alive(BlobType::ArmLeft));
+    EXPECT_FALSE(Alive(BlobType::ArmRight));
+    EXPECT_TRUE(Alive(BlobType::LegLeft));
+    EXPECT_EQ(AnimatorState(), "run");
+    EXPECT_FLOAT_EQ(blob->Size(), 1);
+}
+
+struct BurstCase {
+    float step;
+    int burstsOn;
+};
+struct BurstTest : BlobTest, ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(BurstTest, ShrinksBurstBelowSevenTenthsInSinglePrecision) {
+    const BurstCase c = GetParam();
+    for (int i = 1; i <= c.burstsOn; ++i) {
+        EXPECT_TRUE(gameplay->IsPlaying()) << i;
+        blob->Decrease(c.step);
+    }
+    EXPECT_LT(blob->Size(), 0.7f);
+    EXPECT_TRUE(gameplay->StateManager().IsIn(Gameplay::GameState::Lose));
+    EXPECT_EQ(AnimatorState(), "dead");
+    for (BlobType type : kAllTypes) EXPECT_FALSE(Part(type)->alive);
+    EXPECT_FALSE(BubbleShown());
+}
+// Three shrinks of 0.1 leave 0.6999999; two gate shrinks of 0.2 leave 0.6.
+INSTANTIATE_TEST_SUITE_P(Steps, BurstTest, ::testing::Values(BurstCase{0.1f, 3}, BurstCase{0.2f, 2}));
+
+TEST_F(BlobTest, ThreeKnocksInTheBubbleBurstFromFullSize) {
+    blob->BubbleMode();
+    EXPECT_FLOAT_EQ(blob->Size(), 1);
+    Knock(BlobType::Body);
+    Knock(BlobType::Body);
+    EXPECT_TRUE(gameplay->IsPlaying());
+    Knock(BlobType::Body);
+    EXPECT_TRUE(gameplay->StateManager().IsIn(Gameplay::GameState::Lose));
+    EXPECT_EQ(Plays("DM-CGS-44"), 1);
+    EXPECT_EQ(Haptics::Count(HapticKind::Failure), 1);
+}
+
+TEST_F(BlobTest, APickupRegrowsTheFirstMissingPartOrGrowsAWholeFigure) {
+    Knock(BlobType::LegRight);
+    Knock(BlobType::Head);
+    blob->Increase();
+    EXPECT_TRUE(Alive(BlobType::Head));  // hierarchy order: the head comes first
+    EXPECT_FALSE(Alive(BlobType::LegRight));
+    blob->Increase();
+    EXPECT_TRUE(Alive(BlobType::LegRight));
+    EXPECT_FLOAT_EQ(blob->Size(), 1);
+
+    SceneObject* pickupObject = world.CreateObject("Pickup");
+    auto* pickup = pickupObject->AddComponent<Jellomo::BlobElement>();
+    pickup->OnHit(*Part(BlobType::Body));
+    EXPECT_FALSE(pickupObject->ActiveSelf());
+    EXPECT_FLOAT_EQ(blob->Size(), 1.1f);
+    EXPECT_EQ(Plays("DM-CGS-32"), 1);
+    Seconds(0.5f);
+    EXPECT_NEAR(blob->GetTransform().LocalScale().x, 1.1f, 1e-5f);
+}
+
+TEST_F(BlobTest, APartReattachedWhileShrinkingStaysVisible) {
+    Knock(BlobType::ArmLeft);
+    Seconds(0.2f);
+    blob->Increase();
+    Seconds(1);
+    EXPECT_TRUE(MeshShown(BlobType::ArmLeft));
+    EXPECT_FLOAT_EQ(Part(BlobType::ArmLeft)->GetTransform().LocalScale().x, 1);
+}
+
+TEST_F(BlobTest, BubbleModeKeepsTheTrunkAndHumanModeBringsEverythingBack) {
+    blob->BubbleMode();
+    for (BlobType type : kAllTypes) EXPECT_EQ(Alive(type), type == BlobType::Body);
+    EXPECT_EQ(AnimatorState(), "crawl");
+    EXPECT_TRUE(BubbleShown());
+    EXPECT_FALSE(MeshShown(BlobType::Body));
+    Seconds(0.1f);
+    blob->HumanMode();
+    for (BlobType type : kAllTypes) EXPECT_TRUE(Alive(type));
+    EXPECT_EQ(AnimatorState(), "run");
+    EXPECT_FALSE(BubbleShown());
+    EXPECT_TRUE(MeshShown(BlobType::Body));
+}
+
+TEST_F(BlobTest, AMissingPartIsReportedAndTheOthersStillWork) {
+    world.Destroy(&Part(BlobType::ArmRight)->Owner());
+    Frame();
+    LogCapture capture;
+    blob->Disconnect(BlobType::ArmRight);
+    blob->Disconnect(BlobType::LegLeft);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Not found ArmRight"));
+    EXPECT_FALSE(Alive(BlobType::LegLeft));
+}
+
+TEST_F(BlobTest, KnocksShowTheBurstAndLeaveASplashUprightInTheSkinColour) {
+    SceneObject* burst = world.CreateObject("Burst");
+    burst->SetActive(false);
+    auto* particles = burst->AddComponent<ParticleSystem>();
+    Child(*burst, "Shell")->AddComponent<MeshRenderer>();
+    SceneObject* splat = world.CreateObject("Splat");
+    splat->SetActive(false);
+    splat->GetTransform().SetRotation(math::Euler({90, 0, 0}));  // lying on its side
+    Child(*splat, "Decal")->AddComponent<MeshRenderer>();
+    blob->explodeFX = burst;
+    blob->splatFX = splat;
+    blob->Init();
+    EXPECT_EQ(particles->StartColor(), (Color{0.2f, 0.6f, 1, 1}));
+
+    character->GetTransform().SetPosition({1, 2, 3});
+    Knock(BlobType::LegLeft);
+    auto* pool = Jellomo::CoolPool::Instance();
+    std::vector<SceneObject*> shown;
+    for (Transform* t : pool->GetTransform().Children())
+        if (t->Owner().ActiveSelf()) shown.push_back(&t->Owner());
+    ASSERT_EQ(shown.size(), 2u);
+    for (SceneObject* o : shown) {
+        EXPECT_NEAR(math::Distance(o->GetTransform().Position(), blob->GetTransform().Position()), 0, 1e-4f);
+        if (o->GetComponent<ParticleSystem>()) continue;
+        EXPECT_NEAR(math::Dot(o->GetTransform().Up(), blob->GetTransform().Up()), 1, 1e-4f);
+        EXPECT_EQ(o->GetComponentInChildren<Renderer>()->SharedMaterial()->Color(), (Color{0.2f, 0.6f, 1, 1}));
+    }
+    Seconds(5.1f);
+    int burstsShown = 0;
+    for (Transform* t : pool->GetTransform().Children())
+        if (t->Owner().ActiveSelf() && t->Owner().GetComponent<ParticleSystem>()) ++burstsShown;
+    EXPECT_EQ(burstsShown, 0);
+}
+
+TEST_F(BlobTest, BodyPartsHandHitsToElementsOnlyWhileAliveAndPlaying) {
+    SceneObject* elementObject = world.CreateObject("Coin");
+    elementObject->SetLayer(Jellomo::GameConstanst::Element);
+    auto* element = elementObject->AddComponent<CountingElement>();
+    SceneObject* child = Child(*elementObject, "Collider");
+    child->SetLayer(Jellomo::GameConstanst::Element);
+    auto* collider = child->AddComponent<BoxCollider>();
+    SceneObject* wall = world.CreateObject("Wall");
+    auto* wallCollider = wall->AddComponent<BoxCollider>();
+
+    Part(BlobType::Head)->OnTriggerEnter(*collider);
+    Part(BlobType::Body)->OnTriggerEnter(*collider);
+    EXPECT_EQ(element->hits, 2);
+    Part(BlobType::Head)->OnTriggerEnter(*wallCollider);
+    EXPECT_EQ(element->hits, 2);
+    Knock(BlobType::LegLeft);
+    Part(BlobType::LegLeft)->OnTriggerEnter(*collider);
+    EXPECT_EQ(element->hits, 2);
+    gameplay->Lose();
+    Part(BlobType::Body)->OnTriggerEnter(*collider);
+    EXPECT_EQ(element->hits, 2);
+}
+
+TEST_F(BlobTest, TheWinTriggerStartsTheLandingForTheRunnerOnly) {
+    SceneObject* triggerObject = world.CreateObject("WinTrigger");
+    auto* trigger = triggerObject->AddComponent<Jellomo::WinTrigger>();
+    trigger->playerLayer = Jellomo::GameConstanst::Player;
+    SceneObject* stranger = world.CreateObject("Stranger");
+    auto* strangerCollider = stranger->AddComponent<BoxCollider>();
+    trigger->OnTriggerEnter(*strangerCollider);
+    EXPECT_TRUE(triggerObject->ActiveSelf());
+    EXPECT_FALSE(gameplay->Finished);
+
+    auto* bodyCollider = Part(BlobType::Body)->Owner().GetComponent<Collider>();
+    trigger->OnTriggerEnter(*bodyCollider);
+    EXPECT_FALSE(triggerObject->ActiveSelf());
+    EXPECT_TRUE(gameplay->Finished);
+    EXPECT_TRUE(stage->Owner().ActiveSelf());
+}
+
+}  // namespace
+}  // namespace jmtest
