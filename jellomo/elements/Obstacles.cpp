@@ -37,17 +37,18 @@ void KnockOff(IPlayerCollider& collider) {
     if (Blob* blob = elements::RunnerBlob()) blob->Decrease(collider);
 }
 
-// The lane of the touching part across an obstacle whose lanes are `unit` wide; nothing when the
+// The lane of the touching part across an obstacle whose lanes are s wide; nothing when the
 // lanes can't be measured.
-std::optional<int> TouchedLane(const engine::Transform& obstacle, IPlayerCollider& collider,
-                               const engine::Transform* unit, std::size_t laneCount) {
+std::optional<int> TouchedLane(const engine::Transform& obstacle, IPlayerCollider& collider, float s,
+                               std::size_t laneCount) {
     engine::Transform* part = elements::TransformOf(collider);
-    if (!part || !unit || laneCount == 0) return std::nullopt;
-    const float s = unit->LocalScale().x;
-    if (s == 0) return std::nullopt;
+    if (!part || laneCount == 0 || s == 0) return std::nullopt;
     const float x = obstacle.InverseTransformPoint(part->Position()).x;
     return LaneIndex(x, s, static_cast<int>(laneCount));
 }
+
+// The lane width a lane unit gives: its local x scale.
+float UnitWidth(const engine::Transform* unit) { return unit ? unit->LocalScale().x : 0.f; }
 
 bool InLanes(std::optional<int> lane, std::size_t count) {
     return lane && *lane >= 0 && static_cast<std::size_t>(*lane) < count;
@@ -205,7 +206,7 @@ void BoxObstacle::Init() {
 void BoxObstacle::OnHit(IPlayerCollider& collider) {
     ColumnBox* first = At(columns, 0);
     const engine::Transform* unit = first && first->GetTransform().ChildCount() > 0 ? first->GetTransform().GetChild(0) : nullptr;
-    const std::optional<int> lane = TouchedLane(GetTransform(), collider, unit, columns.size());
+    const std::optional<int> lane = TouchedLane(GetTransform(), collider, UnitWidth(unit), columns.size());
     ColumnBox* column = InLanes(lane, columns.size()) ? columns[static_cast<std::size_t>(*lane)].Get() : nullptr;
     if (!column || column->Height() < 1) return;
     engine::log::Info("{}", *lane);
@@ -221,6 +222,8 @@ void BoxObstacle::Reflect(engine::Reflector& r) {
 }
 
 void CubeObstacle::Init() {
+    engine::SceneObject* first = At(cubes, 0);
+    laneWidth_ = UnitWidth(first ? &first->GetTransform() : nullptr);
     const std::size_t n = std::min(cubes.size(), values.size());
     for (std::size_t i = 0; i < n; ++i)
         if (cubes[i]) cubes[i]->SetActive(values[i] > 0);
@@ -228,8 +231,8 @@ void CubeObstacle::Init() {
 
 void CubeObstacle::OnHit(IPlayerCollider& collider) {
     engine::SceneObject* first = At(cubes, 0);
-    const std::optional<int> lane =
-        TouchedLane(GetTransform(), collider, first ? &first->GetTransform() : nullptr, cubes.size());
+    const float s = laneWidth_ != 0 ? laneWidth_ : UnitWidth(first ? &first->GetTransform() : nullptr);
+    const std::optional<int> lane = TouchedLane(GetTransform(), collider, s, cubes.size());
     if (!InLanes(lane, std::min(cubes.size(), values.size()))) return;
     const auto i = static_cast<std::size_t>(*lane);
     if (values[i] <= 0) return;
@@ -267,7 +270,7 @@ void MaterialObstacle::OnHit(IPlayerCollider& collider) {
     if (!muscle || muscle->type != BlobType::Body) return;
     engine::SceneObject* first = At(blockMaterials, 0);
     const std::optional<int> lane =
-        TouchedLane(GetTransform(), collider, first ? &first->GetTransform() : nullptr, blockMaterials.size());
+        TouchedLane(GetTransform(), collider, UnitWidth(first ? &first->GetTransform() : nullptr), blockMaterials.size());
     if (!lane) return;
     const auto i = static_cast<std::size_t>(std::clamp(*lane, 0, static_cast<int>(blockMaterials.size()) - 1));
     if (i >= values.size()) return;

@@ -125,6 +125,10 @@ public:
 
     std::vector<engine::Ref<engine::SceneObject>> cubes;
     std::vector<int> values;
+
+private:
+    // The lane width, read from the first cube at Init: a burst cube shrinks to nothing.
+    float laneWidth_ = 0;
 };
 
 // A wall of material blocks, one tier (0 to 2) per lane, that shrinks the blob when its trunk
