@@ -62,6 +62,15 @@ TEST_F(ProfileTest, QuitWritesTheRecordWithFirstOpenCleared) {
     EXPECT_NE(Profile::Instance(), nullptr);
 }
 
+TEST_F(ProfileTest, TheStiltGamesProfileWritesTheSameTexts) {
+    Stiltano::Profile* p = Stiltano::Profile::Instance();
+    p->SaveData();
+    EXPECT_EQ(Stored(), kNewRecord);
+    world.Quit();
+    EXPECT_EQ(Stored(), kRecordAfterQuit);
+    EXPECT_NE(Stiltano::Profile::Instance(), nullptr);
+}
+
 TEST_F(ProfileTest, CoinsAssignedTwiceInAFramePostTwiceAndWriteOnce) {
     Coins* listener = world.CreateObject("L")->AddComponent<Coins>();
     Jellomo::EventManager::Instance()->AddListener(framework::GameEvent::OnCoinChange,
