@@ -228,7 +228,9 @@ void Gameplay::OnLandingArrived() {
     Win();
 }
 
+// A run ends once: a win or a loss after the end would open the result screen again.
 void Gameplay::Win() {
+    if (!IsPlaying()) return;
     SetProgressBarActive(false);
     const Jellomo::Character* c = character.Get();
     const float size = c && c->Blob() ? c->Blob()->Size() : 1.f;
@@ -237,6 +239,7 @@ void Gameplay::Win() {
 }
 
 void Gameplay::Lose() {
+    if (!IsPlaying()) return;
     if (auto* c = character.Get()) c->Lose();
     ChangeState(GameState::Lose);
 }

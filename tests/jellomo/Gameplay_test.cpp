@@ -1,0 +1,217 @@
+#include "Fixture.h"
+
+#include "jellomo/elements/BonusCoinElement.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderSettings.h"
+
+namespace jmtest {
+namespace {
+
+struct GameplayTest : BlobFixture {
+    void Start(float partLength = 1000) {
+        NoFinishLine();
+        Build(MakeLevelTemplate({{partLength, 10}}));
+        gameplay->Play();
+    }
+    bool InState(Gameplay::GameState s) const { return gameplay->StateManager().IsIn(s); }
+};
+
+TEST_F(GameplayTest, InitBuildsTheLevelBelowTheControllerAndWaitsOnTheHomeScreen) {
+    ::Profile::Instance()->SetLevel(4);
+    Jellomo::BonusCoinElement::XCount = 3;
+    auto& fog = RenderSettings::Current();
+    fog.fogStartDistance = 1;
+    NoFinishLine();
+    Level* levelTemplate = MakeLevelTemplate({{20, 12}});
+    levelTemplate->GetTransform().SetPosition({5, 0, 0});
+    Build(levelTemplate);
+
+    EXPECT_TRUE(InState(Gameplay::GameState::Init));
+    Level* level = RunLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level, levelTemplate);
+    EXPECT_EQ(level->GetTransform().Parent(), &gameplay->GetTransform());
+    EXPECT_TRUE(level->Owner().ActiveInHierarchy());
+    EXPECT_EQ(level->GetTransform().Position(), Vec3(5, 0, 0));
+    EXPECT_EQ(character->GetTransform().Position(), Vec3(5, 0, 6));
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 12);
+    EXPECT_EQ(Jellomo::BonusCoinElement::XCount, 1);
+    EXPECT_FLOAT_EQ(fog.fogStartDistance, 80);
+    EXPECT_FLOAT_EQ(fog.fogEndDistance, 150);
+    EXPECT_FALSE(arrow->GetTransform().Parent()->Owner().ActiveSelf());
+    EXPECT_FALSE(stage->Owner().ActiveSelf());
+    EXPECT_EQ(camera->GetTransform().Position(), character->FlowCamera()->Position());
+
+    gameplay->Play();
+    EXPECT_TRUE(InState(Gameplay::GameState::Play));
+    EXPECT_TRUE(arrow->GetTransform().Parent()->Owner().ActiveSelf());
+    EXPECT_EQ(AnimatorState(), "run");
+}
+
+TEST_F(GameplayTest, AMissingLevelTemplateFallsBackToLevelOne) {
+    ::Profile::Instance()->SetLevel(59);
+    LogCapture capture;
+    Build(nullptr);
+    EXPECT_TRUE(capture.ContainsText("Level 59 has no template"));
+    ASSERT_NE(RunLevel(), nullptr);
+    EXPECT_FALSE(RunLevel()->LevelParts().empty());
+}
+
+TEST_F(GameplayTest, PlayStartsTheRunOnceAndTheRunEndsOnce) {
+    Start();
+    LogCapture capture;
+    gameplay->Play();
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "Change state to: Play"), 0);
+    gameplay->Lose();
+    gameplay->Win();
+    gameplay->Lose();
+    EXPECT_TRUE(InState(Gameplay::GameState::Lose));
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "Change state to: Lose"), 1);
+    EXPECT_EQ(::Profile::Instance()->Level(), 1);
+}
+
+TEST_F(GameplayTest, TwoBoostsTwoSecondsApartEndWithTheFirst) {
+    Start();
+    gameplay->SpeedUp();
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 17);
+    Seconds(2);
+    gameplay->SpeedUp();
+    EXPECT_EQ(Plays("DM-CGS-15"), 2);
+    Seconds(2.9f);
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 17);
+    Seconds(0.2f);  // the first boost is over
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 10);
+    gameplay->SetSpeed(3);
+    Seconds(2);  // the second is over
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 10);
+}
+
+TEST_F(GameplayTest, ASlowDownActsOnlyAboveItsTargetAndStopsOnlyAnEarlierSlowDown) {
+    Start();
+    gameplay->SpeedDown();
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 8);
+    Seconds(0.5f);
+    gameplay->SpeedDown();  // already at 8: nothing, not even a restart
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 10);
+
+    gameplay->SpeedUp();
+    gameplay->SpeedDown();
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 8);
+    Seconds(0.5f);
+    gameplay->SetSpeed(17);
+    gameplay->SpeedDown();  // stops the slow-down started 0.5 s ago
+    Seconds(0.7f);
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 8);
+    Seconds(0.4f);
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 10);
+    gameplay->SetSpeed(17);
+    Seconds(3.6f);  // the boost routine still resets the speed
+    EXPECT_FLOAT_EQ(gameplay->Speed(), 10);
+}
+
+TEST_F(GameplayTest, TheLandingCarriesTheRunnerOntoTheStageAndWins) {
+    Start();
+    Frames(10);
+    Part(BlobType::LegLeft)->Disconnect();
+    Jellomo::BonusCoinElement::XCount = 3;
+    const Vec3 expectedStage = character->GetTransform().TransformPoint({0, -10, 35});
+    gameplay->Land();
+    EXPECT_TRUE(gameplay->Finished);
+    EXPECT_EQ(stage->XText->Text(), "X3");
+    EXPECT_TRUE(stage->Owner().ActiveSelf());
+    EXPECT_NEAR(math::Distance(stage->GetTransform().Position(), expectedStage), 0, 1e-4f);
+    EXPECT_EQ(character->GetTransform().Parent(), &stage->GetTransform());
+
+    character->GetTransform().SetPosition({0, 50, 0});
+    gameplay->Land();  // a second landing does nothing
+    EXPECT_NEAR(math::Distance(stage->GetTransform().Position(), expectedStage), 0, 1e-4f);
+    character->GetTransform().SetPosition(expectedStage + Vec3(0, 10, -35));
+
+    const float duration = std::sqrt(10.f * 10 + 35 * 35) / 10;
+    Seconds(duration * 0.5f + 0.05f);
+    EXPECT_FALSE(camera->Owner().ActiveSelf());
+    EXPECT_TRUE(stage->FinishCamera->Owner().ActiveSelf());
+    EXPECT_TRUE(InState(Gameplay::GameState::Play));
+    Seconds(duration * 0.5f + 0.05f);
+    EXPECT_TRUE(InState(Gameplay::GameState::Win));
+    EXPECT_EQ(character->GetTransform().LocalPosition(), Vec3(0, 0, 0));
+    EXPECT_TRUE(Part(BlobType::LegLeft)->alive);
+    EXPECT_EQ(AnimatorState(), "win");
+    EXPECT_EQ(gameplay->EarnedGem, 100);
+    EXPECT_EQ(::Profile::Instance()->Level(), 2);
+    EXPECT_EQ(Haptics::Count(HapticKind::Success), 1);
+}
+
+struct SizeBonusCase {
+    float change;
+    int gems;
+};
+struct SizeBonusTest : GameplayTest, ::testing::WithParamInterface<SizeBonusCase> {};
+
+TEST_P(SizeBonusTest, TheWinAddsTheSizeTimesAHundred) {
+    Start();
+    gameplay->EarnedGem = 6;
+    const SizeBonusCase c = GetParam();
+    if (c.change > 0) blob->Increase(c.change);
+    else blob->Decrease(-c.change);
+    gameplay->Win();
+    EXPECT_EQ(gameplay->EarnedGem, 6 + c.gems);
+    EXPECT_FALSE(arrow->GetTransform().Parent()->Owner().ActiveSelf());
+}
+INSTANTIATE_TEST_SUITE_P(Sizes, SizeBonusTest,
+                         ::testing::Values(SizeBonusCase{0.25f, 125}, SizeBonusCase{-0.3f, 70}, SizeBonusCase{0, 100}));
+
+struct KeyCase {
+    int keys;
+    bool filled[3];
+    int popped;  // 0: none
+};
+struct KeyDisplayTest : GameplayTest, ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyDisplayTest, FillsTheSlotsUpToTheKeysAndPopsTheLastOne) {
+    Start();
+    const KeyCase c = GetParam();
+    ::Profile::Instance()->SetKeyAmount(c.keys);
+    gameplay->ShowKeyAmount();
+    Transform& group = keyGroup->GetTransform();
+    EXPECT_FLOAT_EQ(keyGroup->Alpha(), 0);
+    for (int i = 1; i <= 3; ++i) {
+        Transform* slot = group.GetChild(i);
+        EXPECT_EQ(slot->GetChild(0)->Owner().ActiveSelf(), c.filled[i - 1]) << i;
+        EXPECT_FLOAT_EQ(slot->LocalScale().x, i == c.popped ? 0 : 1) << i;
+    }
+    Seconds(0.4f);
+    EXPECT_FLOAT_EQ(keyGroup->Alpha(), 1);
+    Seconds(0.5f);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(group.GetChild(i)->LocalScale().x, 1, 1e-4f) << i;
+    Seconds(3.2f);
+    EXPECT_FLOAT_EQ(keyGroup->Alpha(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDisplayTest,
+                         ::testing::Values(KeyCase{0, {false, false, false}, 0}, KeyCase{2, {true, true, false}, 2},
+                                           KeyCase{3, {true, true, true}, 3}, KeyCase{4, {true, true, true}, 0}));
+
+TEST_F(GameplayTest, TheProgressArrowStopsAtTheEndOfTheBarOnTheFinishLine) {
+    ReplaceResource("FinishLine", R"({"name": "FinishLine",
+        "components": [{"type": "Jellomo.FinishLine", "length": 100}],
+        "children": [{"name": "G0", "components": [{"type": "Jellomo.GateElement"}]},
+                     {"name": "G1", "components": [{"type": "Jellomo.GateElement"}]},
+                     {"name": "G2", "components": [{"type": "Jellomo.GateElement"}]},
+                     {"name": "G3", "components": [{"type": "Jellomo.GateElement"}]},
+                     {"name": "G4", "components": [{"type": "Jellomo.GateElement"}]}]})");
+    Build(MakeLevelTemplate({{10, 10}, {10, 10}}));
+    gameplay->Play();
+    EXPECT_FLOAT_EQ(RunLevel()->Length(), 20);
+    Frames(2, 0.1f);
+    EXPECT_NEAR(arrow->AnchoredPosition().x, 610 * 8.f / 20, 1e-3f);
+    Frames(30, 0.1f);  // onto the finish line
+    EXPECT_EQ(RunLevel()->CurrentPart()->TypeName(), Jellomo::FinishLine::kTypeName);
+    EXPECT_GT(RunLevel()->GlobalTravelDistance() / RunLevel()->Length(), 1);
+    EXPECT_FLOAT_EQ(arrow->AnchoredPosition().x, 610);
+    EXPECT_TRUE(blob->BubbleOnly());
+}
+
+}  // namespace
+}  // namespace jmtest
