@@ -13,40 +13,16 @@
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
+
+#include "support/CountingNew.h"
 
 namespace {
 
-std::atomic<long long> gAllocations{0};
-
-void* CountedAlignedAlloc(size_t size, int alignment) {
-    ++gAllocations;
-    return std::aligned_alloc(static_cast<size_t>(alignment), (size + alignment - 1) / alignment * alignment);
-}
-void CountedAlignedFree(void* p) { std::free(p); }
-void* CountedAlloc(size_t size) {
-    ++gAllocations;
-    return std::malloc(size);
-}
-
-}  // namespace
-
-// Counting replacements; malloc and free pair up behind new and delete.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
+// Bullet's blocks are counted with ours.
+void* CountedAlignedAlloc(size_t size, int alignment) { return CountingNew::Allocate(size, static_cast<std::size_t>(alignment)); }
+void* CountedAlloc(size_t size) { return CountingNew::Allocate(size); }
+void CountedFree(void* p) { CountingNew::Release(p); }
 
 using namespace engine;
 
@@ -106,10 +82,10 @@ struct Level {
 
 void RunTriggerStep(benchmark::State& state, MoverKind kind) {
     Level level(static_cast<int>(state.range(0)), kind);
-    const long long allocationsBefore = gAllocations.load();
+    const long long allocationsBefore = CountingNew::Allocations();
     const long long entersBefore = level.counter->enters;
     for (auto _ : state) level.Step();
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load() - allocationsBefore),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(CountingNew::Allocations() - allocationsBefore),
                                                   benchmark::Counter::kAvgIterations);
     state.counters["enters"] = benchmark::Counter(static_cast<double>(level.counter->enters - entersBefore),
                                                   benchmark::Counter::kAvgIterations);
@@ -126,8 +102,8 @@ BENCHMARK(BM_TriggerStep_MovingRigidbody)->Arg(100)->Arg(1000)->Arg(10000)->Unit
 
 int main(int argc, char** argv) {
     // Before Bullet allocates anything, so that every block is freed by the allocator that made it.
-    btAlignedAllocSetCustomAligned(CountedAlignedAlloc, CountedAlignedFree);
-    btAlignedAllocSetCustom(CountedAlloc, std::free);
+    btAlignedAllocSetCustomAligned(CountedAlignedAlloc, CountedFree);
+    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
