@@ -1,6 +1,7 @@
 #include "app/RegisterGames.h"
 
 #include "framework/Register.h"
+#include "jellomo/Game.h"
 #include "services/Register.h"
 #include "tools/Register.h"
 #include "track/Register.h"
@@ -14,6 +15,7 @@ void RegisterGames() {
     track::RegisterTrackComponents();
     services::RegisterComponents();
     tools::RegisterComponents();
+    Jellomo::RegisterGame();
     engine::app::SetDemo({"demo", "Demo", {}});
 }
 

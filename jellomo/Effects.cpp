@@ -19,9 +19,9 @@ void EffectPlayer::OnFrame() {
         if (system) system->Play();
 }
 
-void TapToStart::OnTap() {
-    if (Gameplay* game = Gameplay::Instance()) game->Play();
-    Owner().SetActive(false);
+void TapToStart::OnFrame() {
+    const Gameplay* game = Gameplay::Instance();
+    if (game && !game->StateManager().IsIn(Gameplay::GameState::Init)) Owner().SetActive(false);
 }
 
 void BootJM::OnStart() { SceneMasterJM::Instance()->ReloadScene(SceneID::GameplayJM); }

@@ -25,12 +25,11 @@ private:
     bool pending_ = false;
 };
 
-// A start control: its handler starts the run and hides the control.
+// The start control's cover: hides it once the run has left the Init state.
 class TapToStart : public engine::Component {
     TWINRUN_COMPONENT("Jellomo.TapToStart")
 public:
-    void OnTap();
-    void Reflect(engine::Reflector& r) override { r.Handler("OnTap", [this] { OnTap(); }); }
+    void OnFrame() override;
 };
 
 // The blob game's boot scene: after the boot object has started, loads the gameplay scene.

@@ -1,5 +1,6 @@
 #include "jellomo/Register.h"
 
+#include "jellomo/AutoPlay.h"
 #include "jellomo/Blob.h"
 #include "jellomo/Character.h"
 #include "jellomo/Effects.h"
@@ -31,6 +32,7 @@ void RegisterComponents() {
     r.Add<EffectPlayer>();
     r.Add<TapToStart>();
     r.Add<BootJM>();
+    r.Add<AutoPlay>();
     RegisterElementComponents();
 }
 

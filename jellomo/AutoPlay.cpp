@@ -1,0 +1,123 @@
+#include "jellomo/AutoPlay.h"
+
+#include "jellomo/Gameplay.h"
+#include "jellomo/elements/GateElement.h"
+
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
+
+#include <cmath>
+
+namespace Jellomo {
+namespace {
+
+float HalfWidth(const engine::ColliderShape& shape) {
+    return shape.kind == engine::ColliderShape::Kind::Box ? shape.halfExtents.x : shape.radius;
+}
+
+}  // namespace
+
+int AutoPlay::Worth(const Element& element) {
+    const std::string_view type = element.TypeName();
+    if (type == GateElement::kTypeName) {
+        const auto& gate = static_cast<const GateElement&>(element);
+        if (gate.blobModel && gate.blobModel->ActiveSelf()) return 1;
+        return gate.maceModel && gate.maceModel->ActiveSelf() ? -1 : 0;
+    }
+    if (element.Owner().Layer() == GameConstanst::Obstacle) return -1;
+    return 1;
+}
+
+void AutoPlay::OnFrame() {
+    Gameplay* game = Gameplay::Instance();
+    if (!game) return;
+    const auto& states = game->StateManager();
+    if (states.IsIn(Gameplay::GameState::Init)) {
+        if (++initFrames_ == START_DELAY_FRAMES) {
+            engine::InputEvent tap;
+            tap.kind = engine::InputEvent::Kind::Tap;
+            tap.text = START_CONTROL;
+            engine::Input::State().Enqueue(tap);
+            engine::Time::SetScale(timeScale);
+        }
+        return;
+    }
+    if (states.IsIn(Gameplay::GameState::Play)) {
+        if (!game->Finished) Steer(*game);
+        return;
+    }
+    Release();
+    if (quitWhenOver && ++overFrames_ == 60) Owner().GetWorld().Quit();
+}
+
+void AutoPlay::CollectTargets(::Level& level) {
+    level_ = &level;
+    targets_.clear();
+    std::vector<engine::Collider*> colliders;
+    level.Owner().GetComponentsInChildren(colliders, true);
+    targets_.reserve(colliders.size());
+    for (engine::Collider* c : colliders)
+        if (Element* e = c->Owner().GetComponentInParent<Element>()) targets_.push_back({c, e});
+}
+
+float AutoPlay::LaneScore(float x, float currentX) const {
+    const Gameplay* game = Gameplay::Instance();
+    const Jellomo::Character* character = game ? game->Character() : nullptr;
+    if (!character) return 0;
+    const engine::Transform& frame = character->GetTransform();
+    const float body = BODY_HALF_WIDTH * (character->Blob() ? character->Blob()->Size() : 1.f);
+    float score = -0.05f * std::fabs(x - currentX);
+    for (const Target& t : targets_) {
+        const engine::Collider* collider = t.collider.Get();
+        const Element* element = t.element.Get();
+        if (!collider || !element || !collider->IsInPhysics()) continue;
+        const engine::Vec3 p = frame.InverseTransformPoint(collider->ShapePosition());
+        if (p.z < -0.5f || p.z > LOOK_AHEAD) continue;
+        if (std::fabs(x - p.x) >= HalfWidth(collider->Shape()) + body) continue;
+        const float weight = 1 / (1 + 0.15f * std::max(p.z, 0.f));
+        const int worth = Worth(*element);
+        score += worth > 0 ? weight : worth < 0 ? -4 * weight : 0;
+    }
+    return score;
+}
+
+void AutoPlay::Steer(Gameplay& game) {
+    ::Level* level = game.Level();
+    Jellomo::Character* character = game.Character();
+    const engine::Camera* camera = character ? character->mainCamera.Get() : nullptr;
+    if (!level || !character || !character->Head() || !camera) return;
+    if (level_.Get() != level) CollectTargets(*level);
+
+    const float current = character->Head()->LocalPosition().x;
+    float best = current, bestScore = -1e9f;
+    for (float x = -ROAD_LIMIT; x <= ROAD_LIMIT + 1e-4f; x += LANE_STEP) {
+        const float s = LaneScore(x, current);
+        if (s > bestScore) bestScore = s, best = x;
+    }
+    if (!pressed_) {
+        pressPixel_ = {engine::Screen::Width() * 0.5f, engine::Screen::Height() * 0.3f};
+        headOrigin_ = current;
+        pressed_ = true;
+        Send(static_cast<int>(engine::InputEvent::Kind::PointerDown), pressPixel_);
+        return;
+    }
+    const float worldDelta = (best - headOrigin_) / Character::DRAG_SCALE;
+    const engine::Vec3 w0 = camera->ScreenToWorldPoint({pressPixel_.x, pressPixel_.y, Character::TOUCH_DEPTH});
+    const engine::Vec3 p = camera->WorldToScreenPoint(w0 + engine::Vec3(worldDelta, 0, 0));
+    Send(static_cast<int>(engine::InputEvent::Kind::PointerMove), {p.x, p.y});
+}
+
+void AutoPlay::Release() {
+    if (!pressed_) return;
+    pressed_ = false;
+    Send(static_cast<int>(engine::InputEvent::Kind::PointerUp), pressPixel_);
+}
+
+void AutoPlay::Send(int kind, engine::Vec2 position) {
+    engine::InputEvent e;
+    e.kind = static_cast<engine::InputEvent::Kind>(kind);
+    e.position = position;
+    engine::Input::State().Enqueue(e);
+}
+
+}  // namespace Jellomo

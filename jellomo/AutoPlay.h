@@ -1,0 +1,62 @@
+#pragma once
+// A bot for unattended runs: taps the start control, then steers with the same pointer drag a
+// player would, towards pickups and good gates and away from obstacles and bad gates ahead.
+#include "jellomo/Track.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+
+#include <string_view>
+#include <vector>
+
+class Level;
+
+namespace Jellomo {
+
+class Gameplay;
+
+class AutoPlay : public engine::Component {
+    TWINRUN_COMPONENT("Jellomo.AutoPlay")
+public:
+    static constexpr std::string_view START_CONTROL = "GameplayJM/Canvas/TapToStart";
+    static constexpr int START_DELAY_FRAMES = 10;
+    static constexpr float LOOK_AHEAD = 14;
+    static constexpr float ROAD_LIMIT = 2.6f;
+    static constexpr float LANE_STEP = 0.2f;
+    static constexpr float BODY_HALF_WIDTH = 0.75f;
+
+    float timeScale = 1;        // game time runs this much faster while the bot plays
+    bool quitWhenOver = false;  // ends the program a second after the run ends
+
+    void OnFrame() override;
+    void Reflect(engine::Reflector& r) override {
+        r.Field("timeScale", timeScale);
+        r.Field("quitWhenOver", quitWhenOver);
+    }
+
+    // How much the bot wants the head at lateral offset x (in the character's frame).
+    float LaneScore(float x, float currentX) const;
+
+private:
+    struct Target {
+        engine::Ref<engine::Collider> collider;
+        engine::Ref<Element> element;
+    };
+    void CollectTargets(::Level& level);
+    void Steer(Gameplay& game);
+    void Release();
+    void Send(int kind, engine::Vec2 position);
+    // +1 for things worth touching, -1 for things to avoid, 0 for neither.
+    static int Worth(const Element& element);
+
+    std::vector<Target> targets_;
+    engine::Ref<::Level> level_;
+    int initFrames_ = 0;
+    int overFrames_ = 0;
+    bool pressed_ = false;
+    float headOrigin_ = 0;
+    engine::Vec2 pressPixel_{0, 0};
+};
+
+}  // namespace Jellomo

@@ -1,0 +1,69 @@
+#include "jellomo/Game.h"
+
+#include "jellomo/AutoPlay.h"
+#include "jellomo/Gameplay.h"
+#include "jellomo/Register.h"
+
+#include "framework/Register.h"
+#include "track/Register.h"
+
+namespace Jellomo {
+namespace {
+
+bool Configure(engine::World& world, const engine::app::PlayOptions& options, std::string* error) {
+    framework::RegisterComponents();
+    track::RegisterTrackComponents();
+    RegisterComponents();
+    if (options.level) {
+        if (*options.level < 1) {
+            if (error) *error = "--level must be 1 or more";
+            return false;
+        }
+        ::Profile::Instance()->SetLevel(*options.level);
+    }
+    if (options.autoplay) {
+        engine::SceneObject* bot = world.CreateObject("AutoPlay");
+        world.MarkPersistent(*bot);
+        auto* autoplay = bot->AddComponent<AutoPlay>();
+        autoplay->timeScale = options.headless ? 3.f : 1.f;
+        autoplay->quitWhenOver = options.headless;
+    }
+    engine::app::AddRunReport("blob", RunReport);
+    engine::app::AddRunReport("profile", ProfileReport);
+    return true;
+}
+
+}  // namespace
+
+void RegisterGame() { engine::app::RegisterGame({"blob", "MainJM", Configure}); }
+
+engine::app::ReportJson RunReport(engine::World&) {
+    const Gameplay* game = Gameplay::Instance();
+    if (!game) return {{"state", "None"}};
+    const auto& key = game->StateManager().CurrentStateKey();
+    engine::app::ReportJson report = {{"state", key ? key->Name() : "None"},
+                                      {"EarnedGem", game->EarnedGem},
+                                      {"Finished", game->Finished}};
+    if (const ::Level* level = game->Level())
+        report["level"] = {{"part", level->PartIndex()},
+                           {"distance", level->GlobalTravelDistance()},
+                           {"length", level->Length()}};
+    const Jellomo::Character* character = game->Character();
+    if (const Blob* blob = character ? character->Blob() : nullptr) {
+        engine::app::ReportJson parts = engine::app::ReportJson::array();
+        for (const auto& muscle : blob->BlobMuscles())
+            if (muscle && muscle->alive) parts.push_back(NameOf(muscle->type));
+        report["Size"] = blob->Size();
+        report["parts"] = std::move(parts);
+    }
+    return report;
+}
+
+engine::app::ReportJson ProfileReport(engine::World& world) {
+    const ::Profile* profile = world.FindFirst<::Profile>();
+    if (!profile) return {};
+    const UserData& data = profile->Data();
+    return {{"coins", data.coins}, {"level", data.level}, {"keys", data.keyAmount}};
+}
+
+}  // namespace Jellomo
