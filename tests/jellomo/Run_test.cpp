@@ -1,0 +1,143 @@
+// Whole runs of the blob game, headless, through the same entry the command line uses.
+#include "jellomo/Game.h"
+
+#include "framework/Singleton.h"
+
+#include "engine/app/Play.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using engine::app::ReportJson;
+
+struct HeadlessRun : ::testing::Test {
+    HeadlessRun() {
+        framework::ResetSingletons();
+        engine::assets::Resources::Clear();
+        Jellomo::RegisterGame();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() / ("twinrun-jm-run-" + std::to_string(getpid()) + "-" + info->name());
+        std::filesystem::create_directories(dir);
+        options.game = "blob";
+        options.headless = true;
+        options.prefsFile = (dir / "prefs.sqlite").string();
+    }
+    ~HeadlessRun() override {
+        framework::ResetSingletons();
+        engine::assets::Resources::Clear();
+        engine::app::RemoveRunReport("blob");
+        engine::app::RemoveRunReport("profile");
+        std::filesystem::remove_all(dir);
+    }
+
+    // Puts a level of the given JSON in place of "Levels/Level1" for this test.
+    static void ReplaceLevelOne(const std::string& json) {
+        ASSERT_NE(engine::assets::Resources::LoadPrefab("Levels/Level1"), nullptr);
+        engine::assets::Resources::Replace("Levels/Level1", engine::JsonNode::parse(json));
+    }
+    void Script(const std::string& lines) {
+        options.inputFile = (dir / "input.txt").string();
+        std::ofstream(options.inputFile) << lines;
+    }
+    ReportJson Run() {
+        std::ostringstream out, err;
+        const int code = engine::app::RunHeadless(engine::app::FindGame("blob"), options, out, err);
+        EXPECT_EQ(code, 0) << err.str();
+        std::string line, last;
+        std::istringstream lines(out.str());
+        while (std::getline(lines, line))
+            if (!line.empty()) last = line;
+        return ReportJson::parse(last);
+    }
+
+    std::filesystem::path dir;
+    engine::app::PlayOptions options;
+};
+
+// A straight road with three gems, then the finish corridor.
+constexpr const char* kShortLevel = R"({"name": "Short", "components": [{"type": "Level"}], "children": [
+  {"name": "Road", "components": [
+     {"type": "RoadCreator.GroupPath", "points": [[0, 0, 0], [0, 0, 40]]},
+     {"type": "MeshRenderer"}],
+   "children": [
+     {"name": "Gem0", "prefab": "Elements/CoinElement"},
+     {"name": "Gem1", "prefab": "Elements/CoinElement"},
+     {"name": "Gem2", "prefab": "Elements/CoinElement"}]}]})";
+
+TEST_F(HeadlessRun, AScriptedRunLandsOnTheStageAndWins) {
+    ReplaceLevelOne(kShortLevel);
+    options.level = 1;
+    options.frames = 1200;
+    Script("5 tap GameplayJM/Canvas/TapToStart\n20 down 270 300\n40 move 300 300\n80 up\n");
+    engine::LogCapture capture;
+    const ReportJson report = Run();
+    const ReportJson& blob = report["blob"];
+    EXPECT_EQ(blob["state"], "Win");
+    EXPECT_EQ(blob["Finished"], true);
+    EXPECT_EQ(blob["parts"].size(), 6u);
+    EXPECT_GE(blob["EarnedGem"].get<int>(), 100);
+    EXPECT_EQ(report["profile"]["level"], 2);
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "Change state to: Play"));
+}
+
+// Ten walls of blocks across all three lanes: nothing gets past them whole.
+engine::JsonNode WallsLevel() {
+    const engine::assets::Prefab* block = engine::assets::Resources::LoadPrefab("Elements/BlockObstacle");
+    EXPECT_NE(block, nullptr);
+    engine::JsonNode walls = engine::JsonNode::array();
+    for (int i = 0; i < 10; ++i) {
+        engine::JsonNode wall = block->Tree();
+        const std::string name = "Wall" + std::to_string(i), path = "Road/" + name;
+        wall["name"] = name;
+        engine::JsonNode& settings = wall["components"][0];
+        settings["position"] = 12 + 6 * i;
+        settings["actives"] = {true, true, true};
+        for (auto& b : settings["blocks"]) b = path + "/" + b.get<std::string>();
+        for (auto& c : settings["colliders"]) c["path"] = path;
+        walls.push_back(std::move(wall));
+    }
+    engine::JsonNode road = {{"name", "Road"},
+                             {"components", {{{"type", "RoadCreator.GroupPath"}, {"points", {{0, 0, 0}, {0, 0, 90}}}}}},
+                             {"children", std::move(walls)}};
+    return {{"name", "Walls"}, {"components", {{{"type", "Level"}}}}, {"children", {std::move(road)}}};
+}
+
+TEST_F(HeadlessRun, AWallOfObstaclesBurstsTheBlob) {
+    ReplaceLevelOne(WallsLevel().dump());
+    options.level = 1;
+    options.autoplay = true;
+    const ReportJson report = Run();
+    const ReportJson& blob = report["blob"];
+    EXPECT_EQ(blob["state"], "Lose");
+    EXPECT_LT(blob["Size"].get<float>(), 0.7f);
+    EXPECT_TRUE(blob["parts"].empty());
+    EXPECT_EQ(report["profile"]["level"], 1);
+}
+
+TEST_F(HeadlessRun, TheBotPlaysLevelOneToTheEnd) {
+    options.level = 1;
+    options.autoplay = true;
+    engine::LogCapture capture;
+    const ReportJson report = Run();
+    const std::string state = report["blob"]["state"];
+    EXPECT_TRUE(state == "Win" || state == "Lose") << state;
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "Change state to: Play"));
+    EXPECT_EQ(report["profile"]["level"], state == "Win" ? 2 : 1);
+}
+
+TEST_F(HeadlessRun, ALevelBelowOneIsRefused) {
+    options.level = 0;
+    std::ostringstream out, err;
+    EXPECT_EQ(engine::app::RunHeadless(engine::app::FindGame("blob"), options, out, err), 2);
+    EXPECT_NE(err.str().find("--level must be 1 or more"), std::string::npos);
+}
+
+}  // namespace
