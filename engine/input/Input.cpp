@@ -22,6 +22,9 @@ OverUiTest& OverUiTestSlot() {
 InputSystem::InputSystem(World& world) : world_(world) {
     queue_.reserve(64);
     touches_.reserve(kMaxTouches);
+    filters_.reserve(4);
+    taps_.reserve(16);
+    takenFingers_.reserve(kMaxTouches);
 }
 
 void InputSystem::SetTapHandler(TapHandler handler) { TapHandlerSlot() = std::move(handler); }
@@ -29,21 +32,63 @@ bool InputSystem::HasTapHandler() { return static_cast<bool>(TapHandlerSlot()); 
 void InputSystem::SetOverUiTest(OverUiTest test) { OverUiTestSlot() = std::move(test); }
 
 bool InputSystem::IsOverUi(Vec2 position) const {
+    if (PointerConsumed()) return false;
     const OverUiTest& test = OverUiTestSlot();
     return test && test(world_, position);
 }
 
 void InputSystem::Enqueue(const InputEvent& event) { queue_.push_back(event); }
 
+int InputSystem::AddFilter(InputFilter filter) {
+    filters_.push_back({nextFilterId_, std::move(filter)});
+    return nextFilterId_++;
+}
+
+void InputSystem::RemoveFilter(int id) {
+    std::erase_if(filters_, [id](const Filter& f) { return f.id == id; });
+}
+
 void InputSystem::OnInput() {
     BeginFrame();
     // Applying may queue more (a tap's click can); those wait for the next frame.
     const std::size_t n = queue_.size();
-    for (std::size_t i = 0; i < n; ++i) Apply(queue_[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (queue_[i].kind == InputEvent::Kind::Tap) taps_.push_back(i);
+        else Apply(queue_[i]);
+    }
+    for (const Filter& filter : filters_) filter.run(*this);
+    for (std::size_t i : taps_) {
+        const InputEvent tap = queue_[i];  // a click may queue events, moving the queue
+        if (allConsumed_) FailTap(tap, "the input is taken by a full-screen overlay");
+        else ApplyTap(tap);
+    }
+    taps_.clear();
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+void InputSystem::ConsumePointer() {
+    pointerConsumed_ = true;
+    pointerTaken_ = pointerTaken_ || pointerHeld_;
+    pointerHeld_ = false;
+    pointerPressed_ = false;
+    pointerReleased_ = false;
+}
+
+void InputSystem::ConsumeAll() {
+    allConsumed_ = true;
+    ConsumePointer();
+    for (std::size_t k = 0; k < kKeyCount; ++k) keyTaken_[k] = keyTaken_[k] || keyHeld_[k];
+    keyHeld_.fill(false);
+    keyPressed_.fill(false);
+    keyReleased_.fill(false);
+    for (const Touch& t : touches_)
+        if (t.phase != TouchPhase::Ended) takenFingers_.push_back(t.fingerId);
+    touches_.clear();
+}
+
 void InputSystem::BeginFrame() {
+    pointerConsumed_ = false;
+    allConsumed_ = false;
     pointerPressed_ = false;
     pointerReleased_ = false;
     pointerPositionBefore_ = pointerPosition_;
@@ -61,6 +106,7 @@ void InputSystem::Apply(const InputEvent& e) {
     switch (e.kind) {
         case K::PointerDown:
             pointerPosition_ = e.position;
+            if (pointerTaken_) break;
             if (!pointerHeld_) pointerPressed_ = true;
             pointerHeld_ = true;
             break;
@@ -68,14 +114,17 @@ void InputSystem::Apply(const InputEvent& e) {
         case K::PointerUp:
             if (pointerHeld_) pointerReleased_ = true;
             pointerHeld_ = false;
+            pointerTaken_ = false;
             break;
         case K::KeyDown:
+            if (keyTaken_[Index(e.key)]) break;
             if (!keyHeld_[Index(e.key)]) keyPressed_[Index(e.key)] = true;
             keyHeld_[Index(e.key)] = true;
             break;
         case K::KeyUp:
             if (keyHeld_[Index(e.key)]) keyReleased_[Index(e.key)] = true;
             keyHeld_[Index(e.key)] = false;
+            keyTaken_[Index(e.key)] = false;
             break;
         case K::TouchDown:
         case K::TouchMove:
@@ -83,11 +132,21 @@ void InputSystem::Apply(const InputEvent& e) {
         case K::Pause: world_.NotifyPause(true); break;
         case K::Resume: world_.NotifyPause(false); break;
         case K::Quit: world_.Quit(); break;
-        case K::Tap: ApplyTap(e); break;
+        case K::Tap: break;  // after the filters
     }
 }
 
+// A touch consumed while down is followed quietly until it ends.
+bool InputSystem::ApplyTakenTouch(const InputEvent& e) {
+    const auto taken = std::find(takenFingers_.begin(), takenFingers_.end(), e.fingerId);
+    if (taken == takenFingers_.end()) return false;
+    if (e.kind == InputEvent::Kind::TouchMove) return true;
+    takenFingers_.erase(taken);
+    return e.kind == InputEvent::Kind::TouchUp;
+}
+
 void InputSystem::ApplyTouch(const InputEvent& e) {
+    if (ApplyTakenTouch(e)) return;
     Touch* touch = FindTouchMutable(e.fingerId);
     if (e.kind == InputEvent::Kind::TouchDown) {
         if (!touch) {
@@ -110,9 +169,12 @@ void InputSystem::ApplyTap(const InputEvent& e) {
     TapResult result;
     if (handler) result = handler(world_, e.text);
     else result.reason = "no tap handler is registered";
-    if (result.clicked) return;
+    if (!result.clicked) FailTap(e, result.reason);
+}
+
+void InputSystem::FailTap(const InputEvent& e, std::string_view reason) {
     ++failedTaps_;
-    log::Error("Input script line {}: tap {} failed: {}", e.line, e.text, result.reason);
+    log::Error("Input script line {}: tap {} failed: {}", e.line, e.text, reason);
 }
 
 const Touch* InputSystem::FindTouch(int fingerId) const {

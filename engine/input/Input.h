@@ -4,7 +4,13 @@
 // Positions are screen pixels with the origin at the bottom-left corner, x right, y up.
 // The mouse is the primary pointer. A back end (the window or an input script) queues events;
 // the world's input step (step 1 of the frame) first clears the previous frame's "this frame"
-// flags, then applies the queued events in order.
+// flags, then applies the queued events in order, then runs the input filters, then the taps.
+//
+// An input filter sees the frame's input before the UI and the components read it, whatever order
+// the world's systems came in, and may consume it: an overlay that takes a press consumes the
+// pointer; a full-screen overlay consumes everything.
+// Consumed input reads as idle for the rest of the frame, and a press, key or touch that was
+// down when consumed stays consumed until it is released (its release is swallowed too).
 //
 //   if (Input::PointerHeld()) Drag(Input::PointerPosition());
 //   if (Input::KeyPressed(Key::Space)) Jump();
@@ -55,6 +61,10 @@ using TapHandler = std::function<TapResult(World& world, std::string_view path)>
 // Whether a screen position lies over a user-interface element. Installed by the UI layer.
 using OverUiTest = std::function<bool(World& world, Vec2 position)>;
 
+class InputSystem;
+// Runs in the input step after the frame's events are applied; see ConsumePointer, ConsumeAll.
+using InputFilter = std::function<void(InputSystem& input)>;
+
 class InputSystem final : public System {
 public:
     static constexpr std::size_t kMaxTouches = 10;
@@ -69,7 +79,7 @@ public:
     bool PointerPressed() const { return pointerPressed_; }
     bool PointerReleased() const { return pointerReleased_; }
     Vec2 PointerPosition() const { return pointerPosition_; }
-    Vec2 PointerDelta() const { return pointerPosition_ - pointerPositionBefore_; }
+    Vec2 PointerDelta() const { return PointerConsumed() ? Vec2(0, 0) : pointerPosition_ - pointerPositionBefore_; }
 
     bool KeyHeld(Key key) const { return keyHeld_[Index(key)]; }
     bool KeyPressed(Key key) const { return keyPressed_[Index(key)]; }
@@ -82,17 +92,40 @@ public:
     // Taps from input scripts that found no button, since the world began.
     int FailedTaps() const { return failedTaps_; }
 
+    // Filters run in the order added, every input step; the id removes one. Add and remove them
+    // outside the input step.
+    int AddFilter(InputFilter filter);
+    void RemoveFilter(int id);
+
+    // For the rest of the frame the pointer is not pressed, held or released, doesn't move, and
+    // is over no user interface; a held press stays consumed until released.
+    void ConsumePointer();
+    // The pointer, every key and touch, and this frame's taps (which fail). Pause, resume and
+    // quit are not input of the game and always apply.
+    void ConsumeAll();
+    // The pointer's input this frame belongs to an overlay (consumed now, or a consumed press).
+    bool PointerConsumed() const { return pointerConsumed_ || pointerTaken_; }
+    bool AllConsumed() const { return allConsumed_; }
+
     static void SetTapHandler(TapHandler handler);
     static bool HasTapHandler();
     static void SetOverUiTest(OverUiTest test);
+    // False while the pointer is consumed.
     bool IsOverUi(Vec2 position) const;
 
 private:
     static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
+    struct Filter {
+        int id;
+        InputFilter run;
+    };
+
     void BeginFrame();
     void Apply(const InputEvent& event);
     void ApplyTouch(const InputEvent& event);
+    bool ApplyTakenTouch(const InputEvent& event);
     void ApplyTap(const InputEvent& event);
+    void FailTap(const InputEvent& event, std::string_view reason);
     Touch* FindTouchMutable(int fingerId);
 
     World& world_;
@@ -107,6 +140,15 @@ private:
     std::array<bool, kKeyCount> keyReleased_{};
     std::vector<Touch> touches_;
     int failedTaps_ = 0;
+
+    std::vector<Filter> filters_;
+    int nextFilterId_ = 1;
+    std::vector<std::size_t> taps_;  // this frame's taps, as indices into queue_
+    bool pointerConsumed_ = false;
+    bool pointerTaken_ = false;  // a consumed press, until released
+    bool allConsumed_ = false;
+    std::array<bool, kKeyCount> keyTaken_{};
+    std::vector<int> takenFingers_;
 };
 
 // Reads the current world's input.

@@ -46,23 +46,27 @@ std::filesystem::path DataFolder() {
 
 PlatformSystem::PlatformSystem(World& world) : world_(world), pass_(std::make_unique<gl::UiPass>()), alive_(std::make_shared<bool>(true)) {
     list_.Reserve(1024, 16);
+    // The filter stays with the input system, which may outlive this one as the world closes.
+    world.GetSystem<InputSystem>().AddFilter([this, alive = std::weak_ptr<bool>(alive_)](InputSystem& input) {
+        if (!alive.expired()) Tick(input);
+    });
 }
 
 PlatformSystem::~PlatformSystem() {
     if (gl::HasContext()) pass_->Release();
 }
 
-void PlatformSystem::OnInput() {
+void PlatformSystem::Tick(InputSystem& input) {
     const float realDelta = world_.GetClock().unscaledDeltaTime;
+    const bool window = CurrentRunMode() == RunMode::Window;
     ads::AdSdk& sdk = ads::AdSdk::Instance();
-    if (CurrentRunMode() == RunMode::Window) {
-        const InputSystem& input = world_.GetSystem<InputSystem>();
-        if (input.PointerPressed()) sdk.PressAt(input.PointerPosition(), Screen::Width(), Screen::Height());
-    }
+    if (window && input.PointerPressed() && sdk.PressAt(input.PointerPosition(), Screen::Width(), Screen::Height()))
+        input.ConsumePointer();
     sdk.Update(realDelta);
     native::Toasts::Update(realDelta);
     native::RunUiThreadTasks();
-    if (CurrentRunMode() == RunMode::Window) UpdateOverlayPass();
+    if (sdk.Showing()) input.ConsumeAll();
+    if (window) UpdateOverlayPass();
 }
 
 void PlatformSystem::UpdateOverlayPass() {

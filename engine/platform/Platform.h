@@ -10,6 +10,9 @@
 #include <memory>
 #include <string_view>
 
+namespace engine {
+class InputSystem;
+}
 namespace engine::gl {
 class UiPass;
 }
@@ -40,19 +43,25 @@ template <class T> bool ReadSettings(const std::filesystem::path& file, T& recor
 std::filesystem::path DataFolder();
 
 // Advances the ad stand-in, the native bridge's user-interface tasks and the toasts once a frame,
-// by the frame's real (unscaled) time, so they keep going while game time is frozen. In a window
-// it also draws them over everything else (a GL overlay pass, added again whenever a new ad or
-// toast appears so that it stays on top) and hands pointer presses to the ad overlay.
+// by the frame's real (unscaled) time, so they keep going while game time is frozen. They advance
+// inside the input step, as an input filter, right after the frame's events are applied and
+// before the UI or the game reads them:
+// - in a window, a pointer press goes to the ad overlay or a visible banner first; one that
+//   takes it consumes the pointer;
+// - while a full-screen ad is on screen, all of the frame's input is consumed (window and
+//   headless runs alike), from the frame the ad appears.
+// In a window it also draws them over everything else (a GL overlay pass, added again whenever a
+// new ad or toast appears so that it stays on top).
 class PlatformSystem final : public System {
 public:
     explicit PlatformSystem(World& world);
     ~PlatformSystem() override;
-    void OnInput() override;
 
     // What the overlay pass draws this frame.
     const DrawList2D& Overlay() const { return list_; }
 
 private:
+    void Tick(InputSystem& input);
     void UpdateOverlayPass();
     void Draw(int width, int height);
 
