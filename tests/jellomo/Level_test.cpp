@@ -1,8 +1,11 @@
 #include "Fixture.h"
 
+#include "jellomo/elements/BonusCoinElement.h"
 #include "jellomo/elements/GateElement.h"
 
+#include "engine/assets/Instantiate.h"
 #include "engine/core/Random.h"
+#include "engine/render/RenderSettings.h"
 
 #include <set>
 
@@ -161,6 +164,76 @@ TEST_F(FinishLineTest, FiveGatesUseAllFive) {
     finish->Init();
     EXPECT_EQ(finish->Amount(), 5);
     ExpectNear(finish->winTrigger->GetTransform().Position(), {0, 0, 8});
+}
+
+}  // namespace
+}  // namespace jmtest
+
+namespace jmtest {
+namespace {
+
+TEST_F(LevelTest, SceneryFollowsTheRunnerAndTheFogClosesInBeforeTheLastPart) {
+    NoFinishLine();
+    Level* level = MakeLevelTemplate({{10, 10}, {10, 10}, {10, 10}, {10, 10}});
+    level->theme = EnvironmentTheme::Abstract;
+    for (Transform* part : level->GetTransform().Children()) {
+        auto* scenery = Child(part->Owner(), "Scenery")->AddComponent<EnvironmentPart>();
+        for (int j = 0; j < 5; ++j) scenery->themes.push_back(Child(scenery->Owner(), "Theme" + std::to_string(j)));
+    }
+    Build(level);
+    auto shown = [&](int i) { return RunLevel()->LevelParts()[i]->GetTransform().GetChild(0)->Owner().ActiveSelf(); };
+    const Transform& themes = *RunLevel()->LevelParts()[0]->GetTransform().GetChild(0);
+    for (int j = 0; j < 5; ++j) EXPECT_EQ(themes.GetChild(j)->Owner().ActiveSelf(), j == 2) << j;
+    EXPECT_TRUE(shown(0) && shown(1) && !shown(2) && !shown(3));
+
+    auto& fog = RenderSettings::Current();
+    fog.fogStartDistance = 10;
+    fog.fogEndDistance = 20;
+    gameplay->Play();
+    Frames(5, 0.1f);  // onto part 1
+    EXPECT_TRUE(!shown(0) && shown(1) && shown(2) && !shown(3));
+    Frames(11, 0.1f);  // onto part 2, the one before the last
+    EXPECT_TRUE(!shown(1) && shown(2) && shown(3));
+    EXPECT_FLOAT_EQ(fog.fogStartDistance, 10);
+    Seconds(4.2f, 0.1f);
+    EXPECT_FLOAT_EQ(fog.fogStartDistance, 80);
+    EXPECT_FLOAT_EQ(fog.fogEndDistance, 150);
+}
+
+TEST_F(LevelTest, TheBonusStretchShowsItsBalloonsJumpsAndFadesThemByDistance) {
+    NoFinishLine();
+    Build(MakeLevelTemplate({{1000, 10}}));
+    gameplay->Play();
+    SceneObject* stretch = world.CreateObject("Bonus");
+    auto* plus = stretch->AddComponent<Jellomo::FinishLinePlus>();
+    const assets::Prefab* balloonTemplate = assets::Resources::LoadPrefab("Elements/BonusCoinElement");
+    ASSERT_NE(balloonTemplate, nullptr);
+    const float distances[] = {15, 22.5f, 30};
+    std::vector<SceneObject*> balloons;
+    for (std::size_t i = 0; i < std::size(distances); ++i) {
+        SceneObject* b = assets::Instantiate(*balloonTemplate, &stretch->GetTransform());
+        b->SetActive(false);
+        plus->bonusElements.push_back(b->GetComponent<Jellomo::BonusCoinElement>());
+        balloons.push_back(b);
+    }
+    Frame();
+    plus->Enter();
+    EXPECT_TRUE(plus->Active());
+    EXPECT_TRUE(character->Jumping());
+    EXPECT_EQ(Plays("DM-CGS-46"), 1);
+    const Vec3 head = character->Head()->Position();
+    for (std::size_t i = 0; i < balloons.size(); ++i) {
+        EXPECT_TRUE(balloons[i]->ActiveSelf());
+        balloons[i]->GetTransform().SetPosition(head + Vec3(0, 0, distances[i]));
+    }
+    plus->OnFrame();
+    const float alphas[] = {1, 0.5f, 0};
+    for (std::size_t i = 0; i < balloons.size(); ++i) {
+        auto* balloon = balloons[i]->GetTransform().Find("Balloon")->Owner().GetComponent<Renderer>();
+        EXPECT_NEAR(balloon->Materials()[0]->Alpha(), alphas[i], 1e-4f) << i;
+    }
+    plus->Exit();
+    EXPECT_FALSE(plus->Active());
 }
 
 }  // namespace
