@@ -1,5 +1,6 @@
 #include "engine/app/Session.h"
 
+#include "engine/app/PlatformReport.h"
 #include "engine/app/RegisterAll.h"
 #include "engine/assets/SceneSource.h"
 #include "engine/core/Log.h"
@@ -57,6 +58,7 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
     Random::Seed(s->seed_);
     platform::SetRunSeed(s->seed_);
     platform::SetRunMode(backend == Backend::Window ? platform::RunMode::Window : platform::RunMode::Headless);
+    StartPlatformReport();
     Preferences::Instance().Open(PreferencesFile(options));
     RegisterAllComponents();
 

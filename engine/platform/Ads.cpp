@@ -252,7 +252,10 @@ void AdSdk::SetBannerBackgroundColor(Format format, std::string_view adUnitId, C
 }
 
 void AdSdk::ShowBanner(Format format, std::string_view adUnitId) {
-    if (!IsFullScreen(format)) UnitFor(format, adUnitId).banner.visible = true;
+    if (IsFullScreen(format)) return;
+    BannerView& banner = UnitFor(format, adUnitId).banner;
+    if (!banner.visible) ++shows_[static_cast<std::size_t>(format)];
+    banner.visible = true;
 }
 
 void AdSdk::HideBanner(Format format, std::string_view adUnitId) {
@@ -346,6 +349,7 @@ void AdSdk::Fire(const Pending& p) {
             break;
         case Action::DisplayFailed: events.displayFailed.Raise(info, p.code); break;
         case Action::Displayed:
+            ++shows_[static_cast<std::size_t>(unit.format)];
             show_.displayed = true;
             show_.endsAt = now_ + fill.adSeconds;
             Schedule(fill.adSeconds, Action::Finished, &unit, ErrorCode::NoFill, show_.serial);

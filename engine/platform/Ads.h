@@ -22,6 +22,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/math/Math.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -181,6 +182,11 @@ public:
     // False when no ad is on screen.
     bool PressAt(Vec2 position, int width, int height);
 
+    // Shows since the SDK was reset or the counts cleared: full-screen ads displayed, banners and
+    // medium rectangles turned visible.
+    int ShowCount(Format format) const { return shows_[static_cast<std::size_t>(format)]; }
+    void ClearShowCounts() { shows_.fill(0); }
+
     // Advances the stand-in by real seconds and raises what became due.
     void Update(float realDelta);
     double Now() const { return now_; }
@@ -244,6 +250,7 @@ private:
     std::uint64_t showSerial_ = 0;
     double now_ = 0;
     std::mt19937 random_;
+    std::array<int, kFormatCount> shows_{};
 };
 
 }  // namespace engine::ads
