@@ -7,6 +7,8 @@
 #include "framework/Register.h"
 #include "track/Register.h"
 
+#include "engine/platform/Platform.h"
+
 namespace Jellomo {
 namespace {
 
@@ -25,8 +27,10 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
         engine::SceneObject* bot = world.CreateObject("AutoPlay");
         world.MarkPersistent(*bot);
         auto* autoplay = bot->AddComponent<AutoPlay>();
-        autoplay->timeScale = options.headless ? 3.f : 1.f;
-        autoplay->quitWhenOver = options.headless;
+        // Unattended (headless) runs play fast-forward and end with the run.
+        const bool headless = engine::platform::CurrentRunMode() == engine::platform::RunMode::Headless;
+        autoplay->timeScale = headless ? AutoPlay::HEADLESS_TIME_SCALE : 1.f;
+        autoplay->quitWhenOver = headless;
     }
     engine::app::AddRunReport("blob", RunReport);
     engine::app::AddRunReport("profile", ProfileReport);

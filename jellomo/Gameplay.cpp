@@ -103,7 +103,8 @@ void Gameplay::Init() {
     speed_ = part->Speed();
     BonusCoinElement::XCount = 1;
     EarnedGem = 0;
-    if (auto* text = levelProgressText.Get()) text->SetText(std::to_string(Profile::Instance()->Level()));
+    if (auto* text = levelProgressText.Get())
+        if (const Profile* profile = Profile::Instance()) text->SetText(std::to_string(profile->Level()));
     SetProgressBarActive(false);
     if (auto* stage = finishStage.Get()) stage->Owner().SetActive(false);
     SceneMasterJM::Instance()->OpenScene(SceneID::HomeJM);
@@ -116,7 +117,8 @@ bool Gameplay::BuildLevel() {
         built = engine::assets::Copy(templateLevel->Owner(), t.Position(), t.Rotation(), &GetTransform());
     } else {
         AssetManager* assets = AssetManager::Instance();
-        const int number = (Profile::Instance()->Level() - 1) % AssetManager::levelCount + 1;
+        const Profile* profile = Profile::Instance();
+        const int number = ((profile ? profile->Level() : 1) - 1) % AssetManager::levelCount + 1;
         const engine::assets::Prefab* prefab = assets ? assets->GetLevel() : nullptr;
         if (!prefab && assets) {
             engine::log::Error("Level {} has no template (Levels/Level{}); playing level 1 instead", number, number);
@@ -159,7 +161,7 @@ void Gameplay::DoFrame() {
 void Gameplay::UpdateProgressBar() {
     engine::ui::RectTransform* arrow = progressArrow.Get();
     const ::Level* l = level.Get();
-    if (!arrow || !l) return;
+    if (!arrow || !l || l->Length() <= 0) return;
     const float x = engine::math::Lerp(0, PROGRESS_BAR_LENGTH, l->GlobalTravelDistance() / l->Length());
     arrow->SetAnchoredPosition({x, arrow->GetTransform().LocalPosition().y});
 }
@@ -272,7 +274,8 @@ void Gameplay::ShowKeyAmount() {
     if (!group) return;
     group->SetAlpha(0);
     FadeGroup(*group, 1, kKeyFadeTime, 0);
-    const int keys = Profile::Instance()->KeyAmount();
+    const Profile* profile = Profile::Instance();
+    const int keys = profile ? profile->KeyAmount() : 0;
     engine::Transform& slots = group->GetTransform();
     for (int i = 1; i <= KEY_SLOTS && i < slots.ChildCount(); ++i) {
         engine::Transform* slot = slots.GetChild(i);
@@ -303,8 +306,7 @@ void LoseState::Enter(framework::StateOwner data) {
 void WinState::Enter(framework::StateOwner data) {
     GameStateBaseJM::Enter(data);
     engine::Haptics::Success();
-    Profile* profile = Profile::Instance();
-    profile->SetLevel(profile->Level() + 1);
+    if (Profile* profile = Profile::Instance()) profile->SetLevel(profile->Level() + 1);
     MoveFogTowards(GameConstanst::FogStartDistanceFar, GameConstanst::FogEndDistanceFar, kWinFogTime, game);
     SceneMasterJM::Instance()->OpenScene(SceneID::ResultJM);
 }
