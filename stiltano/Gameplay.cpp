@@ -1,0 +1,102 @@
+#include "stiltano/Gameplay.h"
+
+#include "stiltano/Items.h"
+
+#include "framework/Stiltano.h"
+#include "track/Road.h"
+
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+
+namespace Stiltano {
+
+// ---- player loader ----
+
+void PlayerLoader::Reflect(engine::Reflector& r) {
+    r.Handler("Idle", [this] { Idle(); });
+    r.Handler("Run", [this] { Run(); });
+    r.Handler("Jump", [this] { Jump(); });
+}
+
+void PlayerLoader::OnCreate() {
+    Player = Owner().GetComponentInChildren<Stiltano::Player>();
+    Stiltano::Player* builtIn = Player.Get();
+    ShopManager* shop = ShopManager::Instance();
+    if (!builtIn || !shop) return;
+    const std::string skin = shop->CurrentSkin();
+    if (builtIn->Owner().Name() == skin) return;
+    builtIn->Owner().SetActive(false);
+    const engine::assets::Prefab* model = shop->GetSkinModel(skin);
+    if (!model) return;
+    engine::SceneObject* copy = engine::assets::Instantiate(*model, &GetTransform());
+    if (!copy) return;
+    if (auto* body = copy->GetComponentInChildren<Stiltano::Player>()) Player = body;
+}
+
+void PlayerLoader::Trigger(std::string_view trigger) {
+    Stiltano::Player* body = Player.Get();
+    if (!body || body->Dead()) return;
+    if (engine::Animator* a = body->Animator()) a->SetTrigger(trigger);
+}
+
+// ---- gameplay ----
+
+int Gameplay::TemplateIndex(int level, int templateCount) {
+    if (templateCount <= 0) return -1;
+    const int i = (level - 1) % templateCount;
+    return i < 0 ? i + templateCount : i;
+}
+
+void Gameplay::OnCreate() {
+    instance_ = this;
+    if (auto* scenes = SceneMaster::Instance()) scenes->OpenScene(SceneID::Main);
+    Init();
+}
+
+void Gameplay::OnDestroy() {
+    if (instance_.Get() == this) instance_.Reset();
+}
+
+void Gameplay::Init() {
+    if (!Owner().GetComponentInChildren<RoadCreatorST::Road>()) CreateLevel();
+    playerLoader_ = Owner().GetComponentInChildren<Stiltano::PlayerLoader>();
+    Gem::Earned = 0;
+}
+
+void Gameplay::CreateLevel() {
+    if (levels.empty()) {
+        engine::log::Error("Gameplay: the level list is empty; no level is created");
+        return;
+    }
+    const int level = Profile::Instance() ? Profile::Instance()->Level() : 1;
+    const std::string& path = levels[static_cast<std::size_t>(TemplateIndex(level, static_cast<int>(levels.size())))];
+    const engine::assets::Prefab* layout = engine::assets::Resources::LoadPrefab(path);
+    if (!layout) {
+        engine::log::Error("Gameplay: the level template '{}' is missing or unreadable", path);
+        return;
+    }
+    engine::assets::Instantiate(*layout, &GetTransform());
+}
+
+// ---- scene helpers ----
+
+void HudLevel::OnStart() {
+    engine::ui::Text* text = levelText.Get();
+    if (!text) return;
+    const int level = Profile::Instance() ? Profile::Instance()->Level() : 1;
+    text->SetText(prefix + std::to_string(level));
+}
+
+void PhysicsLayers::OnCreate() {
+    const GameConst& layers = GameConst::Data();
+    engine::Physics::SetLayerCollision(layers.playerLayer, layers.brokenLayer, false);
+    engine::Physics::SetLayerCollision(layers.playerLayer, layers.ragdollLayer, false);
+}
+
+void Boot::OnStart() {
+    if (auto* scenes = SceneMaster::Instance()) scenes->ReloadScene(SceneID::Gameplay);
+}
+
+}  // namespace Stiltano

@@ -1,0 +1,143 @@
+#include "stiltano/PlayerController.h"
+
+#include "framework/Stiltano.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Stiltano {
+
+void PlayerController::Reflect(engine::Reflector& r) {
+    r.Field("character", character);
+    r.Field("roadWidth", roadWidth);
+    r.Field("radius", radius);
+    r.Field("speed", speed);
+    r.Field("jumpVelocity", jumpVelocity);
+    r.Field("jumpGravity", jumpGravity);
+    r.Field("jumpSpeed", jumpSpeed);
+    r.Field("startRunEvent", startRunEvent);
+    r.Field("startIdleEvent", startIdleEvent);
+    r.Field("startJumpEvent", startJumpEvent);
+    r.Field("CanJump", CanJump);
+    r.Handler("Jump", [this] { Jump(); });
+}
+
+void PlayerController::OnCreate() {
+    if (!character) character = Owner().GetComponent<engine::CharacterController>();
+}
+
+void PlayerController::OnActivate() { CanSwipe = true; }
+
+void PlayerController::OnFrame() {
+    const float delta = engine::Time::Delta();
+    const engine::Vec3 local = GetTransform().LocalPosition();
+    SampleInput();
+    RaiseAnimationNotices();
+    if (flag) Steer(local, engine::Time::SmoothDelta());
+    else isTouchDown = false;
+    MoveAndTurn(local, delta);
+    AdvanceJump(delta);
+    if (engine::Input::KeyPressed(engine::Key::Space)) Jump();
+    yPosition = jumpTime * jumpTime * jumpGravity * -0.5f + jumpVelocity * jumpTime;
+}
+
+void PlayerController::SampleInput() {
+    if (engine::Input::PointerHeld()) {
+        flag = CanSwipe;
+        if (flag) {
+            const engine::Vec2 p = engine::Input::PointerPosition();
+            touchPosition = {p.x, p.y, touchPosition.z};
+        }
+    } else {
+        flag = false;
+    }
+}
+
+void PlayerController::RaiseAnimationNotices() {
+    if (jumping) return;
+    if (engine::Input::PointerPressed()) startRunEvent.Raise();
+    if (!jumping && engine::Input::PointerReleased()) startIdleEvent.Raise();
+}
+
+void PlayerController::Steer(engine::Vec3 local, float smoothDelta) {
+    touchPosition.z = kTouchDepth;
+    engine::Camera* camera = MainCamera();
+    if (!camera) return;
+    const engine::Vec3 world = camera->ScreenToWorldPoint(touchPosition);
+    const float scaledX = world.x * kDragScale;
+    if (!isTouchDown) {
+        touchPositionOrigin = {scaledX, world.y, world.z};
+        isTouchDown = true;
+        playerPositionOrigin = local;
+    }
+    num = std::clamp(playerPositionOrigin.x + (scaledX - touchPositionOrigin.x), radius - roadWidth, roadWidth - radius);
+    xPosition = engine::math::Lerp(local.x, num, std::min(1.f, smoothDelta * kFollowRate));
+}
+
+void PlayerController::MoveAndTurn(engine::Vec3 local, float delta) {
+    if (jumping) zPosition = local.z + jumpSpeed * delta;
+    else if (flag) zPosition = local.z + speed * delta;
+    else zPosition = local.z;
+    target = {xPosition, yPosition, zPosition};
+    engine::Transform& t = GetTransform();
+    direction = target - t.Position();
+    const engine::Vec3 extra = jumping ? engine::math::kUp * yPosition : engine::Physics::Gravity();
+    if (engine::CharacterController* c = character.Get(); c && c->IsInPhysics()) c->Move(direction + extra);
+
+    targetAngle = std::atan2(direction.x, direction.z) * 57.29578f;
+    angle = engine::math::SmoothDampAngle(t.EulerAngles().y, targetAngle, turnVelocity, kTurnSmoothTime, delta);
+    t.SetRotation(engine::math::Euler({0, angle, 0}));
+}
+
+void PlayerController::AdvanceJump(float delta) {
+    if (jumpTime < jumpTotalTime) jumpTime += delta;
+    if (!jumping || jumpTime <= jumpTotalTime) return;
+    if (CanJump) jumpTime = jumpTotalTime;
+    jumping = false;
+    if (engine::Input::PointerHeld()) startRunEvent.Raise();
+    else startIdleEvent.Raise();
+}
+
+void PlayerController::Jump() {
+    if (jumping) return;
+    startJumpEvent.Raise();
+    jumping = true;
+    jumpTime = 0;
+    jumpTotalTime = jumpVelocity / jumpGravity * 2;
+    if (auto* sound = SoundManager::Instance()) sound->PlaySFX("jump-02", 0.6f);
+}
+
+engine::Camera* PlayerController::MainCamera() {
+    if (engine::Camera* c = mainCamera_.Get(); c && c->IsActiveAndEnabled()) return c;
+    mainCamera_ = engine::Camera::Main(Owner().GetWorld());
+    return mainCamera_.Get();
+}
+
+void CameraController::OnCreate() {
+    instance_ = this;
+    if (engine::SceneObject* t = target.Get()) offset = GetTransform().Position() - t->GetTransform().Position();
+}
+
+void CameraController::OnLateFrame() {
+    engine::SceneObject* t = target.Get();
+    if (!t) return;
+    targetPosition = t->GetTransform().Position() + offset;
+    targetPosition.x = GetTransform().Position().x;
+    GetTransform().SetPosition(targetPosition);
+}
+
+void CameraController::SetTarget(engine::SceneObject* object) {
+    target = object;
+    if (object) offset = GetTransform().Position() - object->GetTransform().Position();
+}
+
+void CameraController::OnDestroy() {
+    if (instance_.Get() == this) instance_.Reset();
+}
+
+}  // namespace Stiltano

@@ -1,0 +1,102 @@
+#include "stiltano/Register.h"
+
+#include "stiltano/FinishLine.h"
+#include "stiltano/Gameplay.h"
+#include "stiltano/Items.h"
+#include "stiltano/Player.h"
+#include "stiltano/PlayerController.h"
+
+#include "framework/Stiltano.h"
+
+#include "engine/core/Registry.h"
+
+#include <cmath>
+
+namespace Stiltano {
+namespace {
+
+// The world a stilt run was configured on; the report speaks only for that one.
+const engine::World* stiltWorld = nullptr;
+
+double Hundredths(float value) { return static_cast<double>(engine::math::RoundToInt(value * 100)) / 100.0; }
+
+bool Configure(engine::World& world, const engine::app::PlayOptions& options, std::string* error) {
+    stiltWorld = &world;
+    if (!options.level) return true;
+    if (*options.level < 1) {
+        if (error) *error = "--level counts from 1";
+        return false;
+    }
+    Profile* profile = Profile::Instance();
+    if (!profile) {
+        if (error) *error = "the player's profile is not available";
+        return false;
+    }
+    profile->SetLevel(*options.level);
+    profile->SaveData();
+    return true;
+}
+
+}  // namespace
+
+void RegisterComponents() {
+    auto& r = engine::ComponentRegistry::Instance();
+    r.Add<Gameplay>();
+    r.Add<PlayerLoader>();
+    r.Add<Player>();
+    r.Add<SplineController>();
+    r.Add<ConnectBone>();
+    r.Add<PlayerController>();
+    r.Add<CameraController>();
+    r.Add<TallGate>();
+    r.Add<WeightGate>();
+    r.Add<Scaler>();
+    r.Add<Bomb>();
+    r.Add<Gem>();
+    r.Add<Cutter>();
+    r.Add<Barrier>();
+    r.Add<Kicker>();
+    r.Add<Spin>();
+    r.Add<Patrol>();
+    r.Add<FinishLine>();
+    r.Add<HudLevel>();
+    r.Add<PhysicsLayers>();
+    r.Add<Boot>();
+}
+
+void RegisterGame() {
+    RegisterComponents();
+    engine::app::RegisterGame({kGameName, kBootScene, Configure});
+    engine::app::AddRunReport("stilt", StiltReport);
+    engine::app::AddRunReport("profile", ProfileReport);
+}
+
+engine::app::ReportJson StiltReport(engine::World& world) {
+    if (&world != stiltWorld) return {};
+    engine::app::ReportJson block = engine::app::ReportJson::object();
+    const Gameplay* gameplay = Gameplay::Instance();
+    const PlayerLoader* loader = gameplay ? gameplay->PlayerLoader() : nullptr;
+    const Player* body = loader ? loader->Player.Get() : nullptr;
+    if (body) {
+        block["Tall"] = Hundredths(body->Tall());
+        block["Weight"] = Hundredths(body->Weight());
+        block["Power"] = Hundredths(body->Power());
+        block["alive"] = !body->Dead();
+    } else {
+        block["Tall"] = nullptr;
+        block["Weight"] = nullptr;
+        block["Power"] = nullptr;
+        block["alive"] = nullptr;
+    }
+    block["Gem.Earned"] = Gem::Earned;
+    block["FinishLine.Finished"] = FinishLine::Finished;
+    return block;
+}
+
+engine::app::ReportJson ProfileReport(engine::World&) {
+    const framework::UserData data = Profile::Exists() ? Profile::Instance()->Data()
+                                                       : framework::profile::Load(framework::profile::kSaveName);
+    return {{"coins", data.coins}, {"level", data.level}, {"keys", data.keyAmount}};
+}
+
+}  // namespace Stiltano

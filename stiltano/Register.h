@@ -1,0 +1,20 @@
+#pragma once
+// The stilt game's components, its entry in the command line and its blocks of the run report.
+#include "engine/app/Games.h"
+
+namespace Stiltano {
+
+void RegisterComponents();
+// Components, the "stilt" game (boot scene BootSTR; --level sets the profile's level) and the run
+// report's "stilt" and "profile" blocks.
+void RegisterGame();
+
+inline constexpr const char* kGameName = "stilt";
+inline constexpr const char* kBootScene = "BootSTR";
+
+// {"Tall", "Weight", "Power", "alive", "Gem.Earned", "FinishLine.Finished"}; null outside a stilt run.
+engine::app::ReportJson StiltReport(engine::World& world);
+// {"coins", "level", "keys"} of the saved player record, which both games share.
+engine::app::ReportJson ProfileReport(engine::World& world);
+
+}  // namespace Stiltano
