@@ -1,0 +1,6 @@
+#pragma once
+
+namespace screens {
+// Registers the screens and widgets of both games.
+void RegisterComponents();
+}
