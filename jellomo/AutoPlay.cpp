@@ -38,7 +38,6 @@ void AutoPlay::OnFrame() {
             tap.kind = engine::InputEvent::Kind::Tap;
             tap.text = START_CONTROL;
             engine::Input::State().Enqueue(tap);
-            engine::Time::SetScale(timeScale);
         }
         return;
     }

@@ -25,14 +25,11 @@ public:
     static constexpr float ROAD_LIMIT = 2.6f;
     static constexpr float LANE_STEP = 0.2f;
     static constexpr float BODY_HALF_WIDTH = 0.75f;
-    static constexpr float HEADLESS_TIME_SCALE = 4;
 
-    float timeScale = 1;        // game time runs this much faster while the bot plays
     bool quitWhenOver = false;  // ends the program a second after the run ends
 
     void OnFrame() override;
     void Reflect(engine::Reflector& r) override {
-        r.Field("timeScale", timeScale);
         r.Field("quitWhenOver", quitWhenOver);
     }
 

@@ -27,10 +27,8 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
         engine::SceneObject* bot = world.CreateObject("AutoPlay");
         world.MarkPersistent(*bot);
         auto* autoplay = bot->AddComponent<AutoPlay>();
-        // Unattended (headless) runs play fast-forward and end with the run.
-        const bool headless = engine::platform::CurrentRunMode() == engine::platform::RunMode::Headless;
-        autoplay->timeScale = headless ? AutoPlay::HEADLESS_TIME_SCALE : 1.f;
-        autoplay->quitWhenOver = headless;
+        // Unattended (headless) runs end with the run.
+        autoplay->quitWhenOver = engine::platform::CurrentRunMode() == engine::platform::RunMode::Headless;
     }
     engine::app::AddRunReport("blob", RunReport);
     engine::app::AddRunReport("profile", ProfileReport);

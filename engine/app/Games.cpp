@@ -53,7 +53,7 @@ std::optional<ScreenSize> ParseScreenSize(std::string_view text) {
 long long FrameLimit(const PlayOptions& options) {
     if (options.frames) return *options.frames;
     if (options.seconds) return std::llround(*options.seconds * kHeadlessFrameRate);
-    return kDefaultFrames;
+    return options.autoplay ? kAutoplayFrames : kDefaultFrames;
 }
 
 void RegisterGame(GameEntry entry) {

@@ -31,12 +31,14 @@ struct PlayOptions {
 inline constexpr double kHeadlessFrameRate = 60.0;
 inline constexpr double kHeadlessFrameTime = 1.0 / kHeadlessFrameRate;
 inline constexpr long long kDefaultFrames = 600;
+// A game that plays itself ends its own run; this only bounds a run that never ends.
+inline constexpr long long kAutoplayFrames = 60 * 60 * 5;
 inline constexpr std::uint32_t kDefaultHeadlessSeed = 1;
 inline constexpr const char* kBootScene = "Boot";
 
 // "540x960" → {540, 960}; nothing unless both sides are whole numbers from 1 to 16384.
 std::optional<ScreenSize> ParseScreenSize(std::string_view text);
-// --frames, else round(--seconds × 60), else kDefaultFrames.
+// --frames, else round(--seconds × 60), else kAutoplayFrames with --autoplay, else kDefaultFrames.
 long long FrameLimit(const PlayOptions& options);
 
 }  // namespace engine::app
