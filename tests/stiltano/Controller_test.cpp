@@ -1,0 +1,166 @@
+#include "Fixture.h"
+
+namespace sttest {
+namespace {
+
+struct ControllerTest : StiltFixture {
+    ControllerTest() {
+        BuildRunner();
+        controller->startRunEvent.listeners.Subscribe([this] { ++runs; });
+        controller->startIdleEvent.listeners.Subscribe([this] { ++idles; });
+        controller->startJumpEvent.listeners.Subscribe([this] { ++jumps; });
+        Frames(10);  // settle on the ground
+    }
+    // The drag's scaled world x of a screen point, as the controller sees it.
+    float ScaledX(Vec2 screen) const { return camera->ScreenToWorldPoint({screen.x, screen.y, 5.5f}).x * 2.2f; }
+    Vec3 Local() const { return runner->GetTransform().LocalPosition(); }
+
+    int runs = 0, idles = 0, jumps = 0;
+    const Vec2 centre{270, 300};
+};
+
+TEST_F(ControllerTest, TheRunnerCoversThreeQuartersOfTheGapToTheFingerEachFrameAtSixtyFps) {
+    Press(centre);
+    Frame();
+    EXPECT_EQ(runs, 1);
+    const Vec2 right{centre.x + 60, centre.y};
+    const float num = Local().x + (ScaledX(right) - ScaledX(centre));
+    ASSERT_GT(num, 0.5f);
+    ASSERT_LT(num, 4.f);
+    MoveTo(right);
+    for (int i = 0; i < 4; ++i) {
+        const float before = Local().x;
+        Frame();
+        EXPECT_NEAR(controller->XPosition(), before + (num - before) * 0.75f, 1e-4f) << i;
+        EXPECT_NEAR(Local().x, controller->XPosition(), 1e-3f);
+    }
+    EXPECT_NEAR(Local().x, num, 0.01f);
+}
+
+TEST_F(ControllerTest, TheDragIsRelativeAndNeverAsksForMoreThanTheRoadAllows) {
+    Press(centre);
+    Frame();
+    MoveTo({centre.x + 2000, centre.y});
+    Frames(20);
+    EXPECT_NEAR(Local().x, 4, 1e-3f);  // roadWidth 5 − radius 1
+    MoveTo({centre.x - 4000, centre.y});
+    Frames(20);
+    EXPECT_NEAR(Local().x, -4, 1e-3f);
+    // A new drag starts from where the runner is: pressing again far right keeps it in place.
+    Release();
+    Frame();
+    Press({500, 300});
+    Frame();
+    EXPECT_NEAR(Local().x, -4, 1e-3f);
+}
+
+TEST_F(ControllerTest, ForwardMotionStopsTheMomentTheFingerLifts) {
+    Press(centre);
+    Frames(30);
+    const float walked = Local().z;
+    EXPECT_NEAR(walked, 30 * controller->speed / 60.f, 0.05f);
+    Release();
+    Frame();
+    EXPECT_EQ(idles, 1);
+    const float stopped = Local().z;
+    Frames(20);
+    EXPECT_FLOAT_EQ(Local().z, stopped);
+    EXPECT_FLOAT_EQ(controller->Speed(), 5);
+}
+
+TEST_F(ControllerTest, AJumpFollowsItsParabolaForwardAndEndsExactlyOnItsClock) {
+    controller->jumpVelocity = 8;
+    controller->jumpGravity = 16;
+    float volume = 0;
+    PressKey(Key::Space);
+    Frame();
+    ReleaseKey(Key::Space);
+    EXPECT_TRUE(controller->Jumping());
+    EXPECT_EQ(jumps, 1);
+    EXPECT_EQ(Plays("jump-02", &volume), 1);
+    EXPECT_FLOAT_EQ(volume, 0.6f);
+    EXPECT_FLOAT_EQ(controller->JumpTotalTime(), 1.f);
+
+    // A second jump during the first is ignored, and the finger raises no run or idle notice.
+    controller->Jump();
+    Press(centre);
+    Frames(10);
+    Release();
+    Frames(5);
+    EXPECT_EQ(jumps, 1);
+    EXPECT_EQ(Plays("jump-02"), 1);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(idles, 0);
+
+    const float z0 = Local().z;
+    float highest = 0;
+    while (controller->Jumping()) {
+        const float t = controller->JumpTime();
+        EXPECT_NEAR(controller->YPosition(), t * t * 16 * -0.5f + 8 * t, 1e-4f);
+        highest = std::max(highest, runner->GetTransform().Position().y);
+        Frame();
+    }
+    EXPECT_NEAR(highest, 4, 0.15f);  // twice the parabola's peak of 2
+    EXPECT_GT(Local().z - z0, 5);    // jumpSpeed 10 while standing
+    EXPECT_FLOAT_EQ(controller->JumpTime(), controller->JumpTotalTime());
+    EXPECT_NEAR(controller->YPosition(), 0, 1e-5f);
+    EXPECT_EQ(idles, 1);  // the finger was up when the jump ended
+    Frames(3);
+    EXPECT_FLOAT_EQ(controller->JumpTime(), controller->JumpTotalTime());
+}
+
+TEST_F(ControllerTest, WithoutSwipingAPressStillRaisesRunButTheRunnerStays) {
+    PlayerController::CanSwipe = false;
+    const Vec3 before = Local();
+    Press(centre);
+    Frame();
+    MoveTo({centre.x + 100, centre.y});
+    Frames(10);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NEAR(Local().x, before.x, 1e-4f);
+    EXPECT_NEAR(Local().z, before.z, 1e-4f);
+    // A controller becoming active allows swiping again.
+    controller->Owner().SetActive(false);
+    controller->Owner().SetActive(true);
+    EXPECT_TRUE(PlayerController::CanSwipe);
+}
+
+TEST_F(ControllerTest, TheRunnerTurnsSmoothlyTowardItsWayOfTravel) {
+    Press(centre);
+    Frame();
+    MoveTo({centre.x + 100, centre.y});
+    Frame();
+    const float first = controller->Angle();
+    EXPECT_GT(first, 0);
+    Frames(3);
+    EXPECT_GT(controller->Angle(), first);
+    EXPECT_LT(controller->Angle(), 90);
+    EXPECT_NEAR(runner->GetTransform().EulerAngles().y, controller->Angle(), 1e-3f);
+}
+
+TEST_F(ControllerTest, TheCameraFollowsHeightAndDepthButNeverSideways) {
+    const Vec3 offset = follow->GetTransform().Position() - runner->GetTransform().Position();
+    EXPECT_NEAR(offset.z, -10, 0.05f);
+    Press(centre);
+    MoveTo({centre.x + 200, centre.y});
+    Frames(30);
+    const Vec3 cam = follow->GetTransform().Position();
+    const Vec3 r = runner->GetTransform().Position();
+    EXPECT_FLOAT_EQ(cam.x, 0);
+    EXPECT_NEAR(cam.y - r.y, offset.y, 1e-4f);
+    EXPECT_NEAR(cam.z - r.z, offset.z, 1e-4f);
+
+    SceneObject* other = Child(*level, "Other");
+    other->GetTransform().SetPosition({3, 1, 40});
+    follow->SetTarget(other);
+    const Vec3 kept = follow->GetTransform().Position() - other->GetTransform().Position();
+    other->GetTransform().SetPosition({-5, 2, 60});
+    Frame();
+    EXPECT_NEAR(follow->GetTransform().Position().y, 2 + kept.y, 1e-4f);
+    EXPECT_NEAR(follow->GetTransform().Position().z, 60 + kept.z, 1e-4f);
+    EXPECT_FLOAT_EQ(follow->GetTransform().Position().x, cam.x);
+    EXPECT_EQ(CameraController::Instance(), follow);
+}
+
+}  // namespace
+}  // namespace sttest

@@ -1,0 +1,135 @@
+#include "Fixture.h"
+
+namespace sttest {
+namespace {
+
+struct FinishLineTest : StiltFixture {
+    FinishLineTest() {
+        BuildRunner();
+        SceneObject* root = world.BeginConstruction("FinishLine");
+        root->GetTransform().SetPosition({0, 0, 10});
+        auto* box = root->AddComponent<BoxCollider>();
+        box->SetIsTrigger(true);
+        box->SetSize({10, 4, 1});
+        box->SetCenter({0, 2, 0});
+        finish = root->AddComponent<FinishLine>();
+        finish->jumpPoint = Child(*root, "JumpPoint");
+        finish->jumpPoint->GetTransform().SetLocalPosition({0, 0, 10});
+        finish->kickPoint = Child(*root, "KickPoint");
+        finish->kickPoint->GetTransform().SetLocalPosition({0, 0, 14});
+        SceneObject* bossObject = Child(*root, "Boss");
+        bossObject->GetTransform().SetLocalPosition({0, 0, 16});
+        finish->boss = bossObject->AddComponent<Animator>();
+        finish->boss->SetController("Animators/Boss");
+        for (int i = 0; i < 2; ++i) {
+            SceneObject* effect = Child(*root, "Confetti" + std::to_string(i));
+            effect->SetActive(false);
+            finish->fx.push_back(effect);
+        }
+        finish->minDistance = Child(*root, "MinDistance");
+        finish->minDistance->GetTransform().SetLocalPosition({0, 0, 30});
+        finish->maxDistance = Child(*root, "MaxDistance");
+        finish->maxDistance->GetTransform().SetLocalPosition({0, 0, 48});  // 32 beyond the boss
+        world.EndConstruction(*root);
+        Frame();
+    }
+    void Enter() {
+        runner->GetTransform().SetPosition({0, 0, 10});
+        Frames(2);
+    }
+    float RunnerZ() const { return runner->GetTransform().Position().z; }
+
+    FinishLine* finish = nullptr;
+};
+
+TEST_F(FinishLineTest, TheBonusGrowsWithPowerRoundingHalvesToEven) {
+    struct Case {
+        float power;
+        int bonus;
+    };
+    const Case cases[] = {{0.5f, 60}, {0.2f, 30}, {0.125f, 22}, {0.135f, 24}, {0.f, 10}, {1.5f, 160}};
+    for (const Case& c : cases) EXPECT_EQ(FinishLine::Bonus(c.power), c.bonus) << c.power;
+}
+
+TEST_F(FinishLineTest, AFinishPlaysRushKickAndFlightThenOpensTheResult) {
+    EXPECT_FALSE(FinishLine::Finished);
+    Gem::Earned = 15;
+    body->SetWeight(0.6f);
+    body->SetTall(0.4f);
+    Enter();
+    EXPECT_TRUE(FinishLine::Finished);
+    EXPECT_EQ(Gem::Earned, 75);
+    EXPECT_FALSE(controller->Enabled());
+
+    Seconds(1.75f);
+    EXPECT_NEAR(RunnerZ(), 15, 0.2f);  // linear rush from 10 to 20 over 3.5 s
+    EXPECT_FALSE(finish->fx[0]->ActiveSelf());
+    Seconds(1.8f);
+    EXPECT_NEAR(RunnerZ(), 20, 0.2f);
+    EXPECT_TRUE(finish->fx[0]->ActiveSelf());
+    EXPECT_TRUE(finish->fx[1]->ActiveSelf());
+    EXPECT_EQ(AnimatorState(), "kick");
+    EXPECT_EQ(Plays("block"), 0);
+
+    // Full power: the boss lands on the far mark; 32 units take 2 s.
+    body->SetWeight(1);
+    body->SetTall(1);
+    Seconds(1.8f);
+    EXPECT_NEAR(RunnerZ(), 24, 0.1f);
+    EXPECT_EQ(finish->boss->CurrentState(), "knock");
+    EXPECT_EQ(follow->target.Get(), &finish->boss->Owner());
+    EXPECT_EQ(Plays("block"), 1);
+    Seconds(0.6f);
+    EXPECT_NEAR(math::Angle(follow->GetTransform().Rotation(), math::Euler({35, 0, 0})), 0, 0.01f);
+    Seconds(1.3f);
+    EXPECT_FALSE(SceneOpen("Result"));
+    Seconds(0.2f);
+    EXPECT_TRUE(SceneOpen("Result"));
+    EXPECT_EQ(finish->boss->GetTransform().Position(), Vec3(0, 0, 58));
+    EXPECT_EQ(finish->boss->CurrentState(), "stop");
+    EXPECT_FALSE(finish->Running());
+}
+
+TEST_F(FinishLineTest, TheRunnersDeathStopsTheRushWhereItStandsAndTheLevelStaysWon) {
+    Enter();
+    Seconds(1);
+    body->CalculateWeight("-20");
+    Frame();
+    const float stoppedAt = RunnerZ();
+    EXPECT_FALSE(finish->Running());
+    Seconds(6);
+    EXPECT_FLOAT_EQ(RunnerZ(), stoppedAt);
+    EXPECT_LT(stoppedAt, 15);
+    EXPECT_FALSE(finish->fx[0]->ActiveSelf());
+    EXPECT_EQ(Plays("block"), 0);
+    EXPECT_TRUE(FinishLine::Finished);
+    EXPECT_EQ(ScenesNamed("Result"), 1);  // opened by the body
+}
+
+TEST_F(FinishLineTest, OneFinishPerLevelAndNothingWithoutAController) {
+    Enter();
+    const int earned = Gem::Earned;
+    EXPECT_EQ(earned, 30);
+    runner->GetTransform().SetPosition({0, 0, 0});
+    Frames(2);
+    Enter();
+    EXPECT_EQ(Gem::Earned, earned);
+
+    // A stop with no finish running only clears the request at the next frame.
+    FinishLine::Stop();
+    Frame();
+    EXPECT_FALSE(FinishLine::StopRequested());
+}
+
+TEST_F(FinishLineTest, ARunnerWithoutItsControllerEndsTheFinishAtOnce) {
+    world.Destroy(controller);
+    Frame();
+    Enter();
+    EXPECT_TRUE(FinishLine::Finished);
+    EXPECT_EQ(Gem::Earned, 0);
+    Seconds(8);
+    EXPECT_FALSE(SceneOpen("Result"));
+}
+
+}  // namespace
+}  // namespace sttest
