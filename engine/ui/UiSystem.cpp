@@ -186,7 +186,8 @@ void UiSystem::RoutePointer() {
     if (!pressActive_) return;
     if (input.PointerHeld() || input.PointerReleased())
         TrackPress(position, world_.GetClock().unscaledDeltaTime);
-    if (input.PointerReleased() || !input.PointerHeld()) EndPress(position);
+    // A press taken by an overlay ends without a click.
+    if (input.PointerReleased() || !input.PointerHeld()) EndPress(position, !input.PointerConsumed());
 }
 
 void UiSystem::BeginPress(Vec2 position) {
@@ -214,7 +215,7 @@ void UiSystem::TrackPress(Vec2 position, float deltaTime) {
     if (ScrollView* view = dragging_.Get()) view->Drag(position, deltaTime);
 }
 
-void UiSystem::EndPress(Vec2 position) {
+void UiSystem::EndPress(Vec2 position, bool mayClick) {
     pressActive_ = false;
     if (ScrollView* view = dragging_.Get()) view->EndDrag();
     dragging_.Reset();
@@ -225,7 +226,7 @@ void UiSystem::EndPress(Vec2 position) {
     const PointerEvent event{position, pressPosition_};
     SceneObject* releasedOn = ReceiverFor(RaycastTop(position));
     Send(*target, &PointerReceiver::OnPointerUp, event);
-    if (releasedOn == target) Send(*target, &PointerReceiver::OnPointerClick, event);
+    if (mayClick && releasedOn == target) Send(*target, &PointerReceiver::OnPointerClick, event);
 }
 
 TapResult UiSystem::Tap(std::string_view path) {
@@ -297,7 +298,8 @@ void UiSystem::DrawOverlay(int width, int height) {
 bool IsPointerOverUI() {
     World& world = World::Current();
     auto* ui = world.FindSystem<UiSystem>();
-    return ui && ui->IsOverUi(world.GetSystem<InputSystem>().PointerPosition());
+    const InputSystem& input = world.GetSystem<InputSystem>();
+    return ui && !input.PointerConsumed() && ui->IsOverUi(input.PointerPosition());
 }
 
 void ForceLayout() { World::Current().GetSystem<UiSystem>().Refresh(); }

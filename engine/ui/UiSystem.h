@@ -86,7 +86,7 @@ private:
     void RoutePointer();
     void BeginPress(Vec2 position);
     void TrackPress(Vec2 position, float deltaTime);
-    void EndPress(Vec2 position);
+    void EndPress(Vec2 position, bool mayClick);
     static SceneObject* ReceiverFor(Graphic* hit);
     static bool HasReceiver(const SceneObject& object);
     static void Send(SceneObject& object, Notice notice, const PointerEvent& event);

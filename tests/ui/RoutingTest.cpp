@@ -261,3 +261,21 @@ TEST_F(PointerOverUi, IsTrueOnlyOverARaycastTarget) {
 
 }  // namespace
 }  // namespace engine::ui::testing
+
+namespace engine::ui::testing {
+
+TEST_F(Routing, APressTakenByAnOverlayEndsWithoutAClickAndIsNotOverTheUi) {
+    Build();
+    Press(kInside);
+    EXPECT_TRUE(IsPointerOverUI());
+    InputSystem& input = world->GetSystem<InputSystem>();
+    const int filter = input.AddFilter([](InputSystem& in) { in.ConsumePointer(); });
+    Frame();
+    EXPECT_FALSE(IsPointerOverUI());
+    input.RemoveFilter(filter);
+    Release();
+    Click(kInside);
+    EXPECT_EQ(clicks, 1);  // only the press nothing took
+}
+
+}  // namespace engine::ui::testing
