@@ -68,11 +68,16 @@ public:
         if (obj) obj->SetActive(false);
     }
 
-    // Deactivates every tracked object and forgets all tags.
+    // Deactivates every tracked object and forgets all tags. The forgotten copies are destroyed:
+    // nothing can reach them again, and the pool lives across runs, so keeping them would grow it
+    // by every run's effects.
     void Clear() {
         for (auto& [tag, list] : pooledDict)
             for (auto& o : list)
-                if (o) o->SetActive(false);
+                if (o) {
+                    o->SetActive(false);
+                    this->Owner().GetWorld().Destroy(o.Get());
+                }
         pooledDict.clear();
     }
 

@@ -65,7 +65,11 @@ TEST_F(PoolsTest, DelayedDespawnWaitsGameTimeAndStallsAtTimeScaleZero) {
 TEST_F(PoolsTest, ClearForgetsEveryTagAndUnknownTagsGiveNothing) {
     CoolPool* pool = CoolPool::Instance();
     pool->Init("FX", Template("Burst"), 1);
+    Ref<SceneObject> copy(pool->Spawn("FX"));
     pool->Clear();
+    EXPECT_FALSE(copy->ActiveSelf());
+    Frame();
+    EXPECT_FALSE(copy);  // forgotten copies don't pile up under the pool run after run
     EXPECT_EQ(pool->Spawn("FX"), nullptr);
     EXPECT_EQ(pool->Spawn("Nope"), nullptr);
     pool->Init("Empty", nullptr, 2);
