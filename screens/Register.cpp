@@ -29,12 +29,14 @@ void RegisterShared() {
 
 void RegisterComponents() {
     RegisterShared<BlobScreens>();
+    RegisterShared<StiltScreens>();
     auto& r = engine::ComponentRegistry::Instance();
     r.Add<::ChestRoom>();
     r.Add<::ChestItemView>();
     r.Add<::HomeScene>();
     r.Add<::ProfileUI>();
     r.Add<::RatePopup>();
+    r.Add<Stiltano::LevelText>();
 }
 
 }  // namespace screens
