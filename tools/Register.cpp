@@ -2,6 +2,7 @@
 
 #include "tools/Demo.h"
 #include "tools/Environment.h"
+#include "tools/GameDebug.h"
 
 #include "engine/core/Registry.h"
 
@@ -14,6 +15,8 @@ void RegisterComponents() {
     r.Add<EnableDepth>();
     r.Add<DemoScene>();
     r.Add<Spinner>();
+    r.Add<JellomoGameDebug>();
+    r.Add<StiltanoGameDebug>();
 }
 
 }  // namespace tools

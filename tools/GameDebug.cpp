@@ -1,0 +1,48 @@
+#include "tools/GameDebug.h"
+
+#include "jellomo/Gameplay.h"
+
+#include "engine/core/Log.h"
+#include "engine/gl/Capture.h"
+#include "engine/gl/Context.h"
+#include "engine/ui/DebugGui.h"
+
+#include <fmt/format.h>
+
+namespace tools {
+
+using engine::ui::DebugGui;
+
+void BlobDebug::StartRun() {
+    if (auto* game = Jellomo::Gameplay::Instance()) game->Play();
+}
+
+std::filesystem::path LevelScreenshotPath(int level) {
+    return std::filesystem::path("Screenshots") / fmt::format("level_{:03}.png", level);
+}
+
+bool CaptureScreenshot(const std::filesystem::path& file) {
+    if (engine::gl::WriteScreenshotPng(file)) return true;
+    engine::log::Error("Screenshot {} couldn't be written", file.string());
+    return false;
+}
+
+std::string_view FrameTimeText(float deltaTime, char (&buffer)[64]) {
+    const float fps = deltaTime > 0 ? 1 / deltaTime : 0;
+    const auto end = fmt::format_to_n(buffer, sizeof buffer - 1, "{:.1f} ms ({:.0f} fps)", deltaTime * 1000, fps);
+    return {buffer, end.size < sizeof buffer ? end.size : sizeof buffer - 1};
+}
+
+DebugButton DrawDebugOverlay(std::string_view frameTimeText) {
+    const int width = DebugGui::ScreenWidth();
+    const int height = DebugGui::ScreenHeight();
+    const int h = height * 2 / 100;
+    DebugGui::Label({0, 0, static_cast<float>(width), static_cast<float>(h)}, frameTimeText, static_cast<float>(h),
+                    {0, 0, 0.5f, 1});
+    DebugGui::SetButtonFontSize(50);
+    if (DebugGui::Button({width - 150.f, height - 70.f, 150, 70}, "Next")) return DebugButton::Next;
+    if (DebugGui::Button({0, height - 70.f, 150, 70}, "Prev")) return DebugButton::Prev;
+    return DebugButton::None;
+}
+
+}  // namespace tools

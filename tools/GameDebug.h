@@ -1,0 +1,101 @@
+#pragma once
+// The developer overlay: frame time, level stepping, and a routine that screenshots every level.
+#include "framework/Jellomo.h"
+#include "framework/Stiltano.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Routine.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tools {
+
+struct BlobDebug {
+    using Game = framework::BlobGame;
+    static constexpr std::string_view kName = "Jellomo.GameDebug";
+    static constexpr framework::BlobScene kGameplay = framework::BlobScene::GameplayJM;
+    static void StartRun();  // the gameplay controller's Play
+};
+
+struct StiltDebug {
+    using Game = framework::StiltGame;
+    static constexpr std::string_view kName = "Stiltano.GameDebug";
+    static constexpr framework::StiltScene kGameplay = framework::StiltScene::Gameplay;
+    static void StartRun() {}  // a stilt run starts on the first touch
+};
+
+// "Screenshots/level_007.png" for level 7.
+std::filesystem::path LevelScreenshotPath(int level);
+// Writes the frame on screen to file; false (logged) without a GL context.
+bool CaptureScreenshot(const std::filesystem::path& file);
+enum class DebugButton { None, Next, Prev };
+// Draws the frame-time readout and the Next and Prev buttons; says which was pressed.
+DebugButton DrawDebugOverlay(std::string_view frameTimeText);
+// Writes "{ms} ms ({fps} fps)" into buffer (no allocation); returns the text.
+std::string_view FrameTimeText(float deltaTime, char (&buffer)[64]);
+
+template <class Rules>
+class GameDebug : public engine::Component {
+    TWINRUN_COMPONENT(Rules::kName)
+public:
+    using Game = typename Rules::Game;
+
+    bool debug = false;
+    bool autoScreenshot = false;  // starts the screenshot routine when the component first runs
+    float deltaTime = 0;
+
+    void Reflect(engine::Reflector& r) override {
+        r.Field("debug", debug);
+        r.Field("autoScreenshot", autoScreenshot);
+        r.Handler("IEAutoScreenshot", [this] { StartRoutine(IEAutoScreenshot()); });
+    }
+
+    void OnStart() override {
+        if (autoScreenshot) StartRoutine(IEAutoScreenshot());
+    }
+
+    void OnFrame() override {
+        deltaTime += (engine::Time::UnscaledDelta() - deltaTime) * 0.1f;
+        if (debug) DrawOverlay();
+    }
+
+    void StepLevel(int by) {
+        auto* profile = framework::Profile<Game>::Instance();
+        if (!profile) return;
+        profile->SetLevel(profile->Level() + by);  // unclamped: Prev at level 1 stores 0
+        if (auto* master = framework::SceneMaster<Game>::Instance()) master->ReloadScene(Rules::kGameplay);
+    }
+
+    engine::Routine IEAutoScreenshot() {
+        co_await engine::EndOfFrame();
+        Rules::StartRun();
+        co_await engine::WaitSeconds(0.5f);
+        if (auto* profile = framework::Profile<Game>::Instance()) {
+            const int level = profile->Level();
+            CaptureScreenshot(LevelScreenshotPath(level));
+            profile->SetLevel(level + 1);
+        }
+        co_await engine::EndOfFrame();
+        if (auto* master = framework::SceneMaster<Game>::Instance()) master->ReloadScene(Rules::kGameplay);
+    }
+
+private:
+    void DrawOverlay() {
+        char buffer[64];
+        DrawOverlay(FrameTimeText(deltaTime, buffer));
+    }
+    void DrawOverlay(std::string_view frameTime) {
+        switch (DrawDebugOverlay(frameTime)) {
+            case DebugButton::Next: StepLevel(1); break;
+            case DebugButton::Prev: StepLevel(-1); break;
+            case DebugButton::None: break;
+        }
+    }
+};
+
+using JellomoGameDebug = GameDebug<BlobDebug>;
+using StiltanoGameDebug = GameDebug<StiltDebug>;
+
+}  // namespace tools
