@@ -2,6 +2,7 @@
 
 #include "framework/Register.h"
 #include "jellomo/Game.h"
+#include "jellomo/tools/LevelInspect.h"
 #include "services/Register.h"
 #include "tools/Register.h"
 #include "track/Register.h"
@@ -16,6 +17,7 @@ void RegisterGames() {
     services::RegisterComponents();
     tools::RegisterComponents();
     Jellomo::RegisterGame();
+    Jellomo::RegisterLevelInspector();
     engine::app::SetDemo({"demo", "Demo", {}});
 }
 

@@ -1,0 +1,151 @@
+#include "jellomo/tools/LevelInspect.h"
+
+#include "jellomo/Level.h"
+#include "jellomo/Register.h"
+
+#include "framework/Register.h"
+#include "track/Register.h"
+
+#include "engine/app/Games.h"
+#include "engine/app/RegisterAll.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+
+#include <ostream>
+#include <vector>
+
+namespace Jellomo {
+namespace {
+
+constexpr std::string_view kGame = "blob";
+// Draws made while the level initialises (finish gates, material tiers) repeat from run to run.
+constexpr std::uint32_t kInspectSeed = 1;
+
+engine::JsonNode Number(float value) { return static_cast<double>(value); }
+
+engine::JsonNode Vector(engine::Vec3 v) { return engine::JsonNode::array({Number(v.x), Number(v.y), Number(v.z)}); }
+
+engine::JsonNode Rotation(engine::Quat q) {
+    return engine::JsonNode::array({Number(q.x), Number(q.y), Number(q.z), Number(q.w)});
+}
+
+engine::JsonNode Vectors(const std::vector<engine::Vec3>& list) {
+    engine::JsonNode out = engine::JsonNode::array();
+    for (engine::Vec3 v : list) out.push_back(Vector(v));
+    return out;
+}
+
+engine::JsonNode DescribeElements(LevelPart& part) {
+    std::vector<Element*> found;
+    part.Owner().GetComponentsInChildren(found, true);
+    engine::JsonNode out = engine::JsonNode::array();
+    for (const Element* e : found) {
+        engine::JsonNode entry;
+        entry["kind"] = std::string(e->TypeName());
+        entry["name"] = e->Owner().Name();
+        entry["active"] = e->Owner().ActiveInHierarchy();
+        entry["position"] = Number(e->Position());
+        entry["worldPosition"] = Vector(e->GetTransform().Position());
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+void DescribeRoad(const RoadCreator::GroupPath& road, engine::JsonNode& entry) {
+    entry["points"] = Vectors(road.points);
+    entry["turnCurvePercent"] = Number(road.turnCurvePercent);
+    entry["evenlySpacedPoints"] = Vectors(road.Line().evenlySpacedPoints);
+    entry["tangents"] = Vectors(road.Line().tangents);
+}
+
+engine::JsonNode DescribePart(LevelPart& part) {
+    const engine::Transform& t = part.GetTransform();
+    engine::JsonNode entry;
+    entry["kind"] = std::string(part.TypeName());
+    entry["name"] = part.Owner().Name();
+    entry["position"] = Vector(t.Position());
+    entry["rotation"] = Rotation(t.Rotation());
+    entry["length"] = Number(part.Length());
+    entry["endPoint"] = Vector(part.EndPoint());
+    entry["outDirection"] = Vector(part.OutDirection());
+    entry["speed"] = Number(part.Speed());
+    entry["isAirLine"] = part.IsAirLine();
+    if (const auto* road = dynamic_cast<const RoadCreator::GroupPath*>(&part)) DescribeRoad(*road, entry);
+    entry["elements"] = DescribeElements(part);
+    return entry;
+}
+
+void RegisterTypes() {
+    engine::RegisterAllComponents();
+    framework::RegisterComponents();
+    track::RegisterTrackComponents();
+    RegisterComponents();
+}
+
+// Warnings and errors the load wrote, one a line, for the command's error stream.
+void CopyFaults(const engine::LogCapture& capture, std::ostream& err) {
+    for (const engine::LogLine& line : capture.Lines())
+        if (line.level != engine::LogLevel::Info) err << line.text << '\n';
+}
+
+}  // namespace
+
+engine::JsonNode DescribeLevel(const ::Level& level) {
+    engine::JsonNode parts = engine::JsonNode::array();
+    for (const auto& ref : level.LevelParts())
+        if (LevelPart* part = ref.Get()) parts.push_back(DescribePart(*part));
+    engine::JsonNode out;
+    out["parts"] = std::move(parts);
+    return out;
+}
+
+std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, std::string* error) {
+    auto fail = [error](std::string message) {
+        if (error) *error = std::move(message);
+        return std::nullopt;
+    };
+    if (!engine::assets::Resources::IsResourcePath(resource))
+        return fail(fmt::format("'{}' is not a resource path", resource));
+    RegisterTypes();
+    const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(resource);
+    if (!prefab) return fail(fmt::format("no level template could be read at '{}'", resource));
+
+    engine::World world;
+    engine::Random::Seed(kInspectSeed);
+    engine::SceneObject* root = engine::assets::Instantiate(*prefab);
+    ::Level* level = root ? root->GetComponent<::Level>() : nullptr;
+    if (!level) return fail(fmt::format("'{}' holds no Level", resource));
+    level->Init();
+    if (level->LevelParts().empty()) return fail(fmt::format("'{}' has no level parts", resource));
+    return DescribeLevel(*level);
+}
+
+int InspectLevel(std::string_view game, std::string_view resource, std::ostream& out, std::ostream& err) {
+    if (game != kGame) {
+        err << "twinrun: level inspect reads the blob game's levels; '" << game << "' is not that game\n";
+        return 1;
+    }
+    engine::log::PrintToStderr(true);
+    engine::log::SetPrinting(false);
+    std::string error;
+    std::optional<engine::JsonNode> description;
+    {
+        engine::LogCapture capture;
+        description = InspectLevelResource(resource, &error);
+        CopyFaults(capture, err);
+    }
+    engine::log::SetPrinting(true);
+    if (!description) {
+        err << "twinrun: " << error << '\n';
+        return 1;
+    }
+    out << engine::json::Dump(*description) << '\n';
+    return 0;
+}
+
+void RegisterLevelInspector() { engine::app::SetLevelInspector(InspectLevel); }
+
+}  // namespace Jellomo
