@@ -33,7 +33,7 @@ const CLI::Validator kScreenSize(
 
 void AddRunOptions(CLI::App& cmd, RunArguments& a) {
     cmd.add_flag("--headless", a.options.headless, "Run without a window: fixed 1/60 s frames, JSON result");
-    a.framesOption = cmd.add_option("--frames", a.frames, "Frames to run (headless default 600)")
+    a.framesOption = cmd.add_option("--frames", a.frames, "Frames to run (headless default 600; 5 minutes with --autoplay)")
                          ->check(CLI::PositiveNumber);
     a.secondsOption = cmd.add_option("--seconds", a.seconds, "Seconds to run, at 60 frames a second")
                           ->check(CLI::PositiveNumber);
