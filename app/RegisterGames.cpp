@@ -4,6 +4,7 @@
 #include "jellomo/Game.h"
 #include "jellomo/tools/LevelInspect.h"
 #include "services/Register.h"
+#include "stiltano/Register.h"
 #include "tools/Register.h"
 #include "track/Register.h"
 
@@ -17,6 +18,7 @@ void RegisterGames() {
     services::RegisterComponents();
     tools::RegisterComponents();
     Jellomo::RegisterGame();
+    Stiltano::RegisterGame();
     Jellomo::RegisterLevelInspector();
     engine::app::SetDemo({"demo", "Demo", {}});
 }

@@ -22,6 +22,8 @@ double Hundredths(float value) { return static_cast<double>(engine::math::RoundT
 
 bool Configure(engine::World& world, const engine::app::PlayOptions& options, std::string* error) {
     stiltWorld = &world;
+    engine::app::AddRunReport("stilt", StiltReport);
+    engine::app::AddRunReport("profile", ProfileReport);
     if (!options.level) return true;
     if (*options.level < 1) {
         if (error) *error = "--level counts from 1";
@@ -67,8 +69,6 @@ void RegisterComponents() {
 void RegisterGame() {
     RegisterComponents();
     engine::app::RegisterGame({kGameName, kBootScene, Configure});
-    engine::app::AddRunReport("stilt", StiltReport);
-    engine::app::AddRunReport("profile", ProfileReport);
 }
 
 engine::app::ReportJson StiltReport(engine::World& world) {
@@ -93,9 +93,10 @@ engine::app::ReportJson StiltReport(engine::World& world) {
     return block;
 }
 
-engine::app::ReportJson ProfileReport(engine::World&) {
-    const framework::UserData data = Profile::Exists() ? Profile::Instance()->Data()
-                                                       : framework::profile::Load(framework::profile::kSaveName);
+engine::app::ReportJson ProfileReport(engine::World& world) {
+    const Profile* profile = world.FindFirst<Profile>();
+    if (!profile) return {};
+    const framework::UserData& data = profile->Data();
     return {{"coins", data.coins}, {"level", data.level}, {"keys", data.keyAmount}};
 }
 

@@ -5,8 +5,8 @@
 namespace Stiltano {
 
 void RegisterComponents();
-// Components, the "stilt" game (boot scene BootSTR; --level sets the profile's level) and the run
-// report's "stilt" and "profile" blocks.
+// Components and the "stilt" game (boot scene BootSTR). Configuring a run sets the profile's level
+// from --level and adds the run report's "stilt" and "profile" blocks.
 void RegisterGame();
 
 inline constexpr const char* kGameName = "stilt";
@@ -14,7 +14,7 @@ inline constexpr const char* kBootScene = "BootSTR";
 
 // {"Tall", "Weight", "Power", "alive", "Gem.Earned", "FinishLine.Finished"}; null outside a stilt run.
 engine::app::ReportJson StiltReport(engine::World& world);
-// {"coins", "level", "keys"} of the saved player record, which both games share.
+// {"coins", "level", "keys"} of the stilt game's profile (the saved record both games share).
 engine::app::ReportJson ProfileReport(engine::World& world);
 
 }  // namespace Stiltano
