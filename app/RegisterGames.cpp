@@ -3,6 +3,7 @@
 #include "framework/Register.h"
 #include "jellomo/Game.h"
 #include "jellomo/tools/LevelInspect.h"
+#include "screens/Register.h"
 #include "services/Register.h"
 #include "stiltano/Register.h"
 #include "tools/Register.h"
@@ -17,6 +18,7 @@ void RegisterGames() {
     track::RegisterTrackComponents();
     services::RegisterComponents();
     tools::RegisterComponents();
+    screens::RegisterComponents();
     Jellomo::RegisterGame();
     Stiltano::RegisterGame();
     Jellomo::RegisterLevelInspector();

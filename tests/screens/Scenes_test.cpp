@@ -1,0 +1,148 @@
+// The screen scenes of the content: each loads without a fault and wires its screen, and a blob
+// run goes from its end through the result screen to the next level.
+#include "Fixture.h"
+
+#include "jellomo/Game.h"
+#include "jellomo/Gameplay.h"
+
+#include "engine/app/Play.h"
+#include "engine/assets/SceneSource.h"
+#include "engine/ui/UiSystem.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace sctest {
+namespace {
+
+struct SceneFilesTest : ScreensFixture {
+    SceneFilesTest() { assets::InstallSceneSource(*world); }
+    Scene* Load(std::string_view name) {
+        world->LoadScene(name, LoadMode::Additive);
+        Frames(2);
+        return world->FindScene(name);
+    }
+    template <class T> T* Find() { return world->FindFirst<T>(); }
+};
+
+TEST_F(SceneFilesTest, EveryBlobScreenLoadsWithoutAFault) {
+    TheProfile().SetLevel(8);
+    LogCapture log;
+    for (const char* name : {"HomeJM", "ResultJM", "RewardSkinJM", "ChestRoomJM", "ShopJM"}) ASSERT_NE(Load(name), nullptr) << name;
+    const auto& skins = Catalogue();
+    for (const LogLine& line : log.Lines())  // the blob game's skin lookups write their names as errors
+        EXPECT_TRUE(line.level != LogLevel::Error || std::find(skins.begin(), skins.end(), line.text) != skins.end()) << line.text;
+    for (const LogLine& line : log.Lines())
+        EXPECT_TRUE(line.level != LogLevel::Warning || line.text == "Init shop data!") << line.text;
+
+    auto* home = Find<HomeScene>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->levelText->GetText(), "LEVEL 8");
+    EXPECT_TRUE(Find<Rate>()->content->ActiveSelf());
+    EXPECT_EQ(Find<LevelBar>()->dotAmount, 5);
+
+    auto* result = Find<ResultScene>();
+    ASSERT_NE(result, nullptr);
+    for (bool wired : {bool(result->gemText), bool(result->globalGemText), bool(result->xGemText), bool(result->winGroup),
+                       bool(result->loseGroup), bool(result->gemButton), bool(result->xGemButton), bool(result->percentText),
+                       bool(result->gemFX), bool(result->collectAnimation), bool(result->fillSkin)})
+        EXPECT_TRUE(wired);
+    EXPECT_EQ(result->collectAnimation->Icons().size(), 10u);
+
+    auto* reward = Find<RewardSkin>();
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(reward->skinWraper->GetTransform().ChildCount(), 1);  // the skin in progress
+
+    auto* room = Find<ChestRoom>();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->chests.size(), 9u);
+    EXPECT_EQ(room->keys.size(), 3u);
+    EXPECT_TRUE(room->guideText && room->get3KeyButton && room->closeButton && room->gemsModel && room->bestPrizeWraper);
+
+    auto* shop = Find<Jellomo::ShopScene>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->itemViews.size(), 9u);
+    EXPECT_EQ(shop->pageCount, 3);
+    EXPECT_EQ(shop->previewModels.size(), Catalogue().size());
+    EXPECT_EQ(shop->dots.size(), 3u);
+    EXPECT_EQ(shop->navs.size(), 2u);
+}
+
+TEST_F(SceneFilesTest, TheHomeScreenLeavesTheRunsStartControlUncovered) {
+    Load("HomeJM");
+    auto& ui = world->GetSystem<ui::UiSystem>();
+    ui.Refresh();
+    const Vec2 screen = ui.ScreenSize();
+    // The middle of the screen and the strip above the bottom stay free for the start control.
+    for (Vec2 point : {screen * 0.5f, Vec2(screen.x * 0.5f, screen.y * 0.3f), Vec2(screen.x * 0.5f, screen.y * 0.7f)})
+        EXPECT_EQ(ui.RaycastTop(point), nullptr) << point.x << "," << point.y;
+}
+
+// ---- a whole blob run, through the command's headless loop
+
+struct BlobRunTest : ::testing::Test {
+    BlobRunTest() {
+        framework::ResetSingletons();
+        assets::Resources::Clear();
+        Jellomo::RegisterGame();
+        screens::RegisterComponents();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() / ("twinrun-screens-run-" + std::to_string(getpid()) + "-" + info->name());
+        std::filesystem::create_directories(dir);
+        options.game = "blob";
+        options.headless = true;
+        options.prefsFile = (dir / "prefs.sqlite").string();
+    }
+    ~BlobRunTest() override {
+        framework::ResetSingletons();
+        assets::Resources::Clear();
+        app::RemoveRunReport("blob");
+        app::RemoveRunReport("profile");
+        std::filesystem::remove_all(dir);
+    }
+    app::ReportJson Run(const std::string& script, std::string* log = nullptr) {
+        options.inputFile = (dir / "input.txt").string();
+        std::ofstream(options.inputFile) << script;
+        std::ostringstream out, err;
+        const int code = app::RunHeadless(app::FindGame("blob"), options, out, err);
+        EXPECT_EQ(code, 0) << err.str();
+        if (log) *log = out.str() + err.str();
+        std::string line, last;
+        std::istringstream lines(out.str());
+        while (std::getline(lines, line))
+            if (!line.empty()) last = line;
+        return app::ReportJson::parse(last);
+    }
+
+    std::filesystem::path dir;
+    app::PlayOptions options;
+};
+
+// A short straight road with three gems, then the finish.
+constexpr const char* kShortLevel = R"({"name": "Short", "components": [{"type": "Level"}], "children": [
+  {"name": "Road", "components": [
+     {"type": "RoadCreator.GroupPath", "points": [[0, 0, 0], [0, 0, 40]]},
+     {"type": "MeshRenderer"}],
+   "children": [
+     {"name": "Gem0", "prefab": "Elements/CoinElement"},
+     {"name": "Gem1", "prefab": "Elements/CoinElement"},
+     {"name": "Gem2", "prefab": "Elements/CoinElement"}]}]})";
+
+TEST_F(BlobRunTest, ARunThatEndsIsCollectedOnTheResultScreenAndTheNextLevelLoads) {
+    ASSERT_NE(assets::Resources::LoadPrefab("Levels/Level1"), nullptr);
+    assets::Resources::Replace("Levels/Level1", JsonNode::parse(kShortLevel));
+    options.level = 1;
+    options.frames = 1500;
+    // Start, let the run land on the stage, then collect on the result screen.
+    const app::ReportJson report = Run("5 tap GameplayJM/Canvas/TapToStart\n1100 tap ResultJM/Canvas/GemButton\n");
+    ASSERT_TRUE(report.contains("profile")) << report.dump();
+    EXPECT_EQ(report["profile"]["level"], 2) << report.dump();
+    EXPECT_GT(report["profile"]["coins"].get<int>(), 100) << report.dump();  // the size bonus at least
+    EXPECT_EQ(report["blob"]["state"], "Init") << report.dump();             // a fresh run waits on the home screen
+    const auto& scenes = report["scenes"];
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "HomeJM"), scenes.end()) << report.dump();
+    EXPECT_EQ(std::find(scenes.begin(), scenes.end(), "ResultJM"), scenes.end()) << report.dump();
+}
+
+}  // namespace
+}  // namespace sctest
