@@ -520,7 +520,7 @@ T, W = "TallGate", "WeightGate"
 
 def level1():
     items = gem_line(0, 8, 3)
-    items += gate_pair(18, (T, "+20"), (T, "-10"))
+    items += gate_pair(18, (T, "+20"), (T, "-5"))
     items += gate_pair(28, (W, "*2"), (W, "/2"))
     items += gem_line(-LANE, 33, 3)
     items += [scaler("+10", "+10", -LANE, 43), bomb("-20", LANE, 43)]
@@ -549,7 +549,7 @@ def level2():
 
 def level3():
     items = gem_line(LANE, 8, 3)
-    items += gate_pair(16, (T, "-10"), (T, "*2"))
+    items += gate_pair(16, (T, "-5"), (T, "*2"))
     items += [cutter("-10", -LANE, 24)]
     items += gate_pair(30, (W, "+30"), (W, "-10"))
     items += [patrol_bomb("-20", 38, time=0.9, delay=0.4)]
