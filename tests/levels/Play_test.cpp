@@ -1,91 +1,14 @@
 // Whole runs of the blob game, headless, through the command's session and the game's own scenes:
 // a player steering through level 1 with the arrow keys, a runner that can't avoid a road of
 // obstacles, and the autoplay bot.
-#include "LevelsFixture.h"
-
-#include "jellomo/AutoPlay.h"
-#include "jellomo/Blob.h"
-#include "jellomo/Character.h"
+#include "Players.h"
 
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
 
 namespace levelstest {
 namespace {
 
-using Jellomo::Gameplay;
-
-constexpr long long kFrameLimit = 3000;
-constexpr int kFramesAfterTheEnd = 30;
-constexpr float kLaneTolerance = 0.12f;
-
-// From `from` on part `part`, keep the head at `x`.
-struct Lane {
-    int part;
-    float from;
-    float x;
-};
-
-// A player with the arrow keys: taps the start control, then follows a lane plan.
-class KeyPlayer {
-public:
-    explicit KeyPlayer(std::vector<Lane> plan) : plan_(std::move(plan)) {}
-
-    void Frame(app::Session& session) {
-        Gameplay* game = Gameplay::Instance();
-        if (!game) return;
-        if (game->StateManager().IsIn(Gameplay::GameState::Init)) {
-            if (++initFrames_ == 10) Send(session, InputEvent::Kind::Tap, Key::Space, Jellomo::AutoPlay::START_CONTROL);
-            return;
-        }
-        if (!game->IsPlaying()) {
-            Hold(session, Key::Left, false);
-            Hold(session, Key::Right, false);
-            if (++overFrames_ == kFramesAfterTheEnd) session.GetWorld().Quit();
-            return;
-        }
-        if (game->Finished && !landedAtFrame_) landedAtFrame_ = session.Frames();
-        const float x = game->Character()->Head()->LocalPosition().x;
-        const float target = Target(game->Level()->PartIndex(), game->Level()->TravelDistance());
-        Hold(session, Key::Right, x < target - kLaneTolerance);
-        Hold(session, Key::Left, x > target + kLaneTolerance);
-        lowestSize_ = std::min(lowestSize_, game->Character()->Blob()->Size());
-    }
-
-    long long LandedAtFrame() const { return landedAtFrame_; }
-    float LowestSize() const { return lowestSize_; }
-
-private:
-    float Target(int part, float distance) const {
-        float x = 0;
-        for (const Lane& lane : plan_)
-            if (lane.part < part || (lane.part == part && lane.from <= distance)) x = lane.x;
-        return x;
-    }
-
-    void Hold(app::Session& session, Key key, bool held) {
-        bool& state = key == Key::Left ? left_ : right_;
-        if (state == held) return;
-        state = held;
-        Send(session, held ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, key, {});
-    }
-
-    static void Send(app::Session& session, InputEvent::Kind kind, Key key, std::string_view text) {
-        InputEvent e;
-        e.kind = kind;
-        e.key = key;
-        e.text = text;
-        session.Input().Enqueue(e);
-    }
-
-    std::vector<Lane> plan_;
-    int initFrames_ = 0;
-    int overFrames_ = 0;
-    bool left_ = false;
-    bool right_ = false;
-    long long landedAtFrame_ = 0;
-    float lowestSize_ = 10;
-};
+constexpr long long kFrameLimit = 4000;
 
 struct PlayTest : ::testing::Test {
     PlayTest() {
@@ -108,7 +31,7 @@ const std::vector<Lane> kLevelOnePlan = {
 };
 
 TEST_F(PlayTest, APlayerSteeringThroughLevelOneLandsAndWins) {
-    KeyPlayer player(kLevelOnePlan);
+    PlannedPlayer player(kLevelOnePlan);
     run.onFrame = [&](app::Session& s) { player.Frame(s); };
     const app::ReportJson report = run.Play();
 
@@ -139,7 +62,7 @@ JsonNode RoadOfObstacles() {
 
 TEST_F(PlayTest, ARunnerThatHitsEveryObstacleBurstsAndLoses) {
     run.replacements.emplace_back(LevelResource(1), RoadOfObstacles());
-    KeyPlayer player({{0, 0, 0}});
+    PlannedPlayer player({{0, 0, 0}});
     run.onFrame = [&](app::Session& s) { player.Frame(s); };
     LogCapture capture;
     const app::ReportJson report = run.Play();
@@ -153,6 +76,21 @@ TEST_F(PlayTest, ARunnerThatHitsEveryObstacleBurstsAndLoses) {
     EXPECT_EQ(capture.Count(LogLevel::Warning, "Change state to: Lose"), 1);
     EXPECT_EQ(capture.Count(LogLevel::Warning, "Change state to: Win"), 0);
 }
+
+class EveryLevelPlayed : public PlayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryLevelPlayed, IsWonByAPlayerWhoLooksAhead) {
+    run.options.level = GetParam();
+    LookAheadPlayer player;
+    run.onFrame = [&](app::Session& s) { player.Frame(s); };
+    const app::ReportJson report = run.Play();
+    EXPECT_EQ(report.at("blob").at("state"), "Win") << report.at("blob").dump();
+    EXPECT_GT(player.LandedAtFrame(), 0);
+    EXPECT_EQ(report.at("profile").at("level"), GetParam() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelPlayed, ::testing::Range(1, kLevelCount + 1),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST_F(PlayTest, TheAutoplayBotWinsLevelOne) {
     run.options.autoplay = true;
