@@ -22,9 +22,9 @@ struct PlayTest : ::testing::Test {
     BlobRun run;
 };
 
-// Level 1 as its layout means it to be played: gems in the middle, the pickup on the left, past
-// the block on the right, away from the gate (it may be a mace), past the key, beside the second
-// block, and along the edge of the finish corridor, clear of its gates.
+// Level 1 as its layout means it to be played: gems in the middle, the pickup on the left, left of
+// the first obstacle, right of the gate (it may be a mace), through the key, right of the second
+// obstacle, and along the edge of the finish corridor, clear of its gates.
 const std::vector<Lane> kLevelOnePlan = {
     {0, 0, 0},    {0, 22, -1.5}, {0, 44, 1.5},  {1, 0, 0},   {1, 16, 1.2},
     {1, 26, 0},   {1, 38, 1.5},  {1, 56, 0},    {2, 0, 2.6},
