@@ -1,5 +1,6 @@
 #include "screens/ScreenGames.h"
 
+#include "jellomo/Blob.h"
 #include "jellomo/Gameplay.h"
 
 namespace screens {
@@ -14,6 +15,11 @@ bool BlobScreens::Won() {
 int BlobScreens::EarnedGem() {
     const Jellomo::Gameplay* game = Jellomo::Gameplay::Instance();
     return game ? game->EarnedGem : 0;
+}
+
+void BlobScreens::DressPreview(engine::SceneObject& copy) {
+    if (auto* skin = copy.GetComponentInChildren<Jellomo::SkinModel>(true))
+        if (engine::SceneObject* bubble = skin->bubble.Get()) bubble->SetActive(false);
 }
 
 }  // namespace screens

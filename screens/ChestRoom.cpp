@@ -18,6 +18,8 @@ bool Shown(const engine::Ref<engine::ui::Button>& button) { return button && but
 
 engine::SceneObject* CopyOnUiLayer(const engine::assets::Prefab& model, engine::Transform* parent) {
     engine::SceneObject* copy = engine::assets::Instantiate(model, parent);
+    if (!copy) return nullptr;
+    screens::BlobScreens::DressPreview(*copy);
     framework::SetLayerRecursively(copy, framework::GameConstanst::UILayer);
     return copy;
 }

@@ -1,5 +1,6 @@
 #include "screens/Register.h"
 
+#include "screens/CameraImage.h"
 #include "screens/Jellomo.h"
 #include "screens/Stiltano.h"
 
@@ -37,6 +38,7 @@ void RegisterComponents() {
     r.Add<::ProfileUI>();
     r.Add<::RatePopup>();
     r.Add<Stiltano::LevelText>();
+    r.Add<CameraImage>();
 }
 
 }  // namespace screens

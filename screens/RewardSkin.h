@@ -79,6 +79,8 @@ private:
         const engine::assets::Prefab* model = shop.GetSkinModel(skinInProgress);
         if (!model) return;
         engine::SceneObject* copy = engine::assets::Instantiate(*model, &wraper->GetTransform());
+        if (!copy) return;
+        S::DressPreview(*copy);
         framework::SetLayerRecursively(copy, framework::GameConstanst::UILayer);
     }
 

@@ -5,6 +5,10 @@
 
 #include <string_view>
 
+namespace engine {
+class SceneObject;
+}
+
 namespace screens {
 
 struct BlobScreens {
@@ -52,6 +56,8 @@ struct BlobScreens {
     static bool HasRun();
     static bool Won();
     static int EarnedGem();
+    // Readies a skin's copy for a preview: the blob's bubble stays hidden, as on a fresh body.
+    static void DressPreview(engine::SceneObject& copy);
 };
 
 struct StiltScreens {
@@ -91,6 +97,7 @@ struct StiltScreens {
     static bool HasRun();
     static bool Won();
     static int EarnedGem();
+    static void DressPreview(engine::SceneObject&) {}
 };
 
 }  // namespace screens

@@ -86,6 +86,7 @@ public:
 
     // Grants and equips the skin, then tells the screen.
     void Unlock() {
+        if (Id.empty()) return;
         if (auto* shop = Shop()) {
             shop->Unlock(Id, true);
             shop->SetCurrentSkin(Id);
@@ -93,9 +94,10 @@ public:
         Select();
     }
 
+    // A tile left without a skin (more tiles than skins) sells and equips nothing.
     void OnClick() {
         auto* shop = Shop();
-        if (!shop) return;
+        if (!shop || Id.empty()) return;
         if (IsOwned()) {
             shop->SetCurrentSkin(Id);
             Select();
@@ -299,6 +301,7 @@ private:
             if (!model) continue;
             if (engine::SceneObject* copy = engine::assets::Instantiate(*model, &parent->GetTransform())) {
                 copy->SetName(id);
+                S::DressPreview(*copy);
                 previewModels[id] = copy;
             }
         }

@@ -2,6 +2,8 @@
 // run goes from its end through the result screen to the next level.
 #include "Fixture.h"
 
+#include "screens/CameraImage.h"
+
 #include "jellomo/Game.h"
 #include "jellomo/Gameplay.h"
 
@@ -61,11 +63,17 @@ TEST_F(SceneFilesTest, EveryBlobScreenLoadsWithoutAFault) {
 
     auto* shop = Find<Jellomo::ShopScene>();
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(shop->itemViews.size(), 9u);
-    EXPECT_EQ(shop->pageCount, 3);
+    EXPECT_EQ(shop->itemViews.size(), Catalogue().size());
+    EXPECT_EQ(shop->pageCount, 1);
     EXPECT_EQ(shop->previewModels.size(), Catalogue().size());
-    EXPECT_EQ(shop->dots.size(), 3u);
+    EXPECT_EQ(shop->dots.size(), 1u);
     EXPECT_EQ(shop->navs.size(), 2u);
+    // The preview camera draws off-screen; its picture is the preview image's texture.
+    auto* preview = Find<screens::CameraImage>();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->camera && preview->camera->TargetTexture());
+    EXPECT_EQ(preview->GetTexture().Width(), preview->camera->TargetTexture()->Width());
+    EXPECT_EQ(preview->image->SpriteTexture(), &preview->GetTexture());
 }
 
 TEST_F(SceneFilesTest, TheHomeScreenLeavesTheRunsStartControlUncovered) {

@@ -147,6 +147,18 @@ TEST_F(ShopTest, TheStiltGameGrantsALockedTileFreeToWhoCouldAffordItAndAlwaysPre
     EXPECT_EQ(TheProfile().Coins(), 1500);
 }
 
+TEST_F(ShopTest, ATileLeftWithoutASkinSellsNothing) {
+    TheProfile().SetCoins(3000);
+    auto s = Open(static_cast<int>(Catalogue().size()) + 1);
+    screens::ShopItemView<BlobRun>* spare = s.tiles.back();
+    EXPECT_TRUE(spare->Id.empty());
+    spare->OnClick();
+    spare->Unlock();
+    EXPECT_EQ(TheProfile().Coins(), 3000);
+    EXPECT_EQ(Shop().Record().owned.size(), 1u);
+    EXPECT_EQ(Shop().CurrentSkin(), Catalogue()[0]);
+}
+
 TEST_F(ShopTest, TheRandomSkinTakesExactlyThePriceAndNothingWhenAllAreOwned) {
     TheProfile().SetCoins(1500);
     auto s = Open();
