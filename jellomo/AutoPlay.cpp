@@ -93,17 +93,25 @@ void AutoPlay::Steer(Gameplay& game) {
         const float s = LaneScore(x, current);
         if (s > bestScore) bestScore = s, best = x;
     }
+    const float y = engine::Screen::Height() * 0.3f;
+    auto worldXAt = [&](float screenX) {
+        return camera->ScreenToWorldPoint({screenX, y, Character::TOUCH_DEPTH}).x;
+    };
     if (!pressed_) {
-        pressPixel_ = {engine::Screen::Width() * 0.5f, engine::Screen::Height() * 0.3f};
+        pressPixel_ = {engine::Screen::Width() * 0.5f, y};
+        pressWorldX_ = worldXAt(pressPixel_.x);
         headOrigin_ = current;
         pressed_ = true;
         Send(static_cast<int>(engine::InputEvent::Kind::PointerDown), pressPixel_);
         return;
     }
-    const float worldDelta = (best - headOrigin_) / Character::DRAG_SCALE;
-    const engine::Vec3 w0 = camera->ScreenToWorldPoint({pressPixel_.x, pressPixel_.y, Character::TOUCH_DEPTH});
-    const engine::Vec3 p = camera->WorldToScreenPoint(w0 + engine::Vec3(worldDelta, 0, 0));
-    Send(static_cast<int>(engine::InputEvent::Kind::PointerMove), {p.x, p.y});
+    // The game steers by the world x under the finger against where it was at the press. At a fixed
+    // depth and height that x is linear in the screen x, whatever the camera does since the press.
+    const float targetX = pressWorldX_ + (best - headOrigin_) / Character::DRAG_SCALE;
+    const float width = static_cast<float>(engine::Screen::Width());
+    const float left = worldXAt(0), right = worldXAt(width);
+    if (std::fabs(right - left) < 1e-6f) return;
+    Send(static_cast<int>(engine::InputEvent::Kind::PointerMove), {(targetX - left) / (right - left) * width, y});
 }
 
 void AutoPlay::Release() {

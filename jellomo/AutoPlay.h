@@ -54,6 +54,7 @@ private:
     int overFrames_ = 0;
     bool pressed_ = false;
     float headOrigin_ = 0;
+    float pressWorldX_ = 0;  // world x under the finger at the press
     engine::Vec2 pressPixel_{0, 0};
 };
 

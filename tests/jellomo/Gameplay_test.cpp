@@ -50,10 +50,11 @@ TEST_F(GameplayTest, InitBuildsTheLevelBelowTheControllerAndWaitsOnTheHomeScreen
 }
 
 TEST_F(GameplayTest, AMissingLevelTemplateFallsBackToLevelOne) {
-    ::Profile::Instance()->SetLevel(59);
+    // Every level from 1 to 60 has a template; a stored 0 (the debug overlay's Prev at level 1) has none.
+    ::Profile::Instance()->SetLevel(0);
     LogCapture capture;
     Build(nullptr);
-    EXPECT_TRUE(capture.ContainsText("Level 59 has no template"));
+    EXPECT_TRUE(capture.ContainsText("Level 0 has no template"));
     ASSERT_NE(RunLevel(), nullptr);
     EXPECT_FALSE(RunLevel()->LevelParts().empty());
 }

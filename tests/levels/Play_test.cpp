@@ -92,15 +92,23 @@ TEST_P(EveryLevelPlayed, IsWonByAPlayerWhoLooksAhead) {
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelPlayed, ::testing::Range(1, kLevelCount + 1),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
-TEST_F(PlayTest, TheAutoplayBotWinsLevelOne) {
+class EveryLevelBotted : public PlayTest, public ::testing::WithParamInterface<int> {};
+
+// The bot steers by the world x under its finger, so curves that turn the camera don't pull it off
+// the road.
+TEST_P(EveryLevelBotted, IsWonByTheAutoplayBot) {
+    run.options.level = GetParam();
     run.options.autoplay = true;
     run.options.frames.reset();
     LogCapture capture;
     const app::ReportJson report = run.Play();
-    EXPECT_EQ(report.at("blob").at("state"), "Win");
-    EXPECT_EQ(report.at("profile").at("level"), 2);
+    EXPECT_EQ(report.at("blob").at("state"), "Win") << report.at("blob").dump();
+    EXPECT_EQ(report.at("profile").at("level"), GetParam() + 1);
     EXPECT_EQ(capture.Count(LogLevel::Warning, "Change state to: Play"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelBotted, ::testing::Range(1, kLevelCount + 1),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace levelstest
