@@ -2,6 +2,7 @@
 
 #include "framework/Register.h"
 #include "jellomo/Game.h"
+#include "jellomo/tools/GenerateLevels.h"
 #include "jellomo/tools/LevelInspect.h"
 #include "screens/Register.h"
 #include "services/Register.h"
@@ -22,6 +23,7 @@ void RegisterGames() {
     Jellomo::RegisterGame();
     Stiltano::RegisterGame();
     Jellomo::RegisterLevelInspector();
+    Jellomo::RegisterLevelGenerator();
     engine::app::SetDemo({"demo", "Demo", {}});
 }
 

@@ -8,6 +8,7 @@
 #include "jellomo/Level.h"
 #include "jellomo/LevelParts.h"
 #include "jellomo/elements/Register.h"
+#include "jellomo/tools/ElementAnalysis.h"
 
 #include "engine/core/Registry.h"
 
@@ -33,6 +34,9 @@ void RegisterComponents() {
     r.Add<TapToStart>();
     r.Add<BootJM>();
     r.Add<AutoPlay>();
+    r.Add<ElementAnalysis>();
+    r.Add<ElementInfo>();
+    r.Add<LevelGenerate>();
     RegisterElementComponents();
 }
 

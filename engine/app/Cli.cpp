@@ -109,6 +109,18 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return inspector ? inspector(game, resource, out, err) : NotAvailable("level inspect", err);
         };
     });
+    int first = 0, last = 0;
+    std::uint32_t generateSeed = 1;
+    CLI::App* generate = levelCmd->add_subcommand("generate", "Build levels FIRST to LAST with the level generator and save them");
+    generate->add_option("FIRST", first)->required()->check(CLI::PositiveNumber);
+    generate->add_option("LAST", last)->required()->check(CLI::PositiveNumber);
+    generate->add_option("--seed", generateSeed, "Seed of the random source (default 1)");
+    generate->callback([&] {
+        run = [&] {
+            const LevelGenerator& generator = GetLevelGenerator();
+            return generator ? generator(first, last, generateSeed, out, err) : NotAvailable("level generate", err);
+        };
+    });
 
     RunArguments demo;
     CLI::App* demoCmd = app.add_subcommand("demo", "The engine's demonstration scene");

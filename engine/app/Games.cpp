@@ -28,6 +28,11 @@ LevelInspector& InspectorSlot() {
     return inspector;
 }
 
+LevelGenerator& GeneratorSlot() {
+    static LevelGenerator generator;
+    return generator;
+}
+
 std::optional<GameEntry>& DemoSlot() {
     static std::optional<GameEntry> demo;
     return demo;
@@ -100,6 +105,8 @@ ReportJson BuildRunReport(World& world, long long frames, double seconds, std::u
 
 void SetLevelInspector(LevelInspector inspector) { InspectorSlot() = std::move(inspector); }
 const LevelInspector& GetLevelInspector() { return InspectorSlot(); }
+void SetLevelGenerator(LevelGenerator generator) { GeneratorSlot() = std::move(generator); }
+const LevelGenerator& GetLevelGenerator() { return GeneratorSlot(); }
 
 void SetDemo(GameEntry demo) { DemoSlot() = std::move(demo); }
 const GameEntry* GetDemo() { return DemoSlot() ? &*DemoSlot() : nullptr; }

@@ -1,11 +1,12 @@
 #pragma once
 // What later code plugs into the command: the games `play` can run, blocks of the run report,
-// and the work of the `level inspect` and `demo` commands.
+// and the work of the `level inspect`, `level generate` and `demo` commands.
 #include "engine/app/PlayOptions.h"
 #include "engine/core/World.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -44,6 +45,12 @@ using LevelInspector = std::function<int(std::string_view game, std::string_view
                                          std::ostream& err)>;
 void SetLevelInspector(LevelInspector inspector);
 const LevelInspector& GetLevelInspector();
+
+// `twinrun level generate <first> <last> [--seed N]`: writes the level templates first to last,
+// returns the exit code.
+using LevelGenerator = std::function<int(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err)>;
+void SetLevelGenerator(LevelGenerator generator);
+const LevelGenerator& GetLevelGenerator();
 
 // `twinrun demo`: played like a game through the same main loop.
 void SetDemo(GameEntry demo);

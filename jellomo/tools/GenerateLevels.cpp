@@ -1,0 +1,114 @@
+#include "jellomo/tools/GenerateLevels.h"
+
+#include "jellomo/Level.h"
+#include "jellomo/Register.h"
+#include "jellomo/tools/ElementAnalysis.h"
+
+#include "framework/Register.h"
+#include "track/Register.h"
+
+#include "engine/app/Games.h"
+#include "engine/app/RegisterAll.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+
+#include <fmt/format.h>
+
+#include <ostream>
+#include <vector>
+
+namespace Jellomo {
+namespace {
+
+void RegisterTypes() {
+    engine::RegisterAllComponents();
+    framework::RegisterComponents();
+    track::RegisterTrackComponents();
+    RegisterComponents();
+}
+
+std::string LevelResource(int level) { return "Levels/Level" + std::to_string(level); }
+
+std::string_view ThemeName(EnvironmentTheme theme) {
+    const auto names = EnumNames(theme);
+    const auto i = static_cast<std::size_t>(theme);
+    return i < names.size() ? names[i] : std::string_view("?");
+}
+
+// Elements and road length of the level's first road piece, for the command's report.
+std::string Summary(::Level& level) {
+    auto* piece = level.Owner().GetComponentInChildren<RoadCreator::GroupPath>();
+    std::vector<Element*> elements;
+    level.Owner().GetComponentsInChildren(elements);
+    return fmt::format("theme {}, road length {:.1f}, {} elements", ThemeName(level.theme), piece ? piece->Length() : 0.f,
+                       elements.size());
+}
+
+bool SaveLevel(int number, std::uint32_t seed, std::ostream& out, std::ostream& err) {
+    engine::World world;
+    std::string error;
+    ::Level* level = BuildGeneratedLevel(number, seed, &error);
+    if (!level) {
+        err << "twinrun: level " << number << ": " << error << '\n';
+        return false;
+    }
+    const std::string resource = LevelResource(number);
+    if (!engine::assets::SavePrefab(level->Owner(), resource)) {
+        err << "twinrun: " << resource << " could not be saved\n";
+        return false;
+    }
+    out << resource << ": difficulty " << fmt::format("{:.3f}", GeneratedLevelDifficulty(number)) << ", " << Summary(*level)
+        << '\n';
+    return true;
+}
+
+}  // namespace
+
+float GeneratedLevelDifficulty(int level) {
+    const float t = static_cast<float>(level - FIRST_GENERATED_LEVEL) /
+                    static_cast<float>(LAST_GENERATED_LEVEL - FIRST_GENERATED_LEVEL);
+    return engine::math::Lerp(FIRST_DIFFICULTY, LAST_DIFFICULTY, t);
+}
+
+std::uint32_t GeneratedLevelSeed(std::uint32_t seed, int level) {
+    return seed * 1000003u + static_cast<std::uint32_t>(level);
+}
+
+::Level* BuildGeneratedLevel(int level, std::uint32_t seed, std::string* error) {
+    auto fail = [error](std::string message) -> ::Level* {
+        if (error) *error = std::move(message);
+        return nullptr;
+    };
+    RegisterTypes();
+    const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(LEVEL_GENERATOR_RESOURCE);
+    if (!prefab) return fail(fmt::format("no level generator could be read at '{}'", LEVEL_GENERATOR_RESOURCE));
+    engine::SceneObject* generator = engine::assets::Instantiate(*prefab);
+    ElementAnalysis* tool = generator ? generator->GetComponent<ElementAnalysis>() : nullptr;
+    if (!tool) return fail(fmt::format("'{}' holds no ElementAnalysis", LEVEL_GENERATOR_RESOURCE));
+
+    engine::Random::Seed(GeneratedLevelSeed(seed, level));
+    ::Level* made = tool->GenerateLevel(GeneratedLevelDifficulty(level));
+    generator->GetWorld().Destroy(generator);
+    if (!made) return fail("the level generator built no level");
+    made->Owner().SetName("Level" + std::to_string(level));
+    return made;
+}
+
+int GenerateLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err) {
+    if (first > last || first < FIRST_GENERATED_LEVEL || last > LAST_GENERATED_LEVEL) {
+        err << "twinrun: level generate writes levels " << FIRST_GENERATED_LEVEL << " to " << LAST_GENERATED_LEVEL
+            << " (levels 1 to " << FIRST_GENERATED_LEVEL - 1 << " are hand-made); " << first << " to " << last
+            << " is not within them\n";
+        return 2;
+    }
+    for (int n = first; n <= last; ++n)
+        if (!SaveLevel(n, seed, out, err)) return 1;
+    return 0;
+}
+
+void RegisterLevelGenerator() { engine::app::SetLevelGenerator(GenerateLevels); }
+
+}  // namespace Jellomo
