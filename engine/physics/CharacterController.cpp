@@ -16,36 +16,18 @@ constexpr float kMinMove = 1e-6f;
 }  // namespace
 
 void CharacterController::Reflect(Reflector& r) {
-    Vec3 center = center_;
-    r.Field("center", center);
-    SetCenter(center);
-    float radius = radius_;
-    r.Field("radius", radius);
-    SetRadius(radius);
-    float height = height_;
-    r.Field("height", height);
-    SetHeight(height);
+    ReflectShape(r, "center", center_);
+    ReflectShape(r, "radius", radius_);
+    ReflectShape(r, "height", height_);
     r.Field("slopeLimit", slopeLimit_);
     r.Field("skinWidth", skinWidth_);
 }
 
-void CharacterController::SetCenter(Vec3 center) {
-    if (center == center_) return;
-    center_ = center;
-    ShapeChanged();
-}
+void CharacterController::SetCenter(Vec3 value) { ChangeShape(center_, value); }
 
-void CharacterController::SetRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    ShapeChanged();
-}
+void CharacterController::SetRadius(float value) { ChangeShape(radius_, value); }
 
-void CharacterController::SetHeight(float height) {
-    if (height == height_) return;
-    height_ = height;
-    ShapeChanged();
-}
+void CharacterController::SetHeight(float value) { ChangeShape(height_, value); }
 
 ColliderShape CharacterController::DescribeShape(Vec3 scale) const {
     ColliderShape shape = physics::CapsuleShape(center_, radius_, height_, 1, scale);

@@ -128,25 +128,13 @@ void Collider::LeavePhysics() {
 
 void BoxCollider::Reflect(Reflector& r) {
     Collider::Reflect(r);
-    Vec3 center = center_;
-    r.Field("center", center);
-    SetCenter(center);
-    Vec3 size = size_;
-    r.Field("size", size);
-    SetSize(size);
+    ReflectShape(r, "center", center_);
+    ReflectShape(r, "size", size_);
 }
 
-void BoxCollider::SetCenter(Vec3 center) {
-    if (center == center_) return;
-    center_ = center;
-    ShapeChanged();
-}
+void BoxCollider::SetCenter(Vec3 value) { ChangeShape(center_, value); }
 
-void BoxCollider::SetSize(Vec3 size) {
-    if (size == size_) return;
-    size_ = size;
-    ShapeChanged();
-}
+void BoxCollider::SetSize(Vec3 value) { ChangeShape(size_, value); }
 
 ColliderShape BoxCollider::DescribeShape(Vec3 scale) const {
     ColliderShape shape;
@@ -160,25 +148,13 @@ ColliderShape BoxCollider::DescribeShape(Vec3 scale) const {
 
 void SphereCollider::Reflect(Reflector& r) {
     Collider::Reflect(r);
-    Vec3 center = center_;
-    r.Field("center", center);
-    SetCenter(center);
-    float radius = radius_;
-    r.Field("radius", radius);
-    SetRadius(radius);
+    ReflectShape(r, "center", center_);
+    ReflectShape(r, "radius", radius_);
 }
 
-void SphereCollider::SetCenter(Vec3 center) {
-    if (center == center_) return;
-    center_ = center;
-    ShapeChanged();
-}
+void SphereCollider::SetCenter(Vec3 value) { ChangeShape(center_, value); }
 
-void SphereCollider::SetRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    ShapeChanged();
-}
+void SphereCollider::SetRadius(float value) { ChangeShape(radius_, value); }
 
 ColliderShape SphereCollider::DescribeShape(Vec3 scale) const {
     ColliderShape shape;
@@ -192,46 +168,26 @@ ColliderShape SphereCollider::DescribeShape(Vec3 scale) const {
 
 void CapsuleCollider::Reflect(Reflector& r) {
     Collider::Reflect(r);
-    Vec3 center = center_;
-    r.Field("center", center);
-    SetCenter(center);
-    float radius = radius_;
-    r.Field("radius", radius);
-    SetRadius(radius);
-    float height = height_;
-    r.Field("height", height);
-    SetHeight(height);
+    ReflectShape(r, "center", center_);
+    ReflectShape(r, "radius", radius_);
+    ReflectShape(r, "height", height_);
     int direction = direction_;
     r.Field("direction", direction);
     SetDirection(direction);
 }
 
-void CapsuleCollider::SetCenter(Vec3 center) {
-    if (center == center_) return;
-    center_ = center;
-    ShapeChanged();
-}
+void CapsuleCollider::SetCenter(Vec3 value) { ChangeShape(center_, value); }
 
-void CapsuleCollider::SetRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    ShapeChanged();
-}
+void CapsuleCollider::SetRadius(float value) { ChangeShape(radius_, value); }
 
-void CapsuleCollider::SetHeight(float height) {
-    if (height == height_) return;
-    height_ = height;
-    ShapeChanged();
-}
+void CapsuleCollider::SetHeight(float value) { ChangeShape(height_, value); }
 
 void CapsuleCollider::SetDirection(int axis) {
     if (axis < 0 || axis > 2) {
         log::Error("Capsule direction {} ignored: 0 is x, 1 is y, 2 is z", axis);
         return;
     }
-    if (axis == direction_) return;
-    direction_ = axis;
-    ShapeChanged();
+    ChangeShape(direction_, axis);
 }
 
 ColliderShape CapsuleCollider::DescribeShape(Vec3 scale) const {

@@ -9,6 +9,7 @@
 // disabled, deactivated or destroyed leaves its pairs silently: no exit notice; enabled again
 // while it still overlaps, it enters again. Changing IsTrigger re-adds the collider the same way.
 #include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 
@@ -69,6 +70,18 @@ protected:
     virtual btCollisionShape* MeshShape(Vec3 /*scale*/) { return nullptr; }
     // Settings that change the shape call this; the shape follows at the next physics step.
     void ShapeChanged();
+    // Stores a shape setting; a changed value resizes the collider.
+    template <class T> void ChangeShape(T& setting, T value) {
+        if (setting == value) return;
+        setting = value;
+        ShapeChanged();
+    }
+    // A shape setting read or written through Reflect, resizing the collider when it changes.
+    template <class T> void ReflectShape(Reflector& r, std::string_view name, T& setting) {
+        T value = setting;
+        r.Field(name, value);
+        ChangeShape(setting, value);
+    }
     // For shapes whose old Bullet data is about to be freed: rebuilds the shape now.
     void RefreshShapeNow();
     // Leaves the physics early, for subclasses whose shape dies before the base destructor runs.
