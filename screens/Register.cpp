@@ -1,6 +1,7 @@
 #include "screens/Register.h"
 
 #include "screens/CameraImage.h"
+#include "screens/CaptureSkin.h"
 #include "screens/Jellomo.h"
 #include "screens/Stiltano.h"
 
@@ -39,6 +40,7 @@ void RegisterComponents() {
     r.Add<::RatePopup>();
     r.Add<Stiltano::LevelText>();
     r.Add<CameraImage>();
+    r.Add<Stiltano::CaptureSkin>();
 }
 
 }  // namespace screens

@@ -4,7 +4,11 @@
 
 #include "screens/CameraImage.h"
 
+#include "screens/Stiltano.h"
+
 #include "jellomo/Game.h"
+#include "framework/Stiltano.h"
+#include "stiltano/Register.h"
 #include "jellomo/Gameplay.h"
 
 #include "engine/app/Play.h"
@@ -76,6 +80,27 @@ TEST_F(SceneFilesTest, EveryBlobScreenLoadsWithoutAFault) {
     EXPECT_EQ(preview->image->SpriteTexture(), &preview->GetTexture());
 }
 
+TEST_F(SceneFilesTest, EveryStiltScreenLoadsWithoutAFault) {
+    Stiltano::RegisterComponents();
+    analytics::Analytics::Initialize(analytics::Keys{"game", "secret"});
+    Stiltano::Profile::Instance()->SetLevel(8);
+    LogCapture log;
+    for (const char* name : {"Main", "Result", "RewardSkin", "Shop"}) ASSERT_NE(Load(name), nullptr) << name;
+    for (const LogLine& line : log.Lines())
+        EXPECT_TRUE(line.level == LogLevel::Info || line.text == "Init shop data!") << line.text;
+    EXPECT_TRUE(Find<Stiltano::Rate>()->content->ActiveSelf());
+    EXPECT_NE(Find<Stiltano::ShopButton>(), nullptr);
+    auto* result = Find<Stiltano::ResultScene>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->gemButton && result->xGemButton && result->collectAnimation && result->fillSkin);
+    EXPECT_EQ(Stiltano::Profile::Instance()->Level(), 8);  // a run that didn't finish counts as lost
+    ASSERT_NE(Find<Stiltano::RewardSkin>(), nullptr);
+    EXPECT_EQ(Find<Stiltano::RewardSkin>()->skinWraper->GetTransform().ChildCount(), 1);
+    auto* shop = Find<Stiltano::ShopScene>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->previewModels.size(), Stiltano::ShopManager::Instance()->Data().skinList.size());
+}
+
 TEST_F(SceneFilesTest, TheHomeScreenLeavesTheRunsStartControlUncovered) {
     Load("HomeJM");
     auto& ui = world->GetSystem<ui::UiSystem>();
@@ -112,7 +137,7 @@ struct BlobRunTest : ::testing::Test {
         options.inputFile = (dir / "input.txt").string();
         std::ofstream(options.inputFile) << script;
         std::ostringstream out, err;
-        const int code = app::RunHeadless(app::FindGame("blob"), options, out, err);
+        const int code = app::RunHeadless(app::FindGame(options.game), options, out, err);
         EXPECT_EQ(code, 0) << err.str();
         if (log) *log = out.str() + err.str();
         std::string line, last;
@@ -124,6 +149,14 @@ struct BlobRunTest : ::testing::Test {
 
     std::filesystem::path dir;
     app::PlayOptions options;
+};
+
+struct StiltRunTest : BlobRunTest {
+    StiltRunTest() {
+        Stiltano::RegisterGame();
+        options.game = Stiltano::kGameName;
+    }
+    ~StiltRunTest() override { app::RemoveRunReport("stilt"); }
 };
 
 // A short straight road with three gems, then the finish.
@@ -150,6 +183,18 @@ TEST_F(BlobRunTest, ARunThatEndsIsCollectedOnTheResultScreenAndTheNextLevelLoads
     const auto& scenes = report["scenes"];
     EXPECT_NE(std::find(scenes.begin(), scenes.end(), "HomeJM"), scenes.end()) << report.dump();
     EXPECT_EQ(std::find(scenes.begin(), scenes.end(), "ResultJM"), scenes.end()) << report.dump();
+}
+
+TEST_F(StiltRunTest, ARunThatEndsIsCollectedOnTheResultScreenAndTheLevelLoadsAgain) {
+    options.level = 1;
+    options.frames = 900;
+    // Walk until the run ends (the result screen opens), let go, collect.
+    const app::ReportJson report = Run("5 down 270 300\n700 up\n760 tap Result/Canvas/GemButton\n");
+    ASSERT_TRUE(report.contains("profile")) << report.dump();
+    EXPECT_GT(report["profile"]["coins"].get<int>(), 0) << report.dump();
+    const auto& scenes = report["scenes"];
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "Main"), scenes.end()) << report.dump();
+    EXPECT_EQ(std::find(scenes.begin(), scenes.end(), "Result"), scenes.end()) << report.dump();
 }
 
 }  // namespace
