@@ -28,7 +28,7 @@ public:
     // Length GetElementLength gives an element that is not a group.
     static constexpr float SINGLE_LENGTH = 8;
     // Pickup patterns drawn for one wall at most, in case none of them offers a pickup.
-    static constexpr int MAX_RESCUE_DRAWS = 64;
+    static constexpr int MAX_RESCUE_DRAWS = 16;
 
     // Settings: templates, each an object of the scene (usually kept below an inactive holder).
     engine::Ref<::Level> levelTemplate;

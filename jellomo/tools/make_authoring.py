@@ -11,7 +11,8 @@ inactive holder and a Jellomo.ElementAnalysis whose settings point at them.
 Each list runs from easy to hard: the generator's difficulty limits how far into the block,
 obstacle and single lists a draw may reach. Pickups and walls are drawn from the whole list, so
 every wall pattern must be survivable at any level: its lanes differ by at most one tier, and the
-pickups laid in front of it (at least its smallest tier) make up for the shrink.
+pickups laid in front of it (at least its smallest tier) make up for the shrink. Pickups stay
+near the centre line, within reach from any lane the pattern before them left the runner in.
 
 The generator lays a pattern's members out from the pattern's distance to its last member's
 distance plus 5, and begins its fill check at 20 units, so the laid-out elements reach up to 15
@@ -143,10 +144,10 @@ T, F = True, False
 
 BABY = [
     pickups(0, 2),
-    pickups(0, 2, x=-1.5) + coins(7, 2, x=-1.5),
-    pickups(0, 3, x=-1.2, dx=1.2),
-    coins(0, 2) + pickups(5, 2),
-    pickups(0, 3, x=1.5),
+    pickups(0, 2, x=-0.4) + coins(7, 2, x=-0.4),
+    pickups(0, 3, x=-0.4, dx=0.4),
+    coins(0, 2, x=-1.6) + coins(0, 2, x=1.6) + pickups(5, 2),
+    pickups(0, 3, x=0.4),
 ]
 
 COLOR = [
@@ -195,8 +196,10 @@ SINGLE = [
 LISTS = [("Baby", BABY), ("Color", COLOR), ("Block", BLOCK), ("Obstacle", OBSTACLE)]
 
 # ---------------------------------------------------------------------------------------------
-# Road pieces: gentle corners, scenery holders along them, a neutral slab (the level's theme is
-# drawn when it is generated).
+# Road pieces: gentle hills and dips, scenery holders along them, a neutral slab (the level's
+# theme is drawn when it is generated). They keep to one heading: the runner's steering follows
+# the pointer's sideways travel in world space, and a piece that bends sideways carries the camera
+# sideways with it, which the autoplay bot (holding one press for the whole run) doesn't undo.
 
 ROADS = [
     ("RoadShort", [[0, 0, 0], [0, 0, 70], [0, 3, 120], [0, 3, 170], [0, 0, 245]]),

@@ -1,0 +1,230 @@
+// The generator's authoring template, the command that saves generated levels, and the stored
+// levels 6 to 60 it wrote: they load cleanly, chain to the finish line and keep the generator's layout.
+#include "generator_fixture.h"
+
+#include "jellomo/LevelParts.h"
+#include "jellomo/tools/GenerateLevels.h"
+
+#include "engine/assets/Instantiate.h"
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace gentest {
+namespace {
+
+namespace fs = std::filesystem;
+using Jellomo::FIRST_GENERATED_LEVEL;
+using Jellomo::LAST_GENERATED_LEVEL;
+
+std::string LevelResource(int n) { return "Levels/Level" + std::to_string(n); }
+
+void ExpectNoFaults(const LogCapture& log) {
+    for (const LogLine& line : log.Lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
+}
+
+TEST(GeneratorTemplate, FillsEveryListWithPatternsThatKeepTheirElementsOnThePiece) {
+    RegisterTypes();
+    assets::Resources::Clear();
+    World world;
+    LogCapture log;
+    const assets::Prefab* prefab = assets::Resources::LoadPrefab(Jellomo::LEVEL_GENERATOR_RESOURCE);
+    ASSERT_NE(prefab, nullptr);
+    SceneObject* root = assets::Instantiate(*prefab);
+    auto* tool = root ? root->GetComponent<ElementAnalysis>() : nullptr;
+    ASSERT_NE(tool, nullptr);
+    EXPECT_NE(root->GetComponent<Jellomo::LevelGenerate>(), nullptr);
+    ExpectNoFaults(log);
+    EXPECT_TRUE(tool->levelTemplate);
+    EXPECT_TRUE(tool->megaKicker);
+    EXPECT_FLOAT_EQ(tool->ELEMENT_DISTANCE, 5);
+    root->GetTransform().GetChild(0)->Owner().SetActive(true);  // measures count active members only
+
+    ASSERT_GE(tool->groupPaths.size(), 2u);
+    for (auto& road : tool->groupPaths) {
+        ASSERT_TRUE(road);
+        road->CreateRoad();
+        EXPECT_GE(road->Length(), 240) << road->Owner().Name();
+    }
+    const std::vector<engine::Ref<GroupElement>>* groups[] = {&tool->babyPatterns, &tool->colorPatterns,
+                                                             &tool->blockPatterns, &tool->obstaclePatterns};
+    for (const auto* list : groups) {
+        ASSERT_GE(list->size(), 3u);
+        for (const auto& pattern : *list) {
+            ASSERT_TRUE(pattern);
+            EXPECT_LE(ElementAnalysis::GetElementLength(*pattern.Get()), 20) << pattern->Owner().Name();
+        }
+    }
+    for (const auto& pickups : tool->babyPatterns) EXPECT_GE(ElementAnalysis::GetRescueCount(*pickups.Get()), 1);
+    for (const auto& walls : tool->colorPatterns) {
+        std::vector<MaterialObstacle*> found;
+        walls->Owner().GetComponentsInChildren(found);
+        EXPECT_FALSE(found.empty()) << walls->Owner().Name();
+        // Tiers the demand counts (no random or empty lanes), at most one apart across the lanes.
+        for (const MaterialObstacle* wall : found) {
+            ASSERT_FALSE(wall->values.empty());
+            const auto [low, high] = std::minmax_element(wall->values.begin(), wall->values.end());
+            EXPECT_GE(*low, 0) << walls->Owner().Name();
+            EXPECT_LT(*high, MaterialObstacle::TIER_COUNT) << walls->Owner().Name();
+            EXPECT_LE(*high - *low, 1) << walls->Owner().Name();
+        }
+    }
+    ASSERT_GE(tool->singlePatterns.size(), 3u);
+    for (const auto& single : tool->singlePatterns) {
+        ASSERT_TRUE(single);
+        EXPECT_EQ(dynamic_cast<GroupElement*>(single.Get()), nullptr) << single->Owner().Name();
+    }
+}
+
+TEST(GeneratedLevels, DifficultyRisesEvenlyFromTheFirstGeneratedLevelToTheLast) {
+    EXPECT_FLOAT_EQ(Jellomo::GeneratedLevelDifficulty(FIRST_GENERATED_LEVEL), 0.1f);
+    EXPECT_FLOAT_EQ(Jellomo::GeneratedLevelDifficulty(LAST_GENERATED_LEVEL), 0.95f);
+    EXPECT_NEAR(Jellomo::GeneratedLevelDifficulty(33), 0.525f, 1e-6f);
+}
+
+JsonNode Generated(int level, std::uint32_t seed) {
+    World world;
+    std::string error;
+    ::Level* made = Jellomo::BuildGeneratedLevel(level, seed, &error);
+    EXPECT_NE(made, nullptr) << error;
+    return made ? assets::ToJson(made->Owner()) : JsonNode();
+}
+
+TEST(GeneratedLevels, AreMadeAgainFromTheSameSeed) {
+    RegisterTypes();
+    assets::Resources::Clear();
+    const JsonNode first = Generated(12, 1);
+    EXPECT_EQ(first.value("name", ""), "Level12");
+    EXPECT_EQ(Generated(12, 1), first);
+    EXPECT_NE(Generated(12, 2), first);
+    EXPECT_NE(Generated(13, 1), first);
+}
+
+// A content folder of the test's own: the real templates the generator reads, and a Levels
+// folder of its own to write into.
+struct ScratchContent {
+    ScratchContent() : real(content::Root()) {
+        root = fs::temp_directory_path() / ("twinrun-generate-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "resources");
+        content::SetRoot(root);
+        assets::Resources::Clear();
+    }
+    ~ScratchContent() {
+        content::SetRoot(real);
+        assets::Resources::Clear();
+        fs::remove_all(root);
+    }
+    void Link(const std::string& resource) {
+        fs::create_symlink(real / "resources" / resource, root / "resources" / resource);
+    }
+    fs::path Level(int n) const { return root / "resources" / (LevelResource(n) + ".json"); }
+
+    fs::path real;
+    fs::path root;
+};
+
+TEST(GenerateCommand, SavesEachLevelAsTheGeneratorBuildsIt) {
+    RegisterTypes();
+    ScratchContent scratch;
+    std::ostringstream out, err;
+    EXPECT_EQ(Jellomo::GenerateLevels(6, 6, 1, out, err), 1);
+    EXPECT_NE(err.str().find("no level generator could be read"), std::string::npos) << err.str();
+
+    for (const char* resource : {"Authoring", "Scenery"}) scratch.Link(resource);
+    out.str("");
+    EXPECT_EQ(Jellomo::GenerateLevels(6, 7, 1, out, err), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("Levels/Level6: difficulty 0.100, theme ", 0), 0u) << out.str();
+    EXPECT_NE(out.str().find("\nLevels/Level7: difficulty 0.116, "), std::string::npos) << out.str();
+    ASSERT_TRUE(fs::exists(scratch.Level(6)));
+    ASSERT_TRUE(fs::exists(scratch.Level(7)));
+
+    const std::optional<std::string> saved = content::ReadText(scratch.Level(7));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(*saved == json::Dump(Generated(7, 1)) + "\n") << "the file holds what the generator builds";
+    assets::Resources::Clear();
+    EXPECT_NE(assets::Resources::LoadPrefab(LevelResource(7)), nullptr);
+}
+
+TEST(GenerateCommand, RefusesLevelsOutsideTheGeneratedRangeAndWritesNothing) {
+    RegisterTypes();
+    ScratchContent scratch;
+    scratch.Link("Authoring");
+    for (auto [first, last] : {std::pair{5, 7}, {1, 1}, {59, 61}, {8, 7}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(Jellomo::GenerateLevels(first, last, 1, out, err), 2) << first << ".." << last;
+        EXPECT_NE(err.str().find("hand-made"), std::string::npos);
+        EXPECT_TRUE(out.str().empty());
+    }
+    EXPECT_FALSE(fs::exists(scratch.root / "resources" / "Levels"));
+}
+
+// --- the stored levels ---
+
+class StoredLevel : public ::testing::TestWithParam<int> {
+protected:
+    StoredLevel() {
+        RegisterTypes();
+        assets::Resources::Clear();
+        Random::Seed(1);
+        LogCapture log;
+        if (const assets::Prefab* prefab = assets::Resources::LoadPrefab(LevelResource(GetParam())))
+            if (SceneObject* root = assets::Instantiate(*prefab)) level = root->GetComponent<Level>();
+        if (level) level->Init();
+        faults = log.Lines();
+    }
+    ~StoredLevel() override { assets::Resources::Clear(); }
+
+    World world;
+    Level* level = nullptr;
+    std::vector<LogLine> faults;
+};
+
+TEST_P(StoredLevel, LoadsCleanlyAndChainsItsRoadPieceToTheFinishLine) {
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Owner().Name(), "Level" + std::to_string(GetParam()));
+    for (const LogLine& line : faults) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
+    const auto& parts = level->LevelParts();
+    ASSERT_EQ(parts.size(), 2u);
+    auto* piece = dynamic_cast<RoadCreator::GroupPath*>(parts[0].Get());
+    ASSERT_NE(piece, nullptr);
+    ASSERT_NE(parts[1].Get(), nullptr);
+    EXPECT_EQ(parts[1]->TypeName(), Jellomo::FinishLine::kTypeName);
+    EXPECT_EQ(parts[1]->Backward.Get(), piece);
+    EXPECT_LT(math::Distance(parts[1]->GetTransform().Position(), piece->EndPoint()), 1e-3f);
+    EXPECT_GE(piece->Length(), 240);
+    EXPECT_FLOAT_EQ(level->Length(), piece->Length());
+}
+
+TEST_P(StoredLevel, KeepsTheGeneratorsLayoutOnThePiece) {
+    ASSERT_NE(level, nullptr);
+    auto* piece = level->Owner().GetComponentInChildren<RoadCreator::GroupPath>();
+    ASSERT_NE(piece, nullptr);
+    std::vector<Element*> laid = GeneratorFixture::LaidOut(*piece);
+    ASSERT_GE(laid.size(), 5u);
+    auto* pad = dynamic_cast<Kicker*>(laid.back());
+    ASSERT_NE(pad, nullptr);
+    EXPECT_FLOAT_EQ(pad->LocalPosition(), piece->Length() - ElementAnalysis::KICKER_OFFSET);
+    laid.pop_back();
+
+    float p = ElementAnalysis::LAYOUT_START;
+    for (Element* e : laid) {
+        EXPECT_FLOAT_EQ(e->LocalPosition(), p) << e->Owner().Name();
+        p += ElementAnalysis::GetElementLength(*e) + 5;
+    }
+    std::vector<Element*> all;
+    piece->Owner().GetComponentsInChildren(all, true);
+    for (const Element* e : all) {
+        EXPECT_GE(e->Position(), 0) << e->Owner().Name();
+        EXPECT_LE(e->Position(), piece->Length()) << e->Owner().Name() << " stands past the end of the piece";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StoredLevel, ::testing::Range(FIRST_GENERATED_LEVEL, LAST_GENERATED_LEVEL + 1));
+
+}  // namespace
+}  // namespace gentest
