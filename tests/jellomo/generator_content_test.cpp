@@ -5,6 +5,8 @@
 #include "jellomo/LevelParts.h"
 #include "jellomo/tools/GenerateLevels.h"
 
+#include "engine/app/Cli.h"
+#include "engine/app/Games.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace gentest {
@@ -161,6 +164,39 @@ TEST(GenerateCommand, RefusesLevelsOutsideTheGeneratedRangeAndWritesNothing) {
         EXPECT_TRUE(out.str().empty());
     }
     EXPECT_FALSE(fs::exists(scratch.root / "resources" / "Levels"));
+}
+
+int Command(std::vector<const char*> args, std::ostream& out, std::ostream& err) {
+    args.insert(args.begin(), "twinrun");
+    return app::RunCommandLine(static_cast<int>(args.size()), args.data(), out, err);
+}
+
+TEST(GenerateCommand, TakesTheRangeAndSeedFromTheCommandLine) {
+    struct Call {
+        int first, last;
+        std::uint32_t seed;
+    };
+    std::vector<Call> calls;
+    app::SetLevelGenerator([&](int first, int last, std::uint32_t seed, std::ostream&, std::ostream&) {
+        calls.push_back({first, last, seed});
+        return 0;
+    });
+    std::ostringstream out, err;
+    EXPECT_EQ(Command({"level", "generate", "6", "9", "--seed", "4"}, out, err), 0);
+    EXPECT_EQ(Command({"level", "generate", "12", "12"}, out, err), 0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ((std::tuple{calls[0].first, calls[0].last, calls[0].seed}), (std::tuple{6, 9, 4u}));
+    EXPECT_EQ((std::tuple{calls[1].first, calls[1].last, calls[1].seed}), (std::tuple{12, 12, 1u}));
+    EXPECT_EQ(Command({"level", "generate", "6"}, out, err), 2);
+    EXPECT_EQ(calls.size(), 2u);
+
+    app::SetLevelGenerator(nullptr);
+    std::ostringstream missing;
+    EXPECT_EQ(Command({"level", "generate", "6", "7"}, out, missing), 2);
+    EXPECT_EQ(missing.str(), "twinrun: 'level generate' is not available yet\n");
+    Jellomo::RegisterLevelGenerator();
+    EXPECT_TRUE(app::GetLevelGenerator());
+    app::SetLevelGenerator(nullptr);
 }
 
 // --- the stored levels ---
