@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "AppTestSupport.h"
 
 #include "engine/app/Games.h"
@@ -97,7 +98,7 @@ TEST_P(SecondsToFrames, RoundSecondsTimesSixty) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SecondsToFrames,
                          ::testing::Values(SecondsCase{"0.5", 30}, SecondsCase{"1", 60}, SecondsCase{"0.01", 1},
-                                           SecondsCase{"0.125", 8}));
+                                           SecondsCase{"0.125", 8}), CaseIndex());
 
 TEST_F(HeadlessRun, WithoutFramesOrSecondsRunsTheDefaultBound) {
     EXPECT_EQ(Play({}).Report()["frames"], kDefaultFrames);
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{{"--level", "9"}, "level 9 doesn't exist"},
                       RefusedCase{{"--size", "540by960"}, "expected WxH"},
                       RefusedCase{{"--log-level", "loud"}, "--log-level"},
-                      RefusedCase{{"--input", "/nonexistent/script.txt"}, "--input"}));
+                      RefusedCase{{"--input", "/nonexistent/script.txt"}, "--input"}), CaseIndex());
 
 TEST_F(HeadlessRun, AGameNotYetRegisteredIsNotAvailable) {
     ClearGames();

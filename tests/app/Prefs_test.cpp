@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "AppTestSupport.h"
 
 #include "engine/app/PrefsCommand.h"
@@ -30,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PrefValueKinds,
                                            ValueCase{"nan", PrefValueKind::String},
                                            ValueCase{"inf", PrefValueKind::String},
                                            ValueCase{"1e999", PrefValueKind::String},
-                                           ValueCase{"hello", PrefValueKind::String}));
+                                           ValueCase{"hello", PrefValueKind::String}), CaseIndex());
 
 class PrefsCommand : public apptest::TempPrefs {
 protected:

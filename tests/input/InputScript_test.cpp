@@ -1,5 +1,7 @@
 #include "engine/input/InputScript.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 hold spacebar", "line 1 \"1 hold spacebar\": unknown key 'spacebar'"},
         BadScript{"1 tap   # no path", "line 1 \"1 tap   # no path\": 'tap' needs a button path SCENE/OBJECT/PATH"},
         BadScript{"5 up\n3 up", "line 2 \"3 up\": frame 3 comes after frame 5; events must be in frame order"},
-        BadScript{"1 quit now", "line 1 \"1 quit now\": 'quit' takes no arguments but got 'now'"}));
+        BadScript{"1 quit now", "line 1 \"1 quit now\": 'quit' takes no arguments but got 'now'"}), CaseIndex());
 
 TEST(InputScriptLoad, NamesTheFileInItsErrors) {
     const auto file = std::filesystem::temp_directory_path() / "twinrun_input_load_test.txt";

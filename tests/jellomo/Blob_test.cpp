@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "Fixture.h"
 
 #include "engine/core/Log.h"
@@ -84,7 +85,7 @@ TEST_P(BurstTest, ShrinksBurstBelowSevenTenthsInSinglePrecision) {
     EXPECT_FALSE(BubbleShown());
 }
 // Three shrinks of 0.1 leave 0.6999999; two gate shrinks of 0.2 leave 0.6.
-INSTANTIATE_TEST_SUITE_P(Steps, BurstTest, ::testing::Values(BurstCase{0.1f, 3}, BurstCase{0.2f, 2}));
+INSTANTIATE_TEST_SUITE_P(Steps, BurstTest, ::testing::Values(BurstCase{0.1f, 3}, BurstCase{0.2f, 2}), CaseIndex());
 
 TEST_F(BlobTest, ThreeKnocksInTheBubbleBurstFromFullSize) {
     blob->BubbleMode();

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "Fixture.h"
 
 #include "engine/render/Screen.h"
@@ -80,7 +81,7 @@ TEST_P(FollowTest, TheHeadClosesFortyFiveFrameTimesOfTheGap) {
     EXPECT_NEAR(HeadX(), 1.1f * c.share, 1e-3f);
 }
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FollowTest,
-                         ::testing::Values(FollowCase{1 / 60.f, 0.75f}, FollowCase{1 / 45.f, 1}, FollowCase{1 / 30.f, 1}));
+                         ::testing::Values(FollowCase{1 / 60.f, 0.75f}, FollowCase{1 / 45.f, 1}, FollowCase{1 / 30.f, 1}), CaseIndex());
 
 TEST_F(CharacterTest, ArrowKeysSteerBeyondTheRoadEdge) {
     SendKey(InputEvent::Kind::KeyDown, Key::Right);

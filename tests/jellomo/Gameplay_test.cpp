@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "Fixture.h"
 
 #include "jellomo/elements/BonusCoinElement.h"
@@ -162,7 +163,7 @@ TEST_P(SizeBonusTest, TheWinAddsTheSizeTimesAHundred) {
     EXPECT_FALSE(arrow->GetTransform().Parent()->Owner().ActiveSelf());
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeBonusTest,
-                         ::testing::Values(SizeBonusCase{0.25f, 125}, SizeBonusCase{-0.3f, 70}, SizeBonusCase{0, 100}));
+                         ::testing::Values(SizeBonusCase{0.25f, 125}, SizeBonusCase{-0.3f, 70}, SizeBonusCase{0, 100}), CaseIndex());
 
 struct KeyCase {
     int keys;
@@ -192,7 +193,7 @@ TEST_P(KeyDisplayTest, FillsTheSlotsUpToTheKeysAndPopsTheLastOne) {
 }
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDisplayTest,
                          ::testing::Values(KeyCase{0, {false, false, false}, 0}, KeyCase{2, {true, true, false}, 2},
-                                           KeyCase{3, {true, true, true}, 3}, KeyCase{4, {true, true, true}, 0}));
+                                           KeyCase{3, {true, true, true}, 3}, KeyCase{4, {true, true, true}, 0}), CaseIndex());
 
 TEST_F(GameplayTest, TheProgressArrowStopsAtTheEndOfTheBarOnTheFinishLine) {
     ReplaceResource("FinishLine", R"({"name": "FinishLine",

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "PhysicsFixture.h"
 
 #include "engine/core/Log.h"

@@ -2,6 +2,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Primitives.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -161,7 +163,7 @@ TEST_P(PrimitiveTest, ClosedShapeWithOutwardFacesAndDocumentedSize) {
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveTest,
                          ::testing::Values(PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
-                                           PrimitiveType::Cylinder, PrimitiveType::Quad, PrimitiveType::Plane));
+                                           PrimitiveType::Cylinder, PrimitiveType::Quad, PrimitiveType::Plane), CaseIndex());
 
 TEST(Primitives, QuadFacesMinusZAndPlaneFacesUp) {
     const auto quad = primitives::Create(PrimitiveType::Quad);
