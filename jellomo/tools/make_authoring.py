@@ -196,15 +196,13 @@ SINGLE = [
 LISTS = [("Baby", BABY), ("Color", COLOR), ("Block", BLOCK), ("Obstacle", OBSTACLE)]
 
 # ---------------------------------------------------------------------------------------------
-# Road pieces: gentle hills and dips, scenery holders along them, a neutral slab (the level's
-# theme is drawn when it is generated). They keep to one heading: the runner's steering follows
-# the pointer's sideways travel in world space, and a piece that bends sideways carries the camera
-# sideways with it, which the autoplay bot (holding one press for the whole run) doesn't undo.
+# Road pieces: gentle bends, hills and dips, scenery holders along them, a neutral slab (the
+# level's theme is drawn when it is generated).
 
 ROADS = [
-    ("RoadShort", [[0, 0, 0], [0, 0, 70], [0, 3, 120], [0, 3, 170], [0, 0, 245]]),
-    ("RoadMedium", [[0, 0, 0], [0, 0, 80], [0, -4, 140], [0, -4, 200], [0, 2, 260], [0, 2, 302]]),
-    ("RoadLong", [[0, 0, 0], [0, 0, 90], [0, 4, 150], [0, 4, 210], [0, -2, 280], [0, -2, 330], [0, 0, 366]]),
+    ("RoadShort", [[0, 0, 0], [0, 0, 70], [14, 3, 125], [14, 3, 175], [0, 0, 250]]),
+    ("RoadMedium", [[0, 0, 0], [0, 0, 80], [-16, -4, 140], [-16, -4, 200], [0, 2, 260], [0, 2, 306]]),
+    ("RoadLong", [[0, 0, 0], [0, 0, 90], [18, 4, 150], [18, 4, 210], [0, -2, 280], [0, -2, 330], [0, 0, 368]]),
 ]
 ROAD_CURVE = 0.45
 ROAD_COLOURS = [(0.95, 0.95, 0.97, 1), (0.62, 0.64, 0.72, 1), (0.46, 0.48, 0.56, 1)]
