@@ -1,5 +1,7 @@
 #include "jellomo/Game.h"
 
+#include "framework/ProfileReport.h"
+
 #include "jellomo/AutoPlay.h"
 #include "jellomo/Gameplay.h"
 #include "jellomo/Register.h"
@@ -31,7 +33,7 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
         autoplay->quitWhenOver = engine::platform::CurrentRunMode() == engine::platform::RunMode::Headless;
     }
     engine::app::AddRunReport("blob", RunReport);
-    engine::app::AddRunReport("profile", ProfileReport);
+    engine::app::AddRunReport("profile", framework::ProfileReport<framework::BlobGame>);
     return true;
 }
 
@@ -61,11 +63,5 @@ engine::app::ReportJson RunReport(engine::World&) {
     return report;
 }
 
-engine::app::ReportJson ProfileReport(engine::World& world) {
-    const ::Profile* profile = world.FindFirst<::Profile>();
-    if (!profile) return {};
-    const UserData& data = profile->Data();
-    return {{"coins", data.coins}, {"level", data.level}, {"keys", data.keyAmount}};
-}
 
 }  // namespace Jellomo

@@ -8,7 +8,5 @@ namespace Jellomo {
 void RegisterGame();
 // The run's block of the final report line: state, gems, landing, body size and attached parts.
 engine::app::ReportJson RunReport(engine::World& world);
-// The saved profile's coins, level and keys.
-engine::app::ReportJson ProfileReport(engine::World& world);
 
 }  // namespace Jellomo

@@ -1,5 +1,7 @@
 #include "stiltano/Register.h"
 
+#include "framework/ProfileReport.h"
+
 #include "stiltano/FinishLine.h"
 #include "stiltano/Gameplay.h"
 #include "stiltano/Items.h"
@@ -23,7 +25,7 @@ double Hundredths(float value) { return static_cast<double>(engine::math::RoundT
 bool Configure(engine::World& world, const engine::app::PlayOptions& options, std::string* error) {
     stiltWorld = &world;
     engine::app::AddRunReport("stilt", StiltReport);
-    engine::app::AddRunReport("profile", ProfileReport);
+    engine::app::AddRunReport("profile", framework::ProfileReport<framework::StiltGame>);
     if (!options.level) return true;
     if (*options.level < 1) {
         if (error) *error = "--level counts from 1";
@@ -93,11 +95,5 @@ engine::app::ReportJson StiltReport(engine::World& world) {
     return block;
 }
 
-engine::app::ReportJson ProfileReport(engine::World& world) {
-    const Profile* profile = world.FindFirst<Profile>();
-    if (!profile) return {};
-    const framework::UserData& data = profile->Data();
-    return {{"coins", data.coins}, {"level", data.level}, {"keys", data.keyAmount}};
-}
 
 }  // namespace Stiltano

@@ -14,7 +14,5 @@ inline constexpr const char* kBootScene = "BootSTR";
 
 // {"Tall", "Weight", "Power", "alive", "Gem.Earned", "FinishLine.Finished"}; null outside a stilt run.
 engine::app::ReportJson StiltReport(engine::World& world);
-// {"coins", "level", "keys"} of the stilt game's profile (the saved record both games share).
-engine::app::ReportJson ProfileReport(engine::World& world);
 
 }  // namespace Stiltano
