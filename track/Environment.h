@@ -36,12 +36,5 @@ public:
     }
 };
 
-// Every environment holder below root, inactive ones included.
-template <class Track>
-void ShowEnvironment(engine::SceneObject& root, bool active) {
-    std::vector<EnvironmentPart<Track>*> parts;
-    root.GetComponentsInChildren(parts, true);
-    for (auto* p : parts) p->Owner().SetActive(active);
-}
 
 }  // namespace track

@@ -5,6 +5,8 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 
+#include <vector>
+
 namespace track {
 
 template <class Track>
@@ -27,13 +29,28 @@ public:
     virtual void Enter() {}
     virtual void Exit() {}
 
-    // Shows or hides every scenery holder below the part.
-    void SetActiveEnvironment(bool active) { ShowEnvironment<Track>(Owner(), active); }
+    // Shows or hides every scenery holder below the part (inactive ones included). The holders
+    // are found on the first call, when the level starts, so switching parts in play allocates
+    // nothing.
+    void SetActiveEnvironment(bool active) {
+        if (!environmentFound_) {
+            std::vector<EnvironmentPart<Track>*> found;
+            Owner().GetComponentsInChildren(found, true);
+            environment_.assign(found.begin(), found.end());
+            environmentFound_ = true;
+        }
+        for (auto& holder : environment_)
+            if (holder) holder->Owner().SetActive(active);
+    }
 
     void Reflect(engine::Reflector& r) override {
         r.Field("speed", speed);
         r.Field("Width", Width);
     }
+
+private:
+    std::vector<engine::Ref<EnvironmentPart<Track>>> environment_;
+    bool environmentFound_ = false;
 };
 
 }  // namespace track
