@@ -1,4 +1,6 @@
 // Whole runs of the blob game, headless, through the same entry the command line uses.
+#include "support/HeadlessGameRun.h"
+
 #include "jellomo/Game.h"
 
 #include "framework/Singleton.h"
@@ -18,62 +20,13 @@ namespace {
 
 using engine::app::ReportJson;
 
-struct HeadlessRun : ::testing::Test {
-    HeadlessRun() {
-        framework::ResetSingletons();
-        engine::assets::Resources::Clear();
-        Jellomo::RegisterGame();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("twinrun-jm-run-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::create_directories(dir);
-        options.game = "blob";
-        options.headless = true;
-        options.prefsFile = (dir / "prefs.sqlite").string();
-    }
-    ~HeadlessRun() override {
-        framework::ResetSingletons();
-        engine::assets::Resources::Clear();
-        engine::app::RemoveRunReport("blob");
-        engine::app::RemoveRunReport("profile");
-        std::filesystem::remove_all(dir);
-    }
-
-    // Puts a level of the given JSON in place of "Levels/Level1" for this test.
-    static void ReplaceLevelOne(const std::string& json) {
-        ASSERT_NE(engine::assets::Resources::LoadPrefab("Levels/Level1"), nullptr);
-        engine::assets::Resources::Replace("Levels/Level1", engine::JsonNode::parse(json));
-    }
-    void Script(const std::string& lines) {
-        options.inputFile = (dir / "input.txt").string();
-        std::ofstream(options.inputFile) << lines;
-    }
-    ReportJson Run() {
-        std::ostringstream out, err;
-        const int code = engine::app::RunHeadless(engine::app::FindGame("blob"), options, out, err);
-        EXPECT_EQ(code, 0) << err.str();
-        std::string line, last;
-        std::istringstream lines(out.str());
-        while (std::getline(lines, line))
-            if (!line.empty()) last = line;
-        return ReportJson::parse(last);
-    }
-
-    std::filesystem::path dir;
-    engine::app::PlayOptions options;
+struct HeadlessRun : HeadlessGameRun {
+    HeadlessRun() { Jellomo::RegisterGame(); }
+    static void ReplaceLevelOne(const std::string& json) { ReplaceResource("Levels/Level1", json); }
 };
 
-// A straight road with three gems, then the finish corridor.
-constexpr const char* kShortLevel = R"({"name": "Short", "components": [{"type": "Level"}], "children": [
-  {"name": "Road", "components": [
-     {"type": "RoadCreator.GroupPath", "points": [[0, 0, 0], [0, 0, 40]]},
-     {"type": "MeshRenderer"}],
-   "children": [
-     {"name": "Gem0", "prefab": "Elements/CoinElement"},
-     {"name": "Gem1", "prefab": "Elements/CoinElement"},
-     {"name": "Gem2", "prefab": "Elements/CoinElement"}]}]})";
-
 TEST_F(HeadlessRun, AScriptedRunLandsOnTheStageAndWins) {
-    ReplaceLevelOne(kShortLevel);
+    ReplaceLevelOne(kShortBlobLevel);
     options.level = 1;
     options.frames = 1200;
     Script("5 tap GameplayJM/Canvas/TapToStart\n20 down 270 300\n40 move 300 300\n80 up\n");

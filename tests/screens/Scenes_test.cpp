@@ -1,6 +1,7 @@
 // The screen scenes of the content: each loads without a fault and wires its screen, and a blob
 // run goes from its end through the result screen to the next level.
 #include "Fixture.h"
+#include "support/HeadlessGameRun.h"
 
 #include "screens/CameraImage.h"
 
@@ -113,42 +114,15 @@ TEST_F(SceneFilesTest, TheHomeScreenLeavesTheRunsStartControlUncovered) {
 
 // ---- a whole blob run, through the command's headless loop
 
-struct BlobRunTest : ::testing::Test {
+struct BlobRunTest : HeadlessGameRun {
     BlobRunTest() {
-        framework::ResetSingletons();
-        assets::Resources::Clear();
         Jellomo::RegisterGame();
         screens::RegisterComponents();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("twinrun-screens-run-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::create_directories(dir);
-        options.game = "blob";
-        options.headless = true;
-        options.prefsFile = (dir / "prefs.sqlite").string();
-    }
-    ~BlobRunTest() override {
-        framework::ResetSingletons();
-        assets::Resources::Clear();
-        app::RemoveRunReport("blob");
-        app::RemoveRunReport("profile");
-        std::filesystem::remove_all(dir);
     }
     app::ReportJson Run(const std::string& script, std::string* log = nullptr) {
-        options.inputFile = (dir / "input.txt").string();
-        std::ofstream(options.inputFile) << script;
-        std::ostringstream out, err;
-        const int code = app::RunHeadless(app::FindGame(options.game), options, out, err);
-        EXPECT_EQ(code, 0) << err.str();
-        if (log) *log = out.str() + err.str();
-        std::string line, last;
-        std::istringstream lines(out.str());
-        while (std::getline(lines, line))
-            if (!line.empty()) last = line;
-        return app::ReportJson::parse(last);
+        Script(script);
+        return HeadlessGameRun::Run(log);
     }
-
-    std::filesystem::path dir;
-    app::PlayOptions options;
 };
 
 struct StiltRunTest : BlobRunTest {
@@ -156,22 +130,12 @@ struct StiltRunTest : BlobRunTest {
         Stiltano::RegisterGame();
         options.game = Stiltano::kGameName;
     }
-    ~StiltRunTest() override { app::RemoveRunReport("stilt"); }
 };
 
-// A short straight road with three gems, then the finish.
-constexpr const char* kShortLevel = R"({"name": "Short", "components": [{"type": "Level"}], "children": [
-  {"name": "Road", "components": [
-     {"type": "RoadCreator.GroupPath", "points": [[0, 0, 0], [0, 0, 40]]},
-     {"type": "MeshRenderer"}],
-   "children": [
-     {"name": "Gem0", "prefab": "Elements/CoinElement"},
-     {"name": "Gem1", "prefab": "Elements/CoinElement"},
-     {"name": "Gem2", "prefab": "Elements/CoinElement"}]}]})";
 
 TEST_F(BlobRunTest, ARunThatEndsIsCollectedOnTheResultScreenAndTheNextLevelLoads) {
     ASSERT_NE(assets::Resources::LoadPrefab("Levels/Level1"), nullptr);
-    assets::Resources::Replace("Levels/Level1", JsonNode::parse(kShortLevel));
+    assets::Resources::Replace("Levels/Level1", JsonNode::parse(kShortBlobLevel));
     options.level = 1;
     options.frames = 1500;
     // Start, let the run land on the stage, then collect on the result screen.
