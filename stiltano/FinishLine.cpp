@@ -42,9 +42,10 @@ void FinishLine::OnFrame() {
     finishRoutine = {};
 }
 
-// Later entries of the runner are ignored: one finish per level.
+// Later entries of the runner are ignored: one finish per level. A dead body doesn't finish.
 void FinishLine::OnTriggerEnter(engine::Collider& other) {
     if (!IsRunner(other) || entered_) return;
+    if (const Player* body = FindBody(other.Owner()); body && body->Out()) return;
     entered_ = true;
     Finished = true;
     finishRoutine = StartRoutine(IEFinish(&other));
@@ -87,7 +88,11 @@ engine::Routine FinishLine::IEFinish(engine::Ref<engine::Collider> other) {
     }
 
     engine::Animator* bossAnimator = boss.Get();
-    if (!bossAnimator) co_return;
+    if (!bossAnimator) {
+        engine::log::Error("FinishLine '{}' has no boss; the result opens without the kick", Owner().Name());
+        if (body) body->OpenResult();
+        co_return;
+    }
     bossAnimator->SetTrigger("knock");
     engine::Transform& bossTransform = bossAnimator->GetTransform();
     if (CameraController* camera = CameraController::Instance()) {
@@ -102,7 +107,7 @@ engine::Routine FinishLine::IEFinish(engine::Ref<engine::Collider> other) {
         .Completion();
 
     if (boss) boss->SetTrigger("stop");
-    if (auto* scenes = SceneMaster::Instance()) scenes->OpenScene(SceneID::Result);
+    if (body) body->OpenResult();
 }
 
 }  // namespace Stiltano

@@ -27,9 +27,13 @@ void PlayerLoader::OnCreate() {
     if (!builtIn || !shop) return;
     const std::string skin = shop->CurrentSkin();
     if (builtIn->Owner().Name() == skin) return;
-    builtIn->Owner().SetActive(false);
     const engine::assets::Prefab* model = shop->GetSkinModel(skin);
-    if (!model) return;
+    if (!model) {
+        // A hidden body would leave the run without a runner: the built-in one stays.
+        engine::log::Error("PlayerLoader: skin '{}' has no body template; the built-in body stays", skin);
+        return;
+    }
+    builtIn->Owner().SetActive(false);
     engine::SceneObject* copy = engine::assets::Instantiate(*model, &GetTransform());
     if (!copy) return;
     if (auto* body = copy->GetComponentInChildren<Stiltano::Player>()) Player = body;

@@ -110,10 +110,7 @@ void Player::UpdateCollider() {
 
 void Player::CheckDie() {
     if (!Dead()) return;
-    if (!lose) {
-        lose = true;
-        if (auto* scenes = SceneMaster::Instance()) scenes->OpenScene(SceneID::Result);
-    }
+    OpenResult();
     PlayerController::CanSwipe = false;
     if (engine::Rigidbody* h = Head()) {
         engine::Transform& t = h->GetTransform();
@@ -131,6 +128,12 @@ void Player::CheckDie() {
                           for (auto& mesh : skinnedMeshes)
                               if (mesh) mesh->Owner().SetActive(false);
                       });
+}
+
+void Player::OpenResult() {
+    if (lose) return;
+    lose = true;
+    if (auto* scenes = SceneMaster::Instance()) scenes->OpenScene(SceneID::Result);
 }
 
 engine::SkinnedMeshRenderer* Player::GetBone() const { return skinnedMeshes.empty() ? nullptr : skinnedMeshes[0].Get(); }

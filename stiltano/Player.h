@@ -91,6 +91,10 @@ public:
     void CheckDie();
     // The body mesh (first of skinnedMeshes), or nothing.
     engine::SkinnedMeshRenderer* GetBone() const;
+    // Opens the result screen, once per body: the death and the finish share it.
+    void OpenResult();
+    // Dead, or the result screen is already open: the run is over for this body.
+    bool Out() const { return Dead() || lose; }
 
     void Reflect(engine::Reflector& r) override;
     void OnCreate() override;

@@ -1,5 +1,7 @@
 #include "stiltano/PlayerController.h"
 
+#include "stiltano/Player.h"
+
 #include "framework/Stiltano.h"
 
 #include "engine/core/Clock.h"
@@ -103,8 +105,10 @@ void PlayerController::AdvanceJump(float delta) {
     else startIdleEvent.Raise();
 }
 
+// A body that is dead or whose run is over doesn't jump.
 void PlayerController::Jump() {
     if (jumping) return;
+    if (const Player* body = FindBody(Owner()); body && body->Out()) return;
     startJumpEvent.Raise();
     jumping = true;
     jumpTime = 0;

@@ -109,6 +109,38 @@ TEST_F(ControllerTest, AJumpFollowsItsParabolaForwardAndEndsExactlyOnItsClock) {
     EXPECT_FLOAT_EQ(controller->JumpTime(), controller->JumpTotalTime());
 }
 
+// A jump of the game's runner (up at 9, down at 18) lasts 1 s; its animation lasts as long.
+TEST_F(ControllerTest, TheJumpPoseLastsTheWholeJump) {
+    controller->jumpVelocity = 9;
+    controller->jumpGravity = 18;
+    controller->startJumpEvent.listeners.Subscribe([this] { loader->Jump(); });
+    controller->startIdleEvent.listeners.Subscribe([this] { loader->Idle(); });
+    controller->Jump();
+    int airborneFrames = 0;
+    while (controller->Jumping()) {
+        Frame();
+        ++airborneFrames;
+        if (controller->Jumping()) EXPECT_EQ(AnimatorState(), "jump") << "at " << controller->JumpTime() << " s";
+    }
+    EXPECT_NEAR(airborneFrames, 60, 1);
+    EXPECT_EQ(AnimatorState(), "idle");
+}
+
+// Neither the space key nor a jump pad lifts a dead body, nor one whose run is over.
+TEST_F(ControllerTest, ADeadBodyDoesNotJump) {
+    body->CalculateWeight("-20");
+    for (int i = 0; i < 2; ++i) {
+        PressKey(Key::Space);
+        Frame();
+        ReleaseKey(Key::Space);
+        controller->Jump();
+        Frames(30);
+        EXPECT_FALSE(controller->Jumping());
+        EXPECT_EQ(jumps, 0);
+        EXPECT_EQ(Plays("jump-02"), 0);
+    }
+}
+
 TEST_F(ControllerTest, WithoutSwipingAPressStillRaisesRunButTheRunnerStays) {
     PlayerController::CanSwipe = false;
     const Vec3 before = Local();

@@ -102,6 +102,20 @@ TEST_F(EndToEndTest, TheRightLaneOfLevelOneEndsInDeath) {
     EXPECT_TRUE(stilt["Weight"].get<double>() <= 0 || stilt["Tall"].get<double>() <= 0.1);
 }
 
+// Dead at the bomb in the right lane, the player keeps the finger down and presses space every
+// 70 frames: no hop carries the dead runner to the finish.
+TEST_F(EndToEndTest, ARunnerDeadInTheRightLaneCannotHopToTheFinish) {
+    std::string script = Steer(420);
+    for (int frame = 80; frame < 1500; frame += 70) script += std::to_string(frame) + " press space\n";
+    const app::ReportJson report = Play(1, script, 25);
+    const auto& stilt = report["stilt"];
+    EXPECT_FALSE(stilt["alive"].get<bool>()) << stilt.dump();
+    EXPECT_FALSE(stilt["FinishLine.Finished"].get<bool>());
+    EXPECT_EQ(std::ranges::count(report["scenes"], "Result"), 1) << report["scenes"].dump();
+    EXPECT_EQ(report["profile"]["level"], 1);
+    EXPECT_GE(stilt["Gem.Earned"].get<int>(), 0);
+}
+
 TEST_F(EndToEndTest, TheLevelOptionPicksTheTemplateAndALevelBelowOneIsRefused) {
     const app::ReportJson report = Play(5, "", 1);
     EXPECT_EQ(report["profile"]["level"], 5);

@@ -4,7 +4,9 @@ namespace sttest {
 namespace {
 
 struct FinishLineTest : StiltFixture {
-    FinishLineTest() {
+    FinishLineTest() { RebuildLevel(); }
+    // The runner at the origin and a finish line 10 ahead.
+    void RebuildLevel() {
         BuildRunner();
         SceneObject* root = world.BeginConstruction("FinishLine");
         root->GetTransform().SetPosition({0, 0, 10});
@@ -119,6 +121,61 @@ TEST_F(FinishLineTest, OneFinishPerLevelAndNothingWithoutAController) {
     FinishLine::Stop();
     Frame();
     EXPECT_FALSE(FinishLine::StopRequested());
+}
+
+// A body that is dead, or dies a moment before the line, doesn't win: its death ends the run.
+TEST_F(FinishLineTest, ADeadBodyDoesNotFinishAndItsDeathOpensTheResultOnce) {
+    struct Case {
+        const char* name;
+        const char* heightFormula;
+        float secondsBeforeTheLine;
+    };
+    const Case cases[] = {{"dead and hidden", "-15", 1.0f}, {"dying", "-15", 0.2f}, {"dying at the line", "-15", 0.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body->CalculateTall(c.heightFormula);
+        Seconds(c.secondsBeforeTheLine);
+        Enter();
+        EXPECT_FALSE(FinishLine::Finished);
+        EXPECT_EQ(Gem::Earned, 0);
+        EXPECT_FALSE(finish->Running());
+        Seconds(8);
+        EXPECT_EQ(ScenesNamed("Result"), 1);
+        EXPECT_FALSE(FinishLine::Finished);
+        // The next case on a fresh level and body.
+        world.UnloadScene("Result");
+        world.Destroy(level);
+        world.Destroy(&finish->Owner());
+        Frame();
+        ClearStopRequest();
+        PlayerController::CanSwipe = true;
+        RebuildLevel();
+    }
+}
+
+TEST_F(FinishLineTest, ADeathAfterTheFinishOpenedTheResultOpensNoSecond) {
+    Enter();
+    Seconds(9);
+    ASSERT_EQ(ScenesNamed("Result"), 1);
+    body->CalculateWeight("-20");
+    Seconds(1);
+    EXPECT_EQ(ScenesNamed("Result"), 1);
+    EXPECT_TRUE(FinishLine::Finished);
+}
+
+TEST_F(FinishLineTest, WithoutABossTheFinishIsReportedAndStillOpensTheResult) {
+    world.Destroy(&finish->boss->Owner());
+    Frame();
+    LogCapture log;
+    Enter();
+    Seconds(5.2f);
+    EXPECT_FALSE(SceneOpen("Result"));  // rush and leap play as usual
+    Seconds(0.3f);
+    EXPECT_TRUE(SceneOpen("Result"));
+    EXPECT_EQ(ScenesNamed("Result"), 1);
+    EXPECT_TRUE(FinishLine::Finished);
+    EXPECT_EQ(std::ranges::count(log.Lines(), LogLevel::Error, &LogLine::level), 1);
+    EXPECT_TRUE(log.ContainsText("boss"));
 }
 
 TEST_F(FinishLineTest, ARunnerWithoutItsControllerEndsTheFinishAtOnce) {

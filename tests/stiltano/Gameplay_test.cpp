@@ -104,10 +104,15 @@ TEST_F(GameplayTest, TheLoaderPutsOnTheEquippedSkinUnlessTheBodyAlreadyIsIt) {
     world.Destroy(&gameplay->Owner());
     Frame();
 
+    // A stale skin id: the built-in body stays visible and in use, with one error.
     Stiltano::ShopManager::Instance()->SetCurrentSkin("NoSuchSkin");
+    LogCapture log;
     Build(kLevels);
-    EXPECT_FALSE(body->Owner().ActiveSelf());
+    EXPECT_TRUE(body->Owner().ActiveSelf());
     EXPECT_EQ(loader->Player.Get(), body);
+    EXPECT_EQ(Stiltano::FindBody(*runner), body);
+    EXPECT_EQ(std::ranges::count(log.Lines(), LogLevel::Error, &LogLine::level), 1);
+    EXPECT_TRUE(log.ContainsText("NoSuchSkin"));
 }
 
 TEST_F(GameplayTest, TheLoaderTurnsNotificationsIntoTriggersOnALivingBodyOnly) {
