@@ -12,6 +12,8 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <filesystem>
 #include <sstream>
 #include <tuple>
@@ -125,6 +127,13 @@ struct ScratchContent {
     void Link(const std::string& resource) {
         fs::create_symlink(real / "resources" / resource, root / "resources" / resource);
     }
+    // Everything the real content holds but its stored levels.
+    void LinkAllButLevels() {
+        for (const fs::directory_entry& entry : fs::directory_iterator(real))
+            if (entry.path().filename() != "resources") fs::create_symlink(entry.path(), root / entry.path().filename());
+        for (const fs::directory_entry& entry : fs::directory_iterator(real / "resources"))
+            if (entry.path().filename() != "Levels") Link(entry.path().filename().string());
+    }
     fs::path Level(int n) const { return root / "resources" / (LevelResource(n) + ".json"); }
 
     fs::path real;
@@ -165,6 +174,28 @@ TEST(GenerateCommand, RefusesLevelsOutsideTheGeneratedRangeAndWritesNothing) {
     }
     EXPECT_FALSE(fs::exists(scratch.root / "resources" / "Levels"));
 }
+
+// Each stored generated level is what the command writes for it from the authoring templates
+// with seed 1, byte for byte.
+class StoredLevelFile : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoredLevelFile, IsWhatLevelGenerateWritesForIt) {
+    const int n = GetParam();
+    RegisterTypes();
+    const std::optional<std::string> stored = content::ReadText(content::ResourceFile(LevelResource(n), "json"));
+    ASSERT_TRUE(stored) << LevelResource(n);
+    ScratchContent scratch;
+    scratch.LinkAllButLevels();
+    std::ostringstream out, err;
+    ASSERT_EQ(Jellomo::GenerateLevels(n, n, 1, out, err), 0) << err.str();
+    const std::optional<std::string> made = content::ReadText(scratch.Level(n));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->size(), stored->size());
+    EXPECT_TRUE(*made == *stored) << LevelResource(n) << " differs from what 'twinrun level generate " << n << ' ' << n
+                                  << "' writes; run it again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StoredLevelFile, ::testing::Range(FIRST_GENERATED_LEVEL, LAST_GENERATED_LEVEL + 1));
 
 int Command(std::vector<const char*> args, std::ostream& out, std::ostream& err) {
     args.insert(args.begin(), "twinrun");
@@ -260,7 +291,114 @@ TEST_P(StoredLevel, KeepsTheGeneratorsLayoutOnThePiece) {
     }
 }
 
+// The generator's template lists, by template name: which list (0 pickups, 1 walls, 2 blocks,
+// 3 obstacles, 4 singles) and where in it.
+struct TemplatePlace {
+    int list = -1;
+    int index = -1;
+    int listSize = 0;
+};
+
+class StoredLevelRules : public StoredLevel {
+protected:
+    StoredLevelRules() {
+        const assets::Prefab* prefab = assets::Resources::LoadPrefab(Jellomo::LEVEL_GENERATOR_RESOURCE);
+        SceneObject* root = prefab ? assets::Instantiate(*prefab) : nullptr;
+        ElementAnalysis* tool = root ? root->GetComponent<ElementAnalysis>() : nullptr;
+        if (!tool) return;
+        auto add = [this](int list, const auto& templates) {
+            for (std::size_t i = 0; i < templates.size(); ++i)
+                if (templates[i])
+                    places[templates[i]->Owner().Name()] = {list, static_cast<int>(i), static_cast<int>(templates.size())};
+        };
+        add(0, tool->babyPatterns);
+        add(1, tool->colorPatterns);
+        add(2, tool->blockPatterns);
+        add(3, tool->obstaclePatterns);
+        add(4, tool->singlePatterns);
+    }
+    // The patterns laid out on the piece, the closing jump pad left off.
+    std::vector<Element*> Patterns() {
+        auto* piece = level ? level->Owner().GetComponentInChildren<RoadCreator::GroupPath>() : nullptr;
+        std::vector<Element*> laid = piece ? GeneratorFixture::LaidOut(*piece) : std::vector<Element*>{};
+        if (!laid.empty()) laid.pop_back();
+        return laid;
+    }
+    TemplatePlace Place(const Element& e) const {
+        const auto it = places.find(e.Owner().Name());
+        return it == places.end() ? TemplatePlace{} : it->second;
+    }
+    static int Pickups(Element& pattern) {
+        std::vector<BlobElement*> found;
+        pattern.Owner().GetComponentsInChildren(found);
+        return static_cast<int>(found.size());
+    }
+    // The summed smallest tier of a pattern's walls.
+    static int Demand(Element& pattern) {
+        std::vector<MaterialObstacle*> walls;
+        pattern.Owner().GetComponentsInChildren(walls);
+        int need = 0;
+        for (const MaterialObstacle* wall : walls)
+            if (!wall->values.empty()) need += *std::min_element(wall->values.begin(), wall->values.end());
+        return need;
+    }
+
+    std::map<std::string, TemplatePlace> places;
+};
+
+// Walls come only from the material passes (2 to 5 of them), each preceded by the pickup patterns
+// drawn for it: just enough of them to cover its summed smallest tier.
+TEST_P(StoredLevelRules, HoldTwoToFiveWallsEachWithPickupsInFrontCoveringItsDemand) {
+    ASSERT_NE(level, nullptr);
+    ASSERT_FALSE(places.empty());
+    int walls = 0, rescue = 0, lastPattern = 0;
+    for (Element* e : Patterns()) {
+        const TemplatePlace place = Place(*e);
+        if (place.list == 0) {
+            lastPattern = Pickups(*e);
+            rescue += lastPattern;
+        } else if (place.list == 1) {
+            ++walls;
+            const int need = Demand(*e);
+            EXPECT_GE(rescue, need) << "wall " << walls << " (" << e->Owner().Name() << ")";
+            if (need > 0) EXPECT_LT(rescue - lastPattern, need) << "wall " << walls << ": a pickup pattern more than needed";
+            else EXPECT_EQ(rescue, 0) << "wall " << walls << " needs no pickups";
+            rescue = lastPattern = 0;
+        }
+    }
+    EXPECT_EQ(rescue, 0) << "pickup patterns past the last wall";
+    EXPECT_GE(walls, 2);
+    EXPECT_LE(walls, 5);
+}
+
+// Everything else is the fill's: block, obstacle and single templates no further into their list
+// than the level's difficulty reaches, up to between 40 short of the end and the end.
+TEST_P(StoredLevelRules, FillWithBlocksObstaclesAndSinglesWithinTheDifficultysReach) {
+    ASSERT_NE(level, nullptr);
+    ASSERT_FALSE(places.empty());
+    const int n = GetParam();
+    const float difficulty = 0.1f + 0.85f * static_cast<float>(n - 6) / 54.f;
+    int fill = 0;
+    for (Element* e : Patterns()) {
+        const TemplatePlace place = Place(*e);
+        ASSERT_GE(place.list, 0) << e->Owner().Name() << " is no template of the generator";
+        if (place.list < 2) continue;
+        ++fill;
+        const int reach = static_cast<int>(std::nearbyint(static_cast<float>(place.listSize - 1) * difficulty));
+        EXPECT_LE(place.index, reach) << e->Owner().Name() << " at difficulty " << difficulty;
+    }
+    EXPECT_GT(fill, 0);
+
+    const std::vector<Element*> laid = Patterns();
+    ASSERT_FALSE(laid.empty());
+    const float length = level->Owner().GetComponentInChildren<RoadCreator::GroupPath>()->Length();
+    const float total = laid.back()->LocalPosition() + ElementAnalysis::GetElementLength(*laid.back()) + 5 - 20;
+    EXPECT_GE(total, length - 40);
+    EXPECT_LE(total, length);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, StoredLevel, ::testing::Range(FIRST_GENERATED_LEVEL, LAST_GENERATED_LEVEL + 1));
+INSTANTIATE_TEST_SUITE_P(Levels, StoredLevelRules, ::testing::Range(FIRST_GENERATED_LEVEL, LAST_GENERATED_LEVEL + 1));
 
 }  // namespace
 }  // namespace gentest
