@@ -6,7 +6,12 @@
 #include "engine/core/Log.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <ostream>
 
 namespace engine::app {
@@ -31,17 +36,58 @@ const CLI::Validator kScreenSize(
     [](std::string& text) { return ParseScreenSize(text) ? std::string() : "expected WxH, for example 540x960"; },
     "WxH", "screen size");
 
+template <typename Number>
+bool ParseWhole(std::string_view text, Number& value) {
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// A whole number from min to max; the message names the bounds, never the type's limits.
+CLI::Validator WholeNumber(long long min, long long max) {
+    return CLI::Validator(
+        [=](std::string& text) {
+            long long value = 0;
+            if (ParseWhole(text, value) && value >= min && value <= max) return std::string();
+            return fmt::format("expected a whole number from {} to {}", min, max);
+        },
+        fmt::format("INT in [{} - {}]", min, max));
+}
+
+// Seconds of play that make at least one frame and at most kMaxFrames.
+const CLI::Validator kRunSeconds(
+    [](std::string& text) {
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const bool parsed = ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value);
+        if (parsed && FramesForSeconds(value) >= 1 && FramesForSeconds(value) <= kMaxFrames) return std::string();
+        return fmt::format("expected seconds giving 1 to {} frames at {} a second", kMaxFrames, kHeadlessFrameRate);
+    },
+    "SECONDS");
+
+// A file the run writes: its folder must already exist; nothing is created above it.
+const CLI::Validator kFileInExistingFolder(
+    [](std::string& text) {
+        const std::filesystem::path file(text);
+        std::error_code ec;
+        if (text.empty() || std::filesystem::is_directory(file, ec)) return std::string("expected a file, not a folder");
+        const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+        if (!std::filesystem::is_directory(folder, ec)) return "no folder " + folder.string();
+        return std::string();
+    },
+    "FILE");
+
 void AddRunOptions(CLI::App& cmd, RunArguments& a) {
     cmd.add_flag("--headless", a.options.headless, "Run without a window: fixed 1/60 s frames, JSON result");
     a.framesOption = cmd.add_option("--frames", a.frames, "Frames to run (headless default 600; 5 minutes with --autoplay)")
-                         ->check(CLI::PositiveNumber);
+                         ->check(WholeNumber(1, kMaxFrames));
     a.secondsOption = cmd.add_option("--seconds", a.seconds, "Seconds to run, at 60 frames a second")
-                          ->check(CLI::PositiveNumber);
+                          ->check(kRunSeconds);
     a.framesOption->excludes(a.secondsOption);
     cmd.add_option("--input", a.options.inputFile, "Input script to play")->check(CLI::ExistingFile);
     a.seedOption = cmd.add_option("--seed", a.seed, "Seed of the random source");
-    cmd.add_option("--prefs", a.options.prefsFile, "Preferences file");
-    cmd.add_option("--screenshot", a.options.screenshotFile, "Write the last frame to this PNG file");
+    cmd.add_option("--prefs", a.options.prefsFile, "Preferences file")->check(kFileInExistingFolder);
+    cmd.add_option("--screenshot", a.options.screenshotFile, "Write the last frame to this PNG file")
+        ->check(kFileInExistingFolder);
     cmd.add_option("--size", a.size, "Screen size in pixels")->check(kScreenSize);
     cmd.add_option("--log-level", a.logLevel, "Least level logged")->check(CLI::IsMember({"info", "warn", "error"}));
 }
@@ -55,6 +101,23 @@ PlayOptions Finished(RunArguments& a) {
     o.size = *ParseScreenSize(a.size);
     o.logLevel = a.logLevel == "error" ? LogLevel::Error : a.logLevel == "warn" ? LogLevel::Warning : LogLevel::Info;
     return o;
+}
+
+// What the options ask that a run can't honour; empty when nothing.
+std::string Unfeasible(const PlayOptions& o) {
+    const long long pixels = static_cast<long long>(o.size.width) * o.size.height;
+    if (!o.screenshotFile.empty() && pixels > kMaxScreenshotPixels)
+        return fmt::format("--screenshot: --size {}x{} is too large to capture (at most {} pixels)", o.size.width,
+                           o.size.height, kMaxScreenshotPixels);
+    return {};
+}
+
+int RefuseOrRun(const PlayOptions& options, std::ostream& err, const std::function<int(const PlayOptions&)>& run) {
+    if (const std::string why = Unfeasible(options); !why.empty()) {
+        err << "twinrun: " << why << '\n';
+        return 2;
+    }
+    return run(options);
 }
 
 int NotAvailable(std::string_view what, std::ostream& err) {
@@ -73,15 +136,18 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     RunArguments play;
     CLI::App* playCmd = app.add_subcommand("play", "Play a game (in a window when there is a display)");
     playCmd->add_option("--game", play.options.game, "blob or stilt");
-    play.levelOption = playCmd->add_option("--level", play.level, "Level to start at")->check(CLI::PositiveNumber);
+    play.levelOption = playCmd->add_option("--level", play.level, "Level to start at")
+                           ->check(WholeNumber(1, std::numeric_limits<int>::max()));
     playCmd->add_flag("--autoplay", play.options.autoplay, "Let the game play itself");
     AddRunOptions(*playCmd, play);
-    playCmd->callback([&] { run = [&] { return Play(Finished(play), out, err); }; });
+    playCmd->callback([&] {
+        run = [&] { return RefuseOrRun(Finished(play), err, [&](const PlayOptions& o) { return Play(o, out, err); }); };
+    });
 
     std::string prefsFile, key, value;
     bool json = false;
     CLI::App* prefsCmd = app.add_subcommand("prefs", "Read and change the preferences store");
-    prefsCmd->add_option("--prefs", prefsFile, "Preferences file");
+    prefsCmd->add_option("--prefs", prefsFile, "Preferences file")->check(kFileInExistingFolder);
     prefsCmd->require_subcommand(1);
     CLI::App* dump = prefsCmd->add_subcommand("dump", "Print every entry: key, kind, value");
     dump->add_flag("--json", json, "Print one JSON object instead");
@@ -112,8 +178,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     int first = 0, last = 0;
     std::uint32_t generateSeed = 1;
     CLI::App* generate = levelCmd->add_subcommand("generate", "Build levels FIRST to LAST with the level generator and save them");
-    generate->add_option("FIRST", first)->required()->check(CLI::PositiveNumber);
-    generate->add_option("LAST", last)->required()->check(CLI::PositiveNumber);
+    generate->add_option("FIRST", first)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
+    generate->add_option("LAST", last)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
     generate->add_option("--seed", generateSeed, "Seed of the random source (default 1)");
     generate->callback([&] {
         run = [&] {
@@ -128,7 +194,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     demoCmd->callback([&] {
         run = [&] {
             const GameEntry* entry = GetDemo();
-            return entry ? PlayGame(entry, Finished(demo), out, err) : NotAvailable("demo", err);
+            if (!entry) return NotAvailable("demo", err);
+            return RefuseOrRun(Finished(demo), err, [&](const PlayOptions& o) { return PlayGame(entry, o, out, err); });
         };
     });
 

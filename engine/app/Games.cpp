@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace engine::app {
@@ -55,9 +56,16 @@ std::optional<ScreenSize> ParseScreenSize(std::string_view text) {
     return ScreenSize{*w, *h};
 }
 
+long long FramesForSeconds(double seconds) {
+    const double frames = std::round(seconds * kHeadlessFrameRate);
+    if (!(frames > 0)) return 0;
+    if (frames >= 9.2e18) return std::numeric_limits<long long>::max();
+    return static_cast<long long>(frames);
+}
+
 long long FrameLimit(const PlayOptions& options) {
     if (options.frames) return *options.frames;
-    if (options.seconds) return std::llround(*options.seconds * kHeadlessFrameRate);
+    if (options.seconds) return FramesForSeconds(*options.seconds);
     return options.autoplay ? kAutoplayFrames : kDefaultFrames;
 }
 

@@ -3,7 +3,6 @@
 #include "engine/app/SdlPlatform.h"
 #include "engine/app/Session.h"
 #include "engine/audio/Audio.h"
-#include "engine/gl/Capture.h"
 #include "engine/gl/Context.h"
 #include "engine/render/Screen.h"
 
@@ -55,11 +54,8 @@ int RunHeadless(const GameEntry* game, const PlayOptions& options, std::ostream&
     }
     while (!session->Done()) session->RunFrame(static_cast<float>(kHeadlessFrameTime));
 
-    int code = session->ExitCode();
-    if (context && !gl::WriteScreenshotPng(options.screenshotFile)) {
-        err << "twinrun: the screenshot couldn't be written to " << options.screenshotFile << '\n';
-        code = 1;
-    }
+    if (context) session->TakeScreenshot(options.screenshotFile, err);
+    const int code = session->ExitCode();
     const ReportJson report = session->Finish(static_cast<double>(session->Frames()) / kHeadlessFrameRate);
     out << report.dump() << '\n';
     out.flush();

@@ -33,11 +33,17 @@ inline constexpr double kHeadlessFrameTime = 1.0 / kHeadlessFrameRate;
 inline constexpr long long kDefaultFrames = 600;
 // A game that plays itself ends its own run; this only bounds a run that never ends.
 inline constexpr long long kAutoplayFrames = 60 * 60 * 5;
+// The longest run asked for by --frames or --seconds: a day at 60 frames a second.
+inline constexpr long long kMaxFrames = 60LL * 60 * 60 * 24;
+// The largest picture --screenshot captures (4096x4096); bigger sizes are refused.
+inline constexpr long long kMaxScreenshotPixels = 4096LL * 4096;
 inline constexpr std::uint32_t kDefaultHeadlessSeed = 1;
 inline constexpr const char* kBootScene = "Boot";
 
 // "540x960" → {540, 960}; nothing unless both sides are whole numbers from 1 to 16384.
 std::optional<ScreenSize> ParseScreenSize(std::string_view text);
+// round(seconds × 60), saturated to the range of long long.
+long long FramesForSeconds(double seconds);
 // --frames, else round(--seconds × 60), else kAutoplayFrames with --autoplay, else kDefaultFrames.
 long long FrameLimit(const PlayOptions& options);
 

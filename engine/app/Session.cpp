@@ -5,12 +5,14 @@
 #include "engine/assets/SceneSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/gl/Capture.h"
 #include "engine/gl/RenderSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/storage/Preferences.h"
 
 #include <fmt/format.h>
 
+#include <ostream>
 #include <random>
 
 namespace engine::app {
@@ -87,11 +89,19 @@ void Session::RunFrame(float realDelta) {
     ++frames_;
 }
 
-ReportJson Session::Finish(double seconds) {
-    world_->Quit();
-    return BuildRunReport(*world_, frames_, seconds, seed_);
+void Session::TakeScreenshot(const std::string& file, std::ostream& err) {
+    if (gl::WriteScreenshotPng(file)) return;
+    err << "twinrun: the screenshot couldn't be written to " << file << '\n';
+    screenshotFailed_ = true;
 }
 
-int Session::ExitCode() const { return input_->FailedTaps() > 0 ? 1 : 0; }
+ReportJson Session::Finish(double seconds) {
+    world_->Quit();
+    ReportJson report = BuildRunReport(*world_, frames_, seconds, seed_);
+    if (screenshotFailed_) report["screenshot"] = "not written";
+    return report;
+}
+
+int Session::ExitCode() const { return input_->FailedTaps() > 0 || screenshotFailed_ ? 1 : 0; }
 
 }  // namespace engine::app

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +38,14 @@ public:
     void RunFrame(float realDelta);
     long long Frames() const { return frames_; }
 
+    // Writes the bound framebuffer to the PNG file; on failure says so on err, in the report
+    // ("screenshot":"not written") and in the exit code.
+    void TakeScreenshot(const std::string& file, std::ostream& err);
+
     // Raises the quit notice unless the run already quit, then builds the final report.
     ReportJson Finish(double seconds);
-    // 0, or 1 when the run went wrong on the way (a scripted tap found no button).
+    // 0, or 1 when the run went wrong on the way (a scripted tap found no button, a screenshot
+    // could not be written).
     int ExitCode() const;
 
 private:
@@ -52,6 +58,7 @@ private:
     std::optional<long long> frameLimit_;
     long long frames_ = 0;
     std::uint32_t seed_ = 0;
+    bool screenshotFailed_ = false;
 };
 
 // Brings the log in line with the options: its minimum level, and standard error for its lines.

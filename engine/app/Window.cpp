@@ -5,7 +5,6 @@
 #include "engine/app/WindowEvents.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
-#include "engine/gl/Capture.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -75,23 +74,19 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
     WindowEvents events(session->Input());
     events.SetMetrics(MetricsOf(*surface));
     float delta = 1.f / kDefaultTargetRate;
-    int code = 0;
     while (!session->Done()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         PumpEvents(events, *surface);
         ClearFramebuffer(*surface);
         session->RunFrame(delta);
         const bool last = session->Done();
-        if (last && !options.screenshotFile.empty() && !gl::WriteScreenshotPng(options.screenshotFile)) {
-            err << "twinrun: the screenshot couldn't be written to " << options.screenshotFile << '\n';
-            code = 1;
-        }
+        if (last && !options.screenshotFile.empty()) session->TakeScreenshot(options.screenshotFile, err);
         surface->Present();
         if (!last) Pace(frameStart);
         delta = static_cast<float>(SecondsSince(frameStart));
     }
 
-    code = std::max(code, session->ExitCode());
+    const int code = session->ExitCode();
     const ReportJson report = session->Finish(session->GetWorld().GetClock().realTime);
     out << report.dump() << '\n';
     out.flush();

@@ -7,6 +7,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <system_error>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -38,6 +39,23 @@ Image ReadBound(int width, int height) {
     return image;
 }
 
+// Encodes into the file and checks every write, the flush and the close (a full disk fails there).
+bool WritePngFile(const Image& image, const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.string().c_str(), "wb");
+    if (!f) return false;
+    bool written = true;
+    auto write = [](void* context, void* data, int size) {
+        auto* state = static_cast<std::pair<std::FILE*, bool*>*>(context);
+        if (std::fwrite(data, 1, static_cast<std::size_t>(size), state->first) != static_cast<std::size_t>(size))
+            *state->second = false;
+    };
+    std::pair<std::FILE*, bool*> state{f, &written};
+    const int encoded =
+        stbi_write_png_to_func(write, &state, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+    written = written && std::fflush(f) == 0;
+    return std::fclose(f) == 0 && written && encoded != 0;
+}
+
 }  // namespace
 
 Image ReadPixels() {
@@ -61,7 +79,7 @@ bool WritePng(const Image& image, const std::filesystem::path& file) {
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    if (!WritePngFile(image, file)) {
         log::Error("Screenshot '{}' couldn't be written", file.string());
         return false;
     }

@@ -164,11 +164,12 @@ struct RefusedCase {
 
 class RefusedRun : public HeadlessRun, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedRun, ExitsTwoWithAMessageAndRunsNothing) {
+TEST_P(RefusedRun, ExitsTwoWithAShortMessageAndRunsNothing) {
     const auto r = Play(GetParam().args);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 200u) << r.err;
     EXPECT_TRUE(gRun.draws.empty());
 }
 
@@ -180,7 +181,43 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{{"--level", "9"}, "level 9 doesn't exist"},
                       RefusedCase{{"--size", "540by960"}, "expected WxH"},
                       RefusedCase{{"--log-level", "loud"}, "--log-level"},
-                      RefusedCase{{"--input", "/nonexistent/script.txt"}, "--input"}), CaseIndex());
+                      RefusedCase{{"--input", "/nonexistent/script.txt"}, "--input"},
+                      RefusedCase{{"--frames", "-1"}, "--frames: expected a whole number from 1 to"},
+                      RefusedCase{{"--frames", "9223372036854775808"}, "--frames: expected a whole number"},
+                      RefusedCase{{"--frames", "9223372036854775807"}, "--frames: expected a whole number"},
+                      RefusedCase{{"--seconds", "nan"}, "--seconds: expected seconds giving 1 to"},
+                      RefusedCase{{"--seconds", "inf"}, "--seconds"},
+                      RefusedCase{{"--seconds", "1e20"}, "--seconds"},
+                      RefusedCase{{"--seconds", "0.001"}, "--seconds"},
+                      RefusedCase{{"--seconds", "-1"}, "--seconds"},
+                      RefusedCase{{"--level", "0"}, "--level: expected a whole number from 1 to"},
+                      RefusedCase{{"--level", std::string(300, '9')}, "--level"},
+                      RefusedCase{{"--size", "16384x16384", "--screenshot", "big.png"}, "too large to capture"},
+                      RefusedCase{{"--size", "4097x4096", "--screenshot", "big.png"}, "too large to capture"},
+                      RefusedCase{{"--screenshot", "/nonexistent/x.png"}, "--screenshot: no folder /nonexistent"},
+                      RefusedCase{{"--screenshot", "/tmp"}, "--screenshot: expected a file"}),
+    CaseIndex());
+
+// A run that names a file in a missing folder is refused and creates no folder.
+TEST_F(HeadlessRun, MissingFoldersAreRefusedNotCreated) {
+    const auto missing = dir / "missing";
+    for (const std::string option : {"--prefs", "--screenshot"}) {
+        const auto r = RunTwinrun({"play", "--headless", "--frames", "1", option, (missing / "deeper" / "f").string()});
+        EXPECT_EQ(r.code, 2) << option;
+        EXPECT_NE(r.err.find(option + ": no folder"), std::string::npos) << r.err;
+    }
+    const auto prefsCommand = RunTwinrun({"prefs", "--prefs", (missing / "p.sqlite").string(), "dump"});
+    EXPECT_EQ(prefsCommand.code, 2);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(HeadlessRun, AScreenshotThatCannotBeWrittenFailsTheRunAndSaysSo) {
+    const auto r = Play({"--frames", "2", "--size", "32x32", "--screenshot", "/dev/full"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("the screenshot couldn't be written to /dev/full"), std::string::npos) << r.err;
+    EXPECT_EQ(r.Report()["screenshot"], "not written");
+    EXPECT_EQ(r.Report()["frames"], 2);
+}
 
 TEST_F(HeadlessRun, AGameNotYetRegisteredIsNotAvailable) {
     ClearGames();
@@ -247,10 +284,11 @@ std::pair<int, int> PngSize(const std::filesystem::path& file) {
 }
 
 TEST_F(HeadlessRun, ScreenshotIsThePictureOfTheLastFrameAtTheScreenSize) {
-    const auto file = dir / "shots" / "last.png";
+    const auto file = dir / "last.png";
     const auto r = Play({"--frames", "2", "--size", "64x48", "--screenshot", file.string()});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.Report()["frames"], 2);
+    EXPECT_FALSE(r.Report().contains("screenshot"));
     EXPECT_EQ(PngSize(file), std::make_pair(64, 48));
 }
 

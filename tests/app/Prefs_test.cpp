@@ -105,10 +105,17 @@ TEST_F(PrefsCommand, TheEnvironmentNamesTheDefaultFile) {
 }
 
 TEST_F(PrefsCommand, AStoreThatCannotBeOpenedFails) {
-    const std::string blocker = WriteFile("not-a-folder", "x");
-    const auto r = RunTwinrun({"prefs", "set", "k", "1", "--prefs", blocker + "/prefs.sqlite"});
+    const std::string notADatabase = WriteFile("not-a-database", std::string(4096, 'x'));
+    const auto r = RunTwinrun({"prefs", "set", "k", "1", "--prefs", notADatabase});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("can't be opened"), std::string::npos) << r.err;
+}
+
+TEST_F(PrefsCommand, AStoreInAMissingFolderIsRefused) {
+    const std::string blocker = WriteFile("not-a-folder", "x");
+    const auto r = RunTwinrun({"prefs", "set", "k", "1", "--prefs", blocker + "/prefs.sqlite"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--prefs: no folder"), std::string::npos) << r.err;
 }
 
 TEST_F(PrefsCommand, UsageErrorsExitTwo) {
