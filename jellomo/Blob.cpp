@@ -55,7 +55,8 @@ void BlobMuscle::Connect() {
 
 void BlobMuscle::OnTriggerEnter(engine::Collider& other) {
     const Gameplay* game = Gameplay::Instance();
-    if (!game || !game->IsPlaying() || !alive) return;
+    // Once the landing has begun the run is won: nothing on the track acts any more.
+    if (!game || !game->IsPlaying() || game->Finished || !alive) return;
     if (!framework::MaskHasLayer(GameConst::Data().elementLayer, other.Owner().Layer())) return;
     if (Element* element = other.Owner().GetComponentInParent<Element>()) element->OnHit(*this);
 }
@@ -295,8 +296,10 @@ void BlobElement::OnHit(IPlayerCollider&) {
 
 void WinTrigger::OnTriggerEnter(engine::Collider& other) {
     if (other.Owner().Layer() != playerLayer) return;
+    Gameplay* game = Gameplay::Instance();
+    if (!game || !game->IsPlaying()) return;
     Owner().SetActive(false);
-    if (Gameplay* game = Gameplay::Instance()) game->Land();
+    game->Land();
 }
 
 }  // namespace Jellomo

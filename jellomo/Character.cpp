@@ -7,6 +7,8 @@
 #include "engine/core/Clock.h"
 #include "engine/input/Input.h"
 
+#include <algorithm>
+
 namespace Jellomo {
 
 void Character::Reflect(engine::Reflector& r) {
@@ -73,8 +75,9 @@ void Character::DoSwpie() {
     }
 
     const float dt = engine::Time::Delta();
-    if (input.KeyHeld(engine::Key::Left)) laneTime -= dt * swipeSpeed;
-    if (input.KeyHeld(engine::Key::Right)) laneTime += dt * swipeSpeed;
+    // The keys stop at the road's edge, as the drag does: a figure beside the road misses the finish.
+    if (input.KeyHeld(engine::Key::Left)) laneTime = std::max(laneTime - dt * swipeSpeed, -roadWith);
+    if (input.KeyHeld(engine::Key::Right)) laneTime = std::min(laneTime + dt * swipeSpeed, roadWith);
     headTransform->SetLocalPosition({laneTime, headY, headTransform->LocalPosition().z});
 
     jumpTime += dt;

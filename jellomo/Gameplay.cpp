@@ -173,7 +173,7 @@ void Gameplay::SetProgressBarActive(bool active) {
 }
 
 void Gameplay::Land() {
-    if (Finished) return;
+    if (Finished || !IsPlaying()) return;
     Finished = true;
     Jellomo::Character* c = character.Get();
     ::FinishStage* stage = finishStage.Get();
@@ -206,7 +206,7 @@ void Gameplay::Land() {
         });
     engine::tween::DelayedCall(duration * 0.5f, [self] {
         Gameplay* g = self.Get();
-        if (!g) return;
+        if (!g || g->stateManager.IsIn(GameState::Lose)) return;
         if (auto* camera = g->cameraController.Get()) {
             camera->ChaseEnable = false;
             camera->Owner().SetActive(false);
@@ -222,6 +222,7 @@ void Gameplay::Land() {
 }
 
 void Gameplay::OnLandingArrived() {
+    if (!IsPlaying()) return;
     if (Jellomo::Character* c = character.Get())
         if (Jellomo::Blob* blob = c->Blob()) {
             blob->HumanMode();

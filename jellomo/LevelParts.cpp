@@ -106,10 +106,11 @@ void FinishLine::Init() {
     if (count < MIN_GATES)
         engine::log::Error("FinishLine '{}' has {} gates; it needs at least {}", Owner().Name(), count, MIN_GATES);
     amount = count < MIN_GATES ? count : engine::Random::Range(MIN_GATES, count);
+    // Every gate waits hidden; Enter shows the ones in use.
     for (int i = 0; i < count; ++i) {
         GateElement* gate = gates[static_cast<std::size_t>(i)];
         if (i < amount) gate->Init();
-        else gate->Owner().SetActive(false);
+        gate->Owner().SetActive(false);
     }
     engine::SceneObject* trigger = winTrigger.Get();
     if (!trigger || amount < 1) return;

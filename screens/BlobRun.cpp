@@ -9,7 +9,8 @@ bool BlobScreens::HasRun() { return Jellomo::Gameplay::Instance() != nullptr; }
 
 bool BlobScreens::Won() {
     const Jellomo::Gameplay* game = Jellomo::Gameplay::Instance();
-    return !game || game->Finished;
+    // The outcome itself: a run that ran out of track is won without a landing.
+    return !game || game->StateManager().IsIn(Jellomo::Gameplay::GameState::Win);
 }
 
 int BlobScreens::EarnedGem() {

@@ -83,14 +83,20 @@ TEST_P(FollowTest, TheHeadClosesFortyFiveFrameTimesOfTheGap) {
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FollowTest,
                          ::testing::Values(FollowCase{1 / 60.f, 0.75f}, FollowCase{1 / 45.f, 1}, FollowCase{1 / 30.f, 1}), CaseIndex());
 
-TEST_F(CharacterTest, ArrowKeysSteerBeyondTheRoadEdge) {
+// Ten units a second, stopping at the road's edge like the drag: beside the road the figure would
+// miss the finish and leave the camera on an empty track.
+TEST_F(CharacterTest, ArrowKeysSteerTenUnitsASecondUpToTheRoadEdge) {
     SendKey(InputEvent::Kind::KeyDown, Key::Right);
-    Seconds(0.5f);
-    EXPECT_NEAR(HeadX(), 5, 0.2f);
+    Seconds(0.1f);
+    EXPECT_NEAR(HeadX(), 1, 1e-3f);
+    Seconds(0.4f);
+    EXPECT_FLOAT_EQ(HeadX(), 2.8f);
     SendKey(InputEvent::Kind::KeyUp, Key::Right);
     SendKey(InputEvent::Kind::KeyDown, Key::Left);
+    Seconds(0.2f);
+    EXPECT_NEAR(HeadX(), 0.8f, 1e-3f);
     Seconds(1);
-    EXPECT_NEAR(HeadX(), -5, 0.2f);
+    EXPECT_FLOAT_EQ(HeadX(), -2.8f);
 }
 
 TEST_F(CharacterTest, SpaceJumpsOnceAlongTheArc) {

@@ -2,6 +2,10 @@
 #include "Fixture.h"
 
 #include "jellomo/elements/BonusCoinElement.h"
+#include "jellomo/elements/GateElement.h"
+
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderSettings.h"
@@ -144,6 +148,65 @@ TEST_F(GameplayTest, TheLandingCarriesTheRunnerOntoTheStageAndWins) {
     EXPECT_EQ(gameplay->EarnedGem, 100);
     EXPECT_EQ(::Profile::Instance()->Level(), 2);
     EXPECT_EQ(Haptics::Count(HapticKind::Success), 1);
+}
+
+// A mace gate beside the runner, as the last used gate of a finish line stands at the win trigger.
+Collider* MaceGate() {
+    const assets::Prefab* prefab = assets::Resources::LoadPrefab("Elements/GateElement");
+    EXPECT_NE(prefab, nullptr);
+    SceneObject* o = assets::Instantiate(*prefab);
+    auto* gate = o->GetComponent<Jellomo::GateElement>();
+    gate->Init();
+    gate->blobModel->SetActive(false);
+    gate->maceModel->SetActive(true);
+    return o->GetComponent<Collider>();
+}
+
+TEST_F(GameplayTest, OnceTheLandingHasBegunTrackHitsChangeNothing) {
+    Start();
+    Frames(10);
+    blob->Decrease(0.2f);  // 0.8: one more mace would burst it
+    Collider* gate = MaceGate();
+    gameplay->Land();
+    for (BlobType type : kAllTypes) Part(type)->OnTriggerEnter(*gate);
+    EXPECT_FLOAT_EQ(blob->Size(), 0.8f);
+    EXPECT_TRUE(InState(Gameplay::GameState::Play));
+    Seconds(5);
+    EXPECT_TRUE(InState(Gameplay::GameState::Win));
+    EXPECT_EQ(gameplay->EarnedGem, 80);
+    EXPECT_EQ(::Profile::Instance()->Level(), 2);
+    EXPECT_EQ(Plays("hit-01"), 0);
+}
+
+TEST_F(GameplayTest, AfterALossNoLandingStartsAndNoneFinishes) {
+    Start();
+    Frames(10);
+    blob->Decrease(0.4f);  // bursts
+    ASSERT_TRUE(InState(Gameplay::GameState::Lose));
+    SceneObject* triggerObject = world.CreateObject("WinTrigger");
+    auto* trigger = triggerObject->AddComponent<Jellomo::WinTrigger>();
+    trigger->playerLayer = Jellomo::GameConstanst::Player;
+    trigger->OnTriggerEnter(*Part(BlobType::Body)->Owner().GetComponent<Collider>());
+    EXPECT_TRUE(triggerObject->ActiveSelf());
+    gameplay->Land();
+    EXPECT_FALSE(gameplay->Finished);
+    EXPECT_FALSE(stage->Owner().ActiveSelf());
+    EXPECT_NE(character->GetTransform().Parent(), &stage->GetTransform());
+}
+
+TEST_F(GameplayTest, ARunLostDuringTheLandingShowsNoWin) {
+    Start();
+    Frames(10);
+    gameplay->Land();
+    Frames(5);
+    gameplay->Lose();  // any loss that still gets through
+    Seconds(5);
+    EXPECT_TRUE(InState(Gameplay::GameState::Lose));
+    EXPECT_EQ(AnimatorState(), "dead");
+    EXPECT_TRUE(camera->Owner().ActiveSelf());
+    EXPECT_FALSE(stage->FinishCamera->Owner().ActiveSelf());
+    EXPECT_EQ(Haptics::Count(HapticKind::Success), 0);
+    EXPECT_EQ(::Profile::Instance()->Level(), 1);
 }
 
 struct SizeBonusCase {

@@ -154,9 +154,26 @@ TEST_F(FinishLineTest, UsesFiveToOneLessThanTheGatesAndPlacesTheWinTriggerAtTheL
         const auto& gates = finish->Elements();
         ExpectNear(finish->winTrigger->GetTransform().Position(), gates[amount - 1]->GetTransform().Position());
         ExpectNear(finish->winTrigger->GetTransform().Forward(), {1, 0, 0});
+        for (int i = 0; i < 10; ++i) EXPECT_FALSE(gates[i]->Owner().ActiveSelf()) << i;  // hidden until entered
+        finish->Enter();
         for (int i = 0; i < 10; ++i) EXPECT_EQ(gates[i]->Owner().ActiveSelf(), i < amount) << i;
     }
     EXPECT_EQ(seen, (std::set<int>{5, 6, 7, 8, 9}));
+}
+
+TEST_F(LevelTest, TheFinishGatesStayHiddenUntilTheRunnerEntersTheCorridor) {
+    Build(MakeLevelTemplate({{10, 10}}));  // with the real finish line
+    auto* finish = static_cast<Jellomo::FinishLine*>(RunLevel()->LevelParts().back().Get());
+    ASSERT_EQ(finish->TypeName(), Jellomo::FinishLine::kTypeName);
+    const auto& gates = finish->Elements();
+    ASSERT_GE(gates.size(), 5u);
+    for (const auto& gate : gates) EXPECT_FALSE(gate->Owner().ActiveInHierarchy()) << gate->Owner().Name();
+    gameplay->Play();
+    Frames(6, 0.1f);  // 6 -> 12: onto the finish line
+    ASSERT_EQ(RunLevel()->CurrentPart(), finish);
+    for (std::size_t i = 0; i < gates.size(); ++i)
+        EXPECT_EQ(gates[i]->Owner().ActiveInHierarchy(), static_cast<int>(i) < finish->Amount()) << i;
+    EXPECT_EQ(Plays("DM-CGS-46"), 1);
 }
 
 TEST_F(FinishLineTest, FiveGatesUseAllFive) {

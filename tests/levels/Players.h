@@ -110,9 +110,12 @@ private:
 };
 
 // Looks a little way ahead and steers for the lane with the most good things and the fewest
-// harmful ones: obstacles and mace gates to avoid, everything else to take.
+// harmful ones: obstacles and mace gates to avoid, everything else to take. A reckless player
+// wants the opposite.
 class LookAheadPlayer final : public KeyPlayer {
 public:
+    explicit LookAheadPlayer(bool reckless = false) : reckless_(reckless) {}
+
     static constexpr float kLookAhead = 14;
     static constexpr float kReach = 2.6f;
     static constexpr float kStep = 0.2f;
@@ -165,11 +168,13 @@ private:
             const float half = shape.kind == ColliderShape::Kind::Box ? shape.halfExtents.x : shape.radius;
             if (std::fabs(x - p.x) >= half + body) continue;
             const float weight = 1 / (1 + 0.15f * std::max(p.z, 0.f));
-            score += Worth(*element) > 0 ? weight : -4 * weight;
+            const bool good = (Worth(*element) > 0) != reckless_;
+            score += good ? weight : -4 * weight;
         }
         return score;
     }
 
+    bool reckless_;
     Ref<Level> level_;
     std::vector<Thing> things_;
 };

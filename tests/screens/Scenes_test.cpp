@@ -142,7 +142,7 @@ TEST_F(BlobRunTest, ARunThatEndsIsCollectedOnTheResultScreenAndTheNextLevelLoads
     const app::ReportJson report = Run("5 tap GameplayJM/Canvas/TapToStart\n1100 tap ResultJM/Canvas/GemButton\n");
     ASSERT_TRUE(report.contains("profile")) << report.dump();
     EXPECT_EQ(report["profile"]["level"], 2) << report.dump();
-    EXPECT_GT(report["profile"]["coins"].get<int>(), 100) << report.dump();  // the size bonus at least
+    EXPECT_GE(report["profile"]["coins"].get<int>(), 100) << report.dump();  // a whole figure's size bonus at least
     EXPECT_EQ(report["blob"]["state"], "Init") << report.dump();             // a fresh run waits on the home screen
     const auto& scenes = report["scenes"];
     EXPECT_NE(std::find(scenes.begin(), scenes.end(), "HomeJM"), scenes.end()) << report.dump();
