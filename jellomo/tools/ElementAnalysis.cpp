@@ -11,6 +11,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 
+#include <fmt/format.h>
+
 namespace Jellomo {
 namespace {
 
@@ -107,7 +109,13 @@ Element* ElementAnalysis::CopyUnder(Element* templateElement, RoadCreator::Group
     return copy ? dynamic_cast<Element*>(Counterpart(*templateElement, *copy)) : nullptr;
 }
 
+void ElementAnalysis::Break(std::string rule) {
+    engine::log::Error("ElementAnalysis: {}", rule);
+    if (brokenRule_.empty()) brokenRule_ = std::move(rule);
+}
+
 ::Level* ElementAnalysis::GenerateLevel(float difficulty) {
+    brokenRule_.clear();
     ::Level* source = levelTemplate.Get();
     RoadCreator::GroupPath* road = Draw(groupPaths);
     if (!source || !road) {
@@ -143,7 +151,10 @@ void ElementAnalysis::AddMaterialPasses(RoadCreator::GroupPath& piece, std::vect
     const int passes = engine::Random::Range(2, 6);
     for (int pass = 0; pass < passes; ++pass) {
         Element* wall = CopyUnder(Draw(colorPatterns), piece);
-        if (!wall) continue;
+        if (!wall) {
+            Break("no material wall pattern to draw (colorPatterns is empty)");
+            return;
+        }
         order.insert(order.begin(), wall);
         total += GetElementLength(*wall) + ELEMENT_DISTANCE;
 
@@ -153,7 +164,7 @@ void ElementAnalysis::AddMaterialPasses(RoadCreator::GroupPath& piece, std::vect
         for (int draws = 0; rescue < need; ++draws) {
             Element* pickups = draws < MAX_RESCUE_DRAWS ? CopyUnder(Draw(babyPatterns), piece) : nullptr;
             if (!pickups) {
-                engine::log::Error("ElementAnalysis: no pickup pattern covers a wall's demand of {}", need);
+                Break(fmt::format("no pickup pattern covers a wall's demand of {}", need));
                 break;
             }
             order.insert(order.begin(), pickups);
@@ -168,7 +179,7 @@ void ElementAnalysis::Fill(RoadCreator::GroupPath& piece, float difficulty, std:
     while (total < piece.Length() - FILL_MARGIN) {
         Element* e = CopyUnder(GetElement(picker.RandomValue(), difficulty), piece);
         if (!e) {
-            engine::log::Error("ElementAnalysis: a template list to fill the piece from is empty");
+            Break("a template list to fill the piece from is empty");
             return;
         }
         total += GetElementLength(*e) + ELEMENT_DISTANCE;

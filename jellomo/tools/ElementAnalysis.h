@@ -43,6 +43,9 @@ public:
 
     // A new level in the open scene; nothing, with an error, when the level or road templates are missing.
     ::Level* GenerateLevel(float difficulty);
+    // Why the last generated level breaks the generator's rules (a wall pass without a wall, a
+    // wall whose demand no pickups cover, a piece left unfilled); empty when it keeps them.
+    const std::string& BrokenRule() const { return brokenRule_; }
 
     // A template of list id, drawn no further into the list than the difficulty allows; nothing
     // for an id outside the lists or an empty list.
@@ -68,6 +71,10 @@ private:
     void AddMaterialPasses(RoadCreator::GroupPath& piece, std::vector<Element*>& order, float& total);
     void Fill(RoadCreator::GroupPath& piece, float difficulty, std::vector<Element*>& order, float& total);
     void Layout(const std::vector<Element*>& order);
+    // Logs the broken rule and keeps the first one.
+    void Break(std::string rule);
+
+    std::string brokenRule_;
 };
 
 // Data attached to element templates; nothing reads it.

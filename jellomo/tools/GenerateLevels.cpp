@@ -91,8 +91,13 @@ std::uint32_t GeneratedLevelSeed(std::uint32_t seed, int level) {
 
     engine::Random::Seed(GeneratedLevelSeed(seed, level));
     ::Level* made = tool->GenerateLevel(GeneratedLevelDifficulty(level));
+    const std::string broken = tool->BrokenRule();
     generator->GetWorld().Destroy(generator);
     if (!made) return fail("the level generator built no level");
+    if (!broken.empty()) {
+        made->Owner().GetWorld().Destroy(&made->Owner());
+        return fail("the generated level breaks the generator's rules (" + broken + "); nothing was saved");
+    }
     made->Owner().SetName("Level" + std::to_string(level));
     return made;
 }

@@ -23,7 +23,7 @@ float GeneratedLevelDifficulty(int level);
 std::uint32_t GeneratedLevelSeed(std::uint32_t seed, int level);
 
 // Level number `level` built in the current world and named Level<level>; nothing, with *error
-// set, when the generator template is missing or can't build a level.
+// set, when the generator template is missing, can't build a level or builds one that breaks its rules.
 ::Level* BuildGeneratedLevel(int level, std::uint32_t seed, std::string* error);
 
 // The command: one line a level on out and 0; a message on err and 1 when a level can't be

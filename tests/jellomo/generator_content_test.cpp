@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
@@ -173,6 +174,37 @@ TEST(GenerateCommand, RefusesLevelsOutsideTheGeneratedRangeAndWritesNothing) {
         EXPECT_TRUE(out.str().empty());
     }
     EXPECT_FALSE(fs::exists(scratch.root / "resources" / "Levels"));
+}
+
+// A generator whose pickup or wall list is empty can't keep its rules: the command saves nothing,
+// says why and fails, and the stored level stays as it was.
+TEST(GenerateCommand, NeverSavesALevelThatBreaksTheGeneratorsRules) {
+    RegisterTypes();
+    const std::optional<std::string> authoring =
+        content::ReadText(content::ResourceFile(std::string(Jellomo::LEVEL_GENERATOR_RESOURCE), "json"));
+    ASSERT_TRUE(authoring);
+    for (const char* emptied : {"babyPatterns", "colorPatterns"}) {
+        ScratchContent scratch;
+        scratch.Link("Scenery");
+        const fs::path folder = scratch.root / "resources" / "Authoring";
+        fs::create_directories(folder);
+        for (const fs::directory_entry& entry : fs::directory_iterator(scratch.real / "resources" / "Authoring"))
+            if (entry.path().filename() != "LevelGenerator.json")
+                fs::create_symlink(entry.path(), folder / entry.path().filename());
+        JsonNode generator = JsonNode::parse(*authoring);
+        for (JsonNode& component : generator["components"])
+            if (component.contains(emptied)) component[emptied] = JsonNode::array();
+        std::ofstream(folder / "LevelGenerator.json") << generator.dump(1);
+        fs::create_directories(scratch.Level(6).parent_path());
+        const std::string stored = R"({"name": "Level6", "components": [{"type": "Level"}]})";
+        std::ofstream(scratch.Level(6)) << stored;
+
+        std::ostringstream out, err;
+        EXPECT_EQ(Jellomo::GenerateLevels(6, 6, 1, out, err), 1) << emptied;
+        EXPECT_NE(err.str().find("breaks the generator's rules"), std::string::npos) << emptied << ": " << err.str();
+        EXPECT_TRUE(out.str().empty()) << emptied << ": " << out.str();
+        EXPECT_EQ(content::ReadText(scratch.Level(6)), stored) << emptied;
+    }
 }
 
 // Each stored generated level is what the command writes for it from the authoring templates
