@@ -1,5 +1,7 @@
 #include "engine/audio/SoundDefinition.h"
 
+#include "engine/core/JsonParse.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -35,18 +37,6 @@ constexpr std::array<std::string_view, 18> kLayerKeys{
     "wave", "frequency", "endFrequency", "curve", "duration", "attack", "decay", "sustain", "release",
     "noise", "duty", "pan", "vibrato", "lowpass", "lowpassEnd", "seed", "delay", "notes"};
 constexpr std::array<std::string_view, 5> kSoundKeys{"sampleRate", "channels", "volume", "arrange", "layers"};
-
-std::string ParseErrorPosition(std::string_view text, std::size_t byte) {
-    // nlohmann counts the byte it stopped at from 1.
-    const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    int line = 1;
-    int column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') { ++line; column = 1; }
-        else ++column;
-    }
-    return fmt::format("line {}, column {}", line, column);
-}
 
 std::string_view KindName(const Json& v) {
     switch (v.type()) {
@@ -368,17 +358,7 @@ int SoundDefinition::FrameCount() const { return static_cast<int>(std::lround(Le
 
 std::optional<SoundDefinition> ParseSoundDefinition(std::string_view text, std::string* error) {
     Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        if (error) {
-            std::string what = e.what();
-            // Keep the library's reason, without its own "[json.exception...] parse error at ..." prefix.
-            if (const auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-            *error = fmt::format("{}: {}", ParseErrorPosition(text, e.byte), what);
-        }
-        return std::nullopt;
-    }
+    if (!engine::json::Parse(text, root, error)) return std::nullopt;
     SoundDefinition definition;
     Parser parser(error);
     if (!parser.Sound(root, definition)) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "engine/render/ContentJson.h"
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
 namespace engine::content {
@@ -11,12 +12,13 @@ std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file, std::s
         log::Error("{} not found ({})", what, file.string());
         return std::nullopt;
     }
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        log::Error("{} ({}): malformed JSON at byte {}", what, file.string(), e.byte);
+    nlohmann::json parsed;
+    std::string error;
+    if (!json::Parse(*text, parsed, &error)) {
+        log::Error("{} ({}): {}", what, file.string(), error);
         return std::nullopt;
     }
+    return parsed;
 }
 
 }  // namespace engine::content

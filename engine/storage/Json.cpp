@@ -105,21 +105,6 @@ void Emit(std::string& out, const JsonNode& node) {
     }
 }
 
-std::string Position(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    const std::string_view before = text.substr(0, offset);
-    const std::size_t line = 1 + std::count(before.begin(), before.end(), '\n');
-    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
-}
-
-// The parser's own words, without its exception prefix and position.
-std::string_view Reason(std::string_view what) {
-    const std::size_t column = what.find("column ");
-    const std::size_t colon = what.find(": ", column == std::string_view::npos ? 0 : column);
-    return colon == std::string_view::npos ? what : what.substr(colon + 2);
-}
-
 }  // namespace
 
 std::string FloatText(float value) {
@@ -132,17 +117,6 @@ std::string Dump(const JsonNode& node) {
     std::string out;
     Emit(out, node);
     return out;
-}
-
-bool Parse(std::string_view text, JsonNode& out, std::string* error) {
-    try {
-        out = JsonNode::parse(text.begin(), text.end());
-        return true;
-    } catch (const JsonNode::parse_error& e) {
-        // e.byte counts the characters read, the faulty one included.
-        if (error) *error = Position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + std::string(Reason(e.what()));
-        return false;
-    }
 }
 
 bool ParseObject(std::string_view text, JsonNode& out, std::string* error) {

@@ -12,6 +12,7 @@
 //
 // Both visitors are meant to be extended: the asset layer derives from them for object
 // references and whole scene files, working on the nodes directly.
+#include "engine/core/JsonParse.h"
 #include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
@@ -33,10 +34,7 @@ namespace json {
 std::string FloatText(float value);
 // Compact text of a node. Numbers stored as doubles that are exact 32-bit floats print as floats.
 std::string Dump(const JsonNode& node);
-// Parses any JSON value. On malformed text returns false and, in error, says where
-// ("line 3, column 7: ...") and what; out is then untouched.
-bool Parse(std::string_view text, JsonNode& out, std::string* error = nullptr);
-// As Parse, and the value must be an object.
+// As Parse (engine/core/JsonParse.h), and the value must be an object.
 bool ParseObject(std::string_view text, JsonNode& out, std::string* error = nullptr);
 
 }  // namespace json

@@ -140,6 +140,7 @@ TEST(SoundDefinition, MalformedTextSaysWhereAndWhat) {
     const Case cases[] = {
         {"{\n  \"wave\": \"sine\",\n  \"duration\": 0.2,,\n}", "line 3, column 19"},
         {"[1, 2]", "expected an object, found a list"},
+        {"{\"duration\": 1e999}", "line 1, column 14: number overflow parsing '1e999'"},
         {R"({"wave": "sinus"})", R"(wave: "sinus" is not one of "sine", "square", "triangle", "saw" or "noise")"},
         {R"({"duraton": 0.2})", "duraton: unknown field"},
         {R"({"duration": "long"})", "duration: expected a number, found a text"},

@@ -148,7 +148,7 @@ TEST_F(AnimatorTest, BadTablesAreReportedWithTheirFault) {
         const char* fault;
     };
     const Case cases[] = {
-        {"Animators/Broken", "malformed JSON at byte"},
+        {"Animators/Broken", "line 1, column 12: syntax error"},
         {"Animators/NoPose", "state \"run\" needs a \"pose\""},
         {"Animators/BadTrigger", "trigger \"go\" names no state"},
         {"Animators/BadNext", "state \"jump\": \"next\" names no state"},

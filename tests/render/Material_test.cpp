@@ -113,7 +113,7 @@ TEST_F(MaterialTest, BadMaterialFilesAreReportedOnceAndGiveNothing) {
     };
     const Case cases[] = {
         {"Materials/Missing", "Material 'Materials/Missing' not found (" + ResourceFile("Materials/Missing.json") + ")"},
-        {"Materials/Broken", "Material 'Materials/Broken' (" + ResourceFile("Materials/Broken.json") + "): malformed JSON at byte 18"},
+        {"Materials/Broken", "Material 'Materials/Broken' (" + ResourceFile("Materials/Broken.json") + "): line 1, column 18: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
         {"Materials/Mode", "Material 'Materials/Mode' (" + ResourceFile("Materials/Mode.json") + "): \"mode\" must be \"Opaque\" or \"Transparent\""},
         {"Materials/Color", "Material 'Materials/Color' (" + ResourceFile("Materials/Color.json") + "): \"color\" must be 3 or 4 numbers"},
     };

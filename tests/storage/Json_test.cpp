@@ -269,6 +269,8 @@ TEST(Json, MalformedTextLeavesRecordUntouched) {
         {"  [1,2]", "line 1, column 3: ", "expected a JSON object"},
         {"\n\"text\"", "line 2, column 1: ", "expected a JSON object"},
         {"{\"coins\":5} trailing", "line 1, column 15: ", "expected end of input"},
+        {"{\"coins\":1e999}", "line 1, column 10: ", "number overflow parsing '1e999'"},
+        {"{\"a\":\n [-1E400]}", "line 2, column 3: ", "number overflow parsing '-1E400'"},
     };
     for (const auto& [text, position, reason] : cases) {
         UserRecord before;

@@ -1,0 +1,88 @@
+#include "engine/core/JsonParse.h"
+
+#include <algorithm>
+
+namespace engine::json {
+namespace {
+
+// Offset of the first '[' or '{' that opens a level deeper than limit, or npos.
+std::size_t TooDeep(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            depth = std::max(0, depth - 1);
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The library's reason, without its "[json.exception...]" tag and its own position.
+std::string Reason(std::string_view what) {
+    if (const std::size_t tag = what.find("] "); tag != std::string_view::npos) what.remove_prefix(tag + 2);
+    if (const std::size_t column = what.find("column "); column != std::string_view::npos)
+        if (const std::size_t colon = what.find(": ", column); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    return std::string(what);
+}
+
+// The library's tree builder, stopping at the first fault and remembering where it was.
+template <class J>
+class Builder : public nlohmann::detail::json_sax_dom_parser<J> {
+public:
+    explicit Builder(J& result) : nlohmann::detail::json_sax_dom_parser<J>(result, false) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& lastToken, const Exception& ex) {
+        // A number out of range is reported at its first character, any other fault at the
+        // character the reader stopped on.
+        const bool number = ex.id == 406;
+        offset = number ? position - std::min(position, lastToken.size()) : (position == 0 ? 0 : position - 1);
+        reason = Reason(ex.what());
+        return false;
+    }
+
+    std::size_t offset = 0;
+    std::string reason;
+};
+
+template <class J>
+bool ParseInto(std::string_view text, J& out, std::string* error) {
+    if (const std::size_t deep = TooDeep(text, kMaxJsonDepth); deep != std::string_view::npos) {
+        if (error) *error = Position(text, deep) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+    J parsed;
+    Builder<J> builder(parsed);
+    const bool ok = J::sax_parse(text.begin(), text.end(), &builder) && !builder.is_errored();
+    if (!ok) {
+        if (error) *error = Position(text, builder.offset) + ": " + (builder.reason.empty() ? "malformed JSON" : builder.reason);
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
+}  // namespace
+
+std::string Position(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t newline = before.rfind('\n');
+    const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+bool Parse(std::string_view text, nlohmann::json& out, std::string* error) { return ParseInto(text, out, error); }
+bool Parse(std::string_view text, nlohmann::ordered_json& out, std::string* error) { return ParseInto(text, out, error); }
+
+}  // namespace engine::json

@@ -1,0 +1,63 @@
+#include "engine/core/JsonParse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+}  // namespace
+
+TEST(JsonParse, RefusedTextSaysWhereAndLeavesTheValueAlone) {
+    struct Case {
+        std::string text;
+        std::string error;  // expected start of the message
+    };
+    const Case cases[] = {
+        {"1e999", "line 1, column 1: number overflow parsing '1e999'"},
+        {"{\"a\": [1,\n  -1e999]}", "line 2, column 3: number overflow parsing '-1e999'"},
+        {"[0, 1E400]", "line 1, column 5: number overflow parsing '1E400'"},
+        {"{\"a\": x}", "line 1, column 7: syntax error"},
+        {Nested(257), "line 1, column 257: nested deeper than 256 levels"},
+        {"{\"k\":" + Nested(300) + "}", "line 1, column 261: nested deeper than 256 levels"},
+        {Nested(100000), "line 1, column 257: nested deeper than 256 levels"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json plain = 7;
+        nlohmann::ordered_json ordered = 7;
+        std::string plainError, orderedError;
+        EXPECT_FALSE(json::Parse(c.text, plain, &plainError)) << c.text.substr(0, 40);
+        EXPECT_FALSE(json::Parse(c.text, ordered, &orderedError)) << c.text.substr(0, 40);
+        EXPECT_EQ(plain, 7);
+        EXPECT_EQ(ordered, 7);
+        EXPECT_EQ(plainError.rfind(c.error, 0), 0u) << plainError;
+        EXPECT_EQ(orderedError, plainError);
+    }
+}
+
+TEST(JsonParse, AcceptsTheLimitAndBracketsInsideTexts) {
+    struct Case {
+        std::string text;
+        nlohmann::json expected;
+    };
+    const Case cases[] = {
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"[\"[[[[\", \"\\\"{{\"]", nlohmann::json::array({"[[[[", "\"{{"})},
+        {std::string(2000, '[').insert(0, "\"") + "\"", std::string(2000, '[')},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json out;
+        std::string error;
+        EXPECT_TRUE(json::Parse(c.text, out, &error)) << error;
+        EXPECT_EQ(out, c.expected);
+    }
+    nlohmann::json deep;
+    ASSERT_TRUE(json::Parse(Nested(256), deep));
+    int depth = 0;
+    for (const nlohmann::json* node = &deep; node->is_array() && !node->empty(); node = &(*node)[0]) ++depth;
+    EXPECT_EQ(depth, 255);  // the innermost array is empty
+}
