@@ -14,6 +14,9 @@ namespace engine::assets {
 namespace {
 
 constexpr std::string_view kDefaultName = "Object";
+constexpr std::string_view kComponents = "components";
+constexpr std::string_view kAddedComponents = "addedComponents";
+constexpr std::string_view kObjects = "objects";
 
 std::string Join(const std::string& parentPath, const std::string& name) {
     return parentPath.empty() ? name : parentPath + "/" + name;
@@ -23,6 +26,24 @@ std::string NameForMessages(const JsonNode& node) {
     if (auto it = node.find("name"); it != node.end() && it->is_string()) return it->get<std::string>();
     if (auto it = node.find("prefab"); it != node.end() && it->is_string()) return it->get<std::string>();
     return std::string(kDefaultName);
+}
+
+bool CheckComponentList(const JsonNode& node, std::string_view key, std::string_view source, const std::string& path) {
+    const auto it = node.find(key);
+    if (it == node.end()) return true;
+    if (!it->is_array()) {
+        ReportFault(source, fmt::format("{}: \"{}\" must be a list", path, key));
+        return false;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const JsonNode& entry = (*it)[i];
+        const auto type = entry.is_object() ? entry.find("type") : entry.end();
+        if (!entry.is_object() || type == entry.end() || !type->is_string()) {
+            ReportFault(source, fmt::format("{}: component {} must be an object naming its \"type\"", path, i));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CheckNode(const JsonNode& node, std::string_view source, const std::string& parentPath) {
@@ -36,20 +57,8 @@ bool CheckNode(const JsonNode& node, std::string_view source, const std::string&
         ReportFault(source, path + ": \"prefab\" must be a resource path");
         return false;
     }
-    if (auto it = node.find("components"); it != node.end()) {
-        if (!it->is_array()) {
-            ReportFault(source, path + ": \"components\" must be a list");
-            return false;
-        }
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            const JsonNode& entry = (*it)[i];
-            const auto type = entry.is_object() ? entry.find("type") : entry.end();
-            if (!entry.is_object() || type == entry.end() || !type->is_string()) {
-                ReportFault(source, fmt::format("{}: component {} must be an object naming its \"type\"", path, i));
-                return false;
-            }
-        }
-    }
+    for (std::string_view key : {kComponents, kAddedComponents})
+        if (!CheckComponentList(node, key, source, path)) return false;
     if (auto it = node.find("children"); it != node.end()) {
         if (!it->is_array()) {
             ReportFault(source, path + ": \"children\" must be a list");
@@ -57,6 +66,14 @@ bool CheckNode(const JsonNode& node, std::string_view source, const std::string&
         }
         for (const JsonNode& child : *it)
             if (!CheckNode(child, source, path)) return false;
+    }
+    if (auto it = node.find(kObjects); it != node.end()) {
+        if (!it->is_object()) {
+            ReportFault(source, path + ": \"objects\" must map paths to object overrides");
+            return false;
+        }
+        for (const auto& [key, value] : it->items())
+            if (!CheckNode(value, source, Join(path, key))) return false;
     }
     return true;
 }
@@ -75,6 +92,56 @@ struct ObjectHeader {
 ObjectHeader HeaderOf(const SceneObject& object) {
     const Transform& t = object.GetTransform();
     return {object.Name(), object.Tag(), object.Layer(), object.ActiveSelf(), t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+}
+
+void SetHeader(SceneObject& object, const ObjectHeader& header) {
+    object.SetName(header.name);
+    object.SetTag(header.tag);
+    object.SetLayer(header.layer);
+    object.SetActive(header.active);
+    Transform& t = object.GetTransform();
+    t.SetLocalPosition(header.position);
+    t.SetLocalRotation(header.rotation);
+    t.SetLocalScale(header.scale);
+}
+
+// The top-level setting names a component's Reflect lists.
+class SettingNames final : public Reflector {
+public:
+    std::vector<std::string> names;
+
+    void Field(std::string_view name, bool&) override { Add(name); }
+    void Field(std::string_view name, int&) override { Add(name); }
+    void Field(std::string_view name, float&) override { Add(name); }
+    void Field(std::string_view name, std::string&) override { Add(name); }
+    void Field(std::string_view name, Vec2&) override { Add(name); }
+    void Field(std::string_view name, Vec3&) override { Add(name); }
+    void Field(std::string_view name, Vec4&) override { Add(name); }
+    void Field(std::string_view name, Quat&) override { Add(name); }
+    void Field(std::string_view name, Color&) override { Add(name); }
+    void EnumField(std::string_view name, int&, std::span<const std::string_view>) override { Add(name); }
+    void RefField(std::string_view name, Handle&, RefKind) override { Add(name); }
+    bool BeginRecord(std::string_view name) override {
+        Add(name);
+        return false;
+    }
+    void EndRecord() override {}
+    std::size_t BeginList(std::string_view name, std::size_t) override {
+        Add(name);
+        return kAbsent;
+    }
+    void EndList() override {}
+    using Reflector::Field;
+
+private:
+    void Add(std::string_view name) { names.emplace_back(name); }
+};
+
+// The index-th component of that type on object, or null.
+Component* NthComponent(SceneObject& object, std::string_view type, std::size_t index) {
+    for (const auto& c : object.Components())
+        if (c->TypeName() == type && !c->IsDestroying() && index-- == 0) return c.get();
+    return nullptr;
 }
 
 class HeaderReader final : public JsonReader {
@@ -242,14 +309,22 @@ SceneObject* Builder::Build(const JsonNode& node, Transform* parent, File& file)
 SceneObject* Builder::Build(const Prefab& prefab, Transform* parent) {
     openTemplates_.push_back(prefab.ResourcePath());
     File& file = AddFile(prefab.File());
+    file.tree = prefab.SharedTree();
+    const std::size_t firstPending = pending_.size();
     file.root = BuildNode(prefab.Tree(), parent, file, {});
+    if (file.root) file.root->SetTemplatePath(prefab.ResourcePath());
     openTemplates_.pop_back();
+    // The template's own settings resolve among its objects as it made them, before the overrides
+    // of the file that placed it rename or add any.
+    for (std::size_t i = firstPending; i < pending_.size(); ++i) ReadSettings(pending_[i]);
+    pending_.resize(firstPending);
     return file.root;
 }
 
 SceneObject* Builder::BuildNode(const JsonNode& node, Transform* parent, File& file, const std::string& parentPath) {
-    SceneObject* object = node.contains("prefab") ? BuildInstance(node, parent, file, parentPath) : nullptr;
-    if (node.contains("prefab") && !object) return nullptr;
+    const bool instance = node.contains("prefab");
+    SceneObject* object = instance ? BuildInstance(node, parent, file, parentPath) : nullptr;
+    if (instance && !object) return nullptr;
 
     ObjectHeader header = object ? HeaderOf(*object) : ObjectHeader{};
     HeaderReader reader(node);
@@ -258,22 +333,92 @@ SceneObject* Builder::BuildNode(const JsonNode& node, Transform* parent, File& f
     ReportFaults(file.source, path, reader.Errors());
 
     if (!object) object = CreateObject(header.name, parent);
-    object->SetName(header.name);
-    object->SetTag(header.tag);
-    object->SetLayer(header.layer);
-    object->SetActive(header.active);
-    Transform& t = object->GetTransform();
-    t.SetLocalPosition(header.position);
-    t.SetLocalRotation(header.rotation);
-    t.SetLocalScale(header.scale);
+    SetHeader(*object, header);
+    if (file.tree) object->SetOrigin({file.tree, &node});
 
-    AddComponents(node, *object, file, path);
-    if (auto children = node.find("children"); children != node.end()) {
-        ++depth_;
-        for (const JsonNode& child : *children) BuildNode(child, &t, file, path);
-        --depth_;
+    if (instance) {
+        ApplyOverrides(node, *object, file, path);
+        return object;
     }
+    for (std::string_view key : {kAddedComponents, kObjects})
+        if (node.contains(key)) ReportFault(file.source, fmt::format("{}: {}: only a template instance has these", path, key));
+    AddComponents(node, kComponents, *object, file, path);
+    AddChildren(node, *object, file, path);
     return object;
+}
+
+void Builder::ApplyOverrides(const JsonNode& node, SceneObject& object, File& file, const std::string& path) {
+    OverrideComponents(node, object, file, path);
+    AddComponents(node, kAddedComponents, object, file, path);
+    if (auto objects = node.find(kObjects); objects != node.end()) {
+        // Paths name the template's objects as built, before any override renames or adds one.
+        std::vector<std::pair<SceneObject*, std::string>> targets;
+        for (const auto& [key, value] : objects->items()) {
+            SceneObject* target = key.empty() ? nullptr : FindByPath(object, key);
+            if (!target) ReportFault(file.source, fmt::format("{}: objects: no object at \"{}\" in the template", path, key));
+            targets.emplace_back(target, key);
+        }
+        std::size_t i = 0;
+        for (const auto& [key, value] : objects->items())
+            if (SceneObject* target = targets[i++].first) ApplyObjectOverride(value, *target, file, Join(path, key));
+    }
+    AddChildren(node, object, file, path);
+}
+
+void Builder::ApplyObjectOverride(const JsonNode& node, SceneObject& object, File& file, const std::string& path) {
+    ObjectHeader header = HeaderOf(object);
+    HeaderReader reader(node);
+    reader.Read(header);
+    ReportFaults(file.source, path, reader.Errors());
+    SetHeader(object, header);
+    for (std::string_view key : {std::string_view("prefab"), kObjects})
+        if (node.contains(key)) ReportFault(file.source, fmt::format("{}: {}: not taken in an object override", path, key));
+    OverrideComponents(node, object, file, path);
+    AddComponents(node, kAddedComponents, object, file, path);
+    AddChildren(node, object, file, path);
+}
+
+void Builder::OverrideComponents(const JsonNode& node, SceneObject& object, const File& file, const std::string& path) {
+    const auto list = node.find(kComponents);
+    if (list == node.end()) return;
+    for (const JsonNode& entry : *list) {
+        const std::string& type = entry["type"].get_ref<const std::string&>();
+        std::size_t index = 0;
+        if (auto it = entry.find("index"); it != entry.end()) {
+            if (!it->is_number_unsigned()) {
+                ReportFault(file.source, fmt::format("{}: {}: index: expected a whole number from 0", path, type));
+                continue;
+            }
+            index = it->get<std::size_t>();
+        }
+        Component* component = NthComponent(object, type, index);
+        if (!component) {
+            ReportFault(file.source, fmt::format("{}: components: the template has no {} number {} here", path, type, index));
+            continue;
+        }
+        if (auto enabled = entry.find("enabled"); enabled != entry.end()) {
+            if (enabled->is_boolean()) component->SetEnabled(enabled->get<bool>());
+            else ReportFault(file.source, fmt::format("{}: {}: enabled: expected true or false", path, type));
+        }
+        pending_.push_back({component, &entry, &file, path, true});
+    }
+}
+
+void Builder::AddChildren(const JsonNode& node, SceneObject& object, File& file, const std::string& path) {
+    const auto children = node.find("children");
+    if (children == node.end()) return;
+    ++depth_;
+    for (const JsonNode& child : *children) {
+        SceneObject* built = BuildNode(child, &object.GetTransform(), file, path);
+        const auto at = child.find("siblingIndex");
+        if (!built || at == child.end()) continue;
+        if (at->is_number_unsigned() && at->get<std::size_t>() < object.GetTransform().Children().size())
+            built->GetTransform().SetSiblingIndex(at->get<int>());
+        else
+            ReportFault(file.source, fmt::format("{}: siblingIndex: expected a child number from 0 to {}", Join(path, built->Name()),
+                                                 object.GetTransform().Children().size() - 1));
+    }
+    --depth_;
 }
 
 SceneObject* Builder::BuildInstance(const JsonNode& node, Transform* parent, const File& file, const std::string& parentPath) {
@@ -298,8 +443,9 @@ SceneObject* Builder::CreateObject(const std::string& name, Transform* parent) {
     return root;
 }
 
-void Builder::AddComponents(const JsonNode& node, SceneObject& object, const File& file, const std::string& path) {
-    const auto list = node.find("components");
+void Builder::AddComponents(const JsonNode& node, std::string_view key, SceneObject& object, const File& file,
+                            const std::string& path) {
+    const auto list = node.find(key);
     if (list == node.end()) return;
     const ComponentRegistry& registry = ComponentRegistry::Instance();
     for (const JsonNode& entry : *list) {
@@ -314,7 +460,7 @@ void Builder::AddComponents(const JsonNode& node, SceneObject& object, const Fil
             if (enabled->is_boolean()) component->SetEnabled(enabled->get<bool>());
             else ReportFault(file.source, fmt::format("{}: {}: enabled: expected true or false", path, type));
         }
-        pending_.push_back({component, &entry, &file, path});
+        pending_.push_back({component, &entry, &file, path, false});
     }
 }
 
@@ -322,12 +468,37 @@ void Builder::ReadSettings(const Pending& pending) {
     SettingsReader reader(*pending.entry, *pending.file);
     pending.component->Reflect(reader);
     ReportFaults(pending.file->source, pending.objectPath + ": " + std::string(pending.component->TypeName()), reader.Errors());
+    if (pending.isOverride) ReportUnknownSettings(pending);
+}
+
+void Builder::ReportUnknownSettings(const Pending& pending) {
+    const std::string_view type = pending.component->TypeName();
+    auto names = settingNames_.find(type);
+    if (names == settingNames_.end()) {
+        SettingNames collector;
+        pending.component->Reflect(collector);
+        names = settingNames_.emplace(std::string(type), std::move(collector.names)).first;
+    }
+    for (const auto& [key, value] : pending.entry->items()) {
+        if (key == "type" || key == "enabled" || key == "index") continue;
+        if (std::find(names->second.begin(), names->second.end(), key) == names->second.end())
+            ReportFault(pending.file->source, fmt::format("{}: {}: {}: no such setting", pending.objectPath, type, key));
+    }
+}
+
+void Builder::ReadAllSettings() {
+    for (const Pending& p : pending_) ReadSettings(p);
+    pending_.clear();
 }
 
 void Builder::Finish() {
-    for (const Pending& p : pending_) ReadSettings(p);
-    pending_.clear();
+    ReadAllSettings();
     for (SceneObject* root : constructionRoots_) world_.EndConstruction(*root);
+    constructionRoots_.clear();
+}
+
+void Builder::FinishWithoutNotices() {
+    ReadAllSettings();
     constructionRoots_.clear();
 }
 

@@ -7,6 +7,8 @@
 #include "engine/storage/Json.h"
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,8 +25,9 @@ namespace engine::assets {
 class Prefab;
 
 // Checks the shape the builder relies on and reports the first fault with source and object path:
-// an object node is a JSON object; "prefab" is a text; "components" is a list of objects, each
-// naming its "type"; "children" is a list of object nodes.
+// an object node is a JSON object; "prefab" is a text; "components" and "addedComponents" are lists
+// of objects, each naming its "type"; "children" is a list of object nodes; "objects" is an object
+// whose values are object nodes.
 bool CheckObjectTree(const JsonNode& node, std::string_view source);
 // A scene file: a list of object nodes.
 bool CheckSceneTree(const JsonNode& list, std::string_view source);
@@ -37,6 +40,7 @@ public:
         SceneObject* root = nullptr;         // a template's root: paths start below it
         std::vector<SceneObject*> roots;     // a scene's roots: a path's first name picks one
         std::span<const Handle> externals;   // a copy's references to objects outside it
+        std::shared_ptr<const JsonNode> tree;  // a kept file's tree: objects record their origin in it
     };
 
     explicit Builder(World& world) : world_(world) {}
@@ -52,6 +56,9 @@ public:
     SceneObject* Build(const Prefab& prefab, Transform* parent);
     // Reads all settings, then ends construction of every built root, in build order.
     void Finish();
+    // Reads all settings and leaves the built roots under construction, so they never get a notice:
+    // for objects that are only looked at and thrown away with their world.
+    void FinishWithoutNotices();
 
 private:
     struct Pending {
@@ -59,13 +66,21 @@ private:
         const JsonNode* entry;
         const File* file;
         std::string objectPath;
+        bool isOverride;  // settings over a template's: unknown ones are reported
     };
 
     SceneObject* BuildNode(const JsonNode& node, Transform* parent, File& file, const std::string& parentPath);
     SceneObject* BuildInstance(const JsonNode& node, Transform* parent, const File& file, const std::string& parentPath);
     SceneObject* CreateObject(const std::string& name, Transform* parent);
-    void AddComponents(const JsonNode& node, SceneObject& object, const File& file, const std::string& path);
+    void ApplyOverrides(const JsonNode& node, SceneObject& object, File& file, const std::string& path);
+    void ApplyObjectOverride(const JsonNode& node, SceneObject& object, File& file, const std::string& path);
+    void OverrideComponents(const JsonNode& node, SceneObject& object, const File& file, const std::string& path);
+    void AddComponents(const JsonNode& node, std::string_view key, SceneObject& object, const File& file,
+                       const std::string& path);
+    void AddChildren(const JsonNode& node, SceneObject& object, File& file, const std::string& path);
     void ReadSettings(const Pending& pending);
+    void ReportUnknownSettings(const Pending& pending);
+    void ReadAllSettings();
 
     World& world_;
     std::deque<File> files_;
@@ -73,6 +88,7 @@ private:
     std::vector<SceneObject*> constructionRoots_;
     std::vector<std::string> openTemplates_;  // resource paths being built, against cycles
     int depth_ = 0;  // 0 while building an object that starts a construction
+    std::map<std::string, std::vector<std::string>, std::less<>> settingNames_;  // by component type
 };
 
 }  // namespace engine::assets

@@ -30,7 +30,8 @@ SceneObject* Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Tra
 SceneObject* Copy(SceneObject& original, Transform* parent = nullptr);
 SceneObject* Copy(SceneObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
 
-// The hierarchy as a template's object tree; references outside it are written as null.
+// The hierarchy as a template's object tree; references outside it are written as null. Template
+// instances below the root are written as their template plus what differs (see Writer).
 JsonNode ToJson(SceneObject& root);
 // Writes the hierarchy to content/resources/<path>.json (replacing the kept template of that
 // path); references outside it are saved as null with a warning. False, with an error, on failure.

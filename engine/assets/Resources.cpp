@@ -120,7 +120,7 @@ void Resources::Replace(std::string_view path, JsonNode tree) {
     const std::string key = Key(path, "json");
     Documents().erase(key);
     auto& cache = Prefabs();
-    if (auto it = cache.find(key); it != cache.end()) it->second->tree_ = std::move(tree);
+    if (auto it = cache.find(key); it != cache.end()) it->second->tree_ = std::make_shared<const JsonNode>(std::move(tree));
 }
 
 void Resources::Clear() {

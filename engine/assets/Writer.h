@@ -1,32 +1,69 @@
 #pragma once
 // Writes a live hierarchy as an object tree (the form template files hold).
+//
+// An object below the root that was made as an instance of a template is written as that
+// template plus what differs from it: its header, component settings (by type and index), the
+// settings of objects below it (by their path in the template), added components and added
+// children. Where an instance no longer has the template's shape (a template object or component
+// gone or moved), it is written out in full.
 #include "engine/storage/Json.h"
 
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
+class Component;
 class SceneObject;
-}
+class World;
+}  // namespace engine
 
 namespace engine::assets {
 
-// With externals, references outside root are written as {"external": i}, i indexing the handles
-// appended there; without, they are written as null and counted.
 class Writer {
 public:
-    Writer(const SceneObject& root, std::vector<Handle>* externals) : root_(root), externals_(externals) {}
+    struct Options {
+        // References outside the root are written as {"external": i}, i indexing the handles
+        // appended here; without, they are written as null and counted.
+        std::vector<Handle>* externals = nullptr;
+        // The root itself is written as an instance when it is one (copies keep their template).
+        bool rootAsInstance = false;
+        // The resource being written: an instance of it is written out in full, never as itself.
+        std::string_view savingAs;
+    };
+
+    Writer(const SceneObject& root, std::vector<Handle>* externals);
+    Writer(const SceneObject& root, Options options);
+    ~Writer();
 
     JsonNode Write();
     int DroppedReferences() const { return dropped_; }
 
 private:
     friend class SettingsWriter;
-    JsonNode WriteObject(const SceneObject& object);
-    JsonNode Reference(Handle handle, RefKind kind);
+    struct Diff;
+
+    JsonNode WriteObject(const SceneObject& object, bool asInstance);
+    JsonNode WriteComponent(const Component& component, const SceneObject& base, bool compare);
+    std::optional<JsonNode> WriteInstance(const SceneObject& object);
+    bool DiffObject(const SceneObject& live, const SceneObject& base, Diff& diff, JsonNode& out);
+    JsonNode DiffComponent(const Component& live, const Component& base, std::size_t index, Diff& diff);
+    // An instance of the template as it builds, before any notice; null when it can't be built.
+    const SceneObject* Baseline(const std::string& path);
+    // A reference in file form (relative to root_); in compare form (relative to base, anything
+    // outside it written as {"outside": true}).
+    JsonNode Reference(Handle handle, RefKind kind, const SceneObject& base, bool compare);
 
     const SceneObject& root_;
-    std::vector<Handle>* externals_;
+    Options options_;
     int dropped_ = 0;
+    std::unique_ptr<World> scratch_;  // where baselines are built
+    std::map<std::string, const SceneObject*, std::less<>> baselines_;
+    std::unordered_map<const Component*, JsonNode> baselineSettings_;
 };
 
 }  // namespace engine::assets

@@ -59,6 +59,19 @@ public:
     }
     Component* GetComponentByName(std::string_view typeName) const;
 
+    // Where the content builder made this object from: the node of a kept file (which the shared
+    // pointer keeps alive), so writers can tell a template's objects from ones added later. Empty
+    // for objects made by code or from files that aren't kept.
+    struct Origin {
+        std::shared_ptr<const void> file;
+        const void* node = nullptr;
+    };
+    const Origin& GetOrigin() const { return origin_; }
+    void SetOrigin(Origin origin) { origin_ = std::move(origin); }
+    // The template this object is an instance of (its root); empty when none.
+    const std::string& TemplatePath() const { return templatePath_; }
+    void SetTemplatePath(std::string path) { templatePath_ = std::move(path); }
+
     // Depth-first, this object first.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) {
         T* found = nullptr;
@@ -107,6 +120,8 @@ private:
     Scene* scene_ = nullptr;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    Origin origin_;
+    std::string templatePath_;
 };
 
 }  // namespace engine
