@@ -20,7 +20,7 @@ void Place(SceneObject* object, Vec3 position, Quat rotation) {
 }
 
 SceneObject* CopyInto(Builder& builder, SceneObject& original, Transform* parent, std::vector<Handle>& externals, JsonNode& tree) {
-    tree = Writer(original, {.externals = &externals, .rootAsInstance = true, .savingAs = {}}).Write();
+    tree = Writer(original, {.externals = &externals, .rootAsInstance = true, .savingAs = {}, .instances = true}).Write();
     Builder::File& file = builder.AddFile(fmt::format("copy of \"{}\"", original.Name()));
     file.externals = externals;
     file.root = builder.Build(tree, parent, file);
@@ -86,7 +86,7 @@ bool SavePrefab(SceneObject& root, std::string_view path) {
         return false;
     }
     const std::filesystem::path file = content::ResourceFile(path, "json");
-    Writer writer(root, {.externals = nullptr, .rootAsInstance = false, .savingAs = path});
+    Writer writer(root, {.externals = nullptr, .rootAsInstance = false, .savingAs = path, .instances = true});
     JsonNode tree = writer.Write();
     if (!WriteFileReplacing(file, json::Dump(tree))) {
         ReportFault(file.string(), "the template couldn't be written");

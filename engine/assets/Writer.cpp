@@ -130,7 +130,7 @@ bool SameOrigin(const SceneObject& a, const SceneObject& b) {
 
 }  // namespace
 
-Writer::Writer(const SceneObject& root, std::vector<Handle>* externals) : Writer(root, Options{.externals = externals, .rootAsInstance = false, .savingAs = {}}) {}
+Writer::Writer(const SceneObject& root, std::vector<Handle>* externals) : Writer(root, Options{.externals = externals, .rootAsInstance = false, .savingAs = {}, .instances = true}) {}
 Writer::Writer(const SceneObject& root, Options options) : root_(root), options_(options) {}
 Writer::~Writer() = default;
 
@@ -170,7 +170,7 @@ JsonNode Writer::WriteComponent(const Component& component, const SceneObject& b
 
 std::optional<JsonNode> Writer::WriteInstance(const SceneObject& object) {
     const std::string& path = object.TemplatePath();
-    if (path.empty() || path == options_.savingAs) return std::nullopt;
+    if (!options_.instances || path.empty() || path == options_.savingAs) return std::nullopt;
     const SceneObject* base = Baseline(path);
     if (!base) return std::nullopt;
     Diff diff{object, *base, {}};

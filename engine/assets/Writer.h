@@ -34,6 +34,8 @@ public:
         bool rootAsInstance = false;
         // The resource being written: an instance of it is written out in full, never as itself.
         std::string_view savingAs;
+        // Instances are written as their template plus what differs; without, everything in full.
+        bool instances = true;
     };
 
     Writer(const SceneObject& root, std::vector<Handle>* externals);

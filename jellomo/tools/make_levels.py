@@ -6,19 +6,16 @@
 Writes Levels/Level1..5.json, FinishLine.json, Parts/AirLine.json, Parts/FinishLinePlus*.json and
 Scenery/*.json under <content-folder>/resources (default: the repository's content/).
 
-An element on a road piece carries its own distance setting, which a template instance can't
-override, so road elements are written out in full: a copy of the element template from
-Elements/<Kind>.json with the distance set, its settings adjusted and, for elements beside the
-centre line, every child and root collider shifted sideways (the road piece puts the element's own
-object on the centre line). References inside a copy are rewritten to paths from the level's root.
-Elements that nothing places by distance (finish gates, bonus balloons, air-line pickups) and the
-scenery stay template instances.
+Every element is an instance of its template Elements/<Kind>.json with overrides: its distance and
+settings and, for elements beside the centre line, every child and root collider shifted sideways
+(the road piece puts the element's own object on the centre line). Scenery holders, finish gates,
+bonus balloons and air-line pickups are instances too.
 """
 
-import copy
 import json
 import math
 import pathlib
+import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -29,11 +26,6 @@ ELEMENTS = ROOT / "content" / "resources" / "Elements"
 THEMES = ["BlueCity", "PurpleCity", "Abstract", "ConeAbstract", "Water"]
 ELEMENT_LAYER = 10
 
-# Settings of the element templates that hold references to objects of the template.
-REFERENCE_KEYS = {
-    "model", "render", "earnCoinFx", "textMesh", "balloonRender", "textRender", "blobModel", "maceModel",
-    "blocks", "colliders", "move", "fragments", "boxCollider", "columns", "cubes", "blockMaterials", "fx",
-}
 # Kinds whose layout spans the lanes of the road: they always stand on the centre line.
 CENTRED_KINDS = {"BlockObstacle", "PatrolObstacle", "BoxObstacle", "CubeObstacle", "MaterialObstacle", "MegaKicker"}
 
@@ -170,50 +162,8 @@ def load_element(kind):
     return json.loads((ELEMENTS / f"{kind}.json").read_text())
 
 
-def find(node, path):
-    for name in filter(None, path.split("/")):
-        node = next((c for c in node.get("children", []) if c.get("name", "Object") == name), None)
-        if node is None:
-            return None
-    return node
-
-
-def rewrite_refs(value, prefix, tree, key):
-    if isinstance(value, list):
-        return [rewrite_refs(v, prefix, tree, key) for v in value]
-    if isinstance(value, dict) and "path" in value:
-        out = dict(value)
-        out["path"] = join(prefix, value["path"])
-        return out
-    if isinstance(value, str):
-        if find(tree, value) is None:
-            raise SystemExit(f"{key}: '{value}' names nothing in the element template")
-        return join(prefix, value)
-    return value
-
-
 def join(prefix, path):
     return prefix if not path else f"{prefix}/{path}"
-
-
-def retarget(node, prefix, tree):
-    for comp in node.get("components", []):
-        for key in list(comp):
-            if key in REFERENCE_KEYS:
-                comp[key] = rewrite_refs(comp[key], prefix, tree, key)
-    for child in node.get("children", []):
-        retarget(child, prefix, tree)
-
-
-def shift(node, dx, dy):
-    """Moves everything below the element's own object; the road piece places that object."""
-    for child in node.get("children", []):
-        p = child.get("position", [0, 0, 0])
-        child["position"] = vec(p[0] + dx, p[1] + dy, p[2])
-    for comp in node["components"]:
-        if comp["type"].endswith("Collider") and "center" in comp:
-            c = comp["center"]
-            comp["center"] = vec(c[0] + dx, c[1] + dy, c[2])
 
 
 class Element:
@@ -225,19 +175,45 @@ class Element:
         self.kind, self.at, self.x, self.y, self.settings = kind, at, x, y, settings
 
     def build(self, name, parent_path):
+        """An instance of the element template with its distance and settings set and, beside the
+        centre line, its children and root colliders shifted sideways (the road piece puts the
+        element's own object on the centre line)."""
         tree = load_element(self.kind)
-        node = copy.deepcopy(tree)
-        node["name"] = name
-        behaviour = node["components"][0]
+        behaviour = tree["components"][0]
         assert behaviour["type"] == f"Jellomo.{self.kind}", behaviour["type"]
         settings = {"type": behaviour["type"], "position": num(self.at)}
-        settings.update({k: v for k, v in behaviour.items() if k != "type"})
         settings.update(self.settings)
-        node["components"][0] = settings
-        retarget(node, join(parent_path, name), tree)
+        node = {"name": name, "prefab": f"Elements/{self.kind}", "components": [settings]}
         if self.x or self.y:
-            shift(node, self.x, self.y)
+            node["components"] += shifted_colliders(tree, self.x, self.y)
+            node["objects"] = shifted_children(tree, self.x, self.y)
         return node
+
+
+def shifted_colliders(tree, dx, dy):
+    out, seen = [], {}
+    for comp in tree["components"]:
+        index = seen.get(comp["type"], 0)
+        seen[comp["type"]] = index + 1
+        if comp["type"].endswith("Collider") and "center" in comp:
+            c = comp["center"]
+            entry = {"type": comp["type"], "center": vec(c[0] + dx, c[1] + dy, c[2])}
+            if index:
+                entry["index"] = index
+            out.append(entry)
+    return out
+
+
+def shifted_children(tree, dx, dy):
+    out, seen = {}, {}
+    for child in tree.get("children", []):
+        name = child.get("name", "Object")
+        k = seen.get(name, 0)
+        seen[name] = k + 1
+        key = f"{name}[{k}]" if k or re.search(r"\[\d+\]$", name) else name
+        p = child.get("position", [0, 0, 0])
+        out[key] = {"position": vec(p[0] + dx, p[1] + dy, p[2])}
+    return out
 
 
 class Group:
