@@ -68,17 +68,20 @@ public:
         if (obj) obj->SetActive(false);
     }
 
-    // Deactivates every tracked object and forgets all tags. The forgotten copies are destroyed:
-    // nothing can reach them again, and the pool lives across runs, so keeping them would grow it
-    // by every run's effects.
+    // Deactivates every tracked object and forgets all tags. The forgotten copies are destroyed,
+    // and so is everything else below the pool object (effects parked there): nothing can reach
+    // them again, and the pool lives across runs, so keeping them would grow it by every run's effects.
     void Clear() {
+        engine::World& world = this->Owner().GetWorld();
         for (auto& [tag, list] : pooledDict)
             for (auto& o : list)
                 if (o) {
                     o->SetActive(false);
-                    this->Owner().GetWorld().Destroy(o.Get());
+                    world.Destroy(o.Get());
                 }
         pooledDict.clear();
+        const engine::Transform& self = this->GetTransform();
+        for (int i = 0; i < self.ChildCount(); ++i) world.Destroy(&self.GetChild(i)->Owner());
     }
 
     std::size_t Count(std::string_view tag) const {

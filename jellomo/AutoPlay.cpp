@@ -41,6 +41,7 @@ void AutoPlay::OnFrame() {
         }
         return;
     }
+    initFrames_ = 0;  // the next gameplay scene's Init taps start again
     if (states.IsIn(Gameplay::GameState::Play)) {
         if (!game->Finished) Steer(*game);
         return;

@@ -256,6 +256,7 @@ void Blob::ShowKnockEffects() {
         t.SetRotation(FromToRotation(t.Up(), self.Up()) * t.Rotation());
         t.Rotate(engine::math::kUp, engine::Random::Range(0.f, 360.f), engine::Space::World);
         t.SetPosition(self.Position());
+        pool->Despawn(SPLAT_FX_TAG, splat, SPLAT_FX_TIME);
     }
 }
 

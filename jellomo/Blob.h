@@ -91,6 +91,8 @@ public:
     static constexpr float BURST_SIZE = 0.7f;
     static constexpr float RESIZE_TIME = 0.35f;
     static constexpr float EXPLODE_FX_TIME = 5;
+    // A splash stays on the road this long, then goes back to its pool for the next knock.
+    static constexpr float SPLAT_FX_TIME = 5;
 
     // Scene settings.
     engine::Ref<engine::SceneObject> explodeFX;

@@ -66,10 +66,14 @@ TEST_F(PoolsTest, ClearForgetsEveryTagAndUnknownTagsGiveNothing) {
     CoolPool* pool = CoolPool::Instance();
     pool->Init("FX", Template("Burst"), 1);
     Ref<SceneObject> copy(pool->Spawn("FX"));
+    Ref<SceneObject> parked(Template("Parked"));
+    parked->GetTransform().SetParent(&pool->GetTransform(), true);
     pool->Clear();
     EXPECT_FALSE(copy->ActiveSelf());
     Frame();
     EXPECT_FALSE(copy);  // forgotten copies don't pile up under the pool run after run
+    EXPECT_FALSE(parked);  // nor do effects parked below it
+    EXPECT_EQ(pool->GetTransform().ChildCount(), 0);
     EXPECT_EQ(pool->Spawn("FX"), nullptr);
     EXPECT_EQ(pool->Spawn("Nope"), nullptr);
     pool->Init("Empty", nullptr, 2);

@@ -179,11 +179,22 @@ TEST_F(BlobTest, KnocksShowTheBurstAndLeaveASplashUprightInTheSkinColour) {
         EXPECT_NEAR(math::Dot(o->GetTransform().Up(), blob->GetTransform().Up()), 1, 1e-4f);
         EXPECT_EQ(o->GetComponentInChildren<Renderer>()->SharedMaterial()->Color(), (Color{0.2f, 0.6f, 1, 1}));
     }
+    auto shownNow = [&] {
+        int n = 0;
+        for (Transform* t : pool->GetTransform().Children()) n += t->Owner().ActiveSelf();
+        return n;
+    };
     Seconds(5.1f);
-    int burstsShown = 0;
-    for (Transform* t : pool->GetTransform().Children())
-        if (t->Owner().ActiveSelf() && t->Owner().GetComponent<ParticleSystem>()) ++burstsShown;
-    EXPECT_EQ(burstsShown, 0);
+    EXPECT_EQ(shownNow(), 0);  // the burst and the splash both went back
+
+    // Knocks spread over a long run reuse the same copies.
+    const int copies = pool->GetTransform().ChildCount();
+    for (int i = 0; i < 4; ++i) {
+        Knock(BlobType::LegLeft);
+        Seconds(5.1f);
+    }
+    EXPECT_EQ(pool->GetTransform().ChildCount(), copies);
+    EXPECT_EQ(shownNow(), 0);
 }
 
 TEST_F(BlobTest, BodyPartsHandHitsToElementsOnlyWhileAliveAndPlaying) {
