@@ -2,7 +2,10 @@
 
 #include "jellomo/Gameplay.h"
 
+#include "engine/input/Input.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Jellomo {
 
@@ -20,8 +23,27 @@ void EffectPlayer::OnFrame() {
 }
 
 void TapToStart::OnFrame() {
-    const Gameplay* game = Gameplay::Instance();
-    if (game && !game->StateManager().IsIn(Gameplay::GameState::Init)) Owner().SetActive(false);
+    Gameplay* game = Gameplay::Instance();
+    if (!game) return;
+    if (!game->StateManager().IsIn(Gameplay::GameState::Init)) {
+        Owner().SetActive(false);
+        return;
+    }
+    if (PressedHere()) game->Play();
+}
+
+bool TapToStart::PressedHere() const {
+    const engine::InputSystem& input = Owner().GetWorld().GetSystem<engine::InputSystem>();
+    auto over = [this](engine::Vec2 point) {
+        const engine::ui::Graphic* top = Owner().GetWorld().GetSystem<engine::ui::UiSystem>().RaycastTop(point);
+        for (const engine::Transform* t = top ? &top->GetTransform() : nullptr; t; t = t->Parent())
+            if (&t->Owner() == &Owner()) return true;
+        return false;
+    };
+    if (input.PointerPressed() && over(input.PointerPosition())) return true;
+    for (const engine::Touch& touch : input.Touches())
+        if (touch.phase == engine::TouchPhase::Began && over(touch.position)) return true;
+    return false;
 }
 
 void BootJM::OnStart() { SceneMasterJM::Instance()->ReloadScene(SceneID::GameplayJM); }

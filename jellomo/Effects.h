@@ -25,11 +25,16 @@ private:
     bool pending_ = false;
 };
 
-// The start control's cover: hides it once the run has left the Init state.
+// The start control: a press on it starts the run at once, so the same drag steers the run;
+// hides it once the run has left the Init state.
 class TapToStart : public engine::Component {
     TWINRUN_COMPONENT("Jellomo.TapToStart")
 public:
     void OnFrame() override;
+
+private:
+    // A finger or the mouse button went down in this frame over this control, not over another.
+    bool PressedHere() const;
 };
 
 // The blob game's boot scene: after the boot object has started, loads the gameplay scene.

@@ -128,5 +128,33 @@ TEST_F(OutcomeTest, ARunWonByRunningOutOfTrackShowsTheWin) {
     EXPECT_EQ(report.at("profile").at("level"), 2);
 }
 
+// The run starts as the finger goes down on the start area, and the same drag steers it: a long
+// press on the home screen doesn't steer a figure that stands still.
+TEST_F(OutcomeTest, APressOnTheStartAreaStartsTheRunAndItsDragSteers) {
+    run.options.level = 1;
+    run.options.frames = 60;
+    long long startedAt = 0;
+    float headX = 0;
+    run.onFrame = [&](app::Session& s) {
+        auto send = [&](InputEvent::Kind kind, Vec2 at) {
+            InputEvent e;
+            e.kind = kind;
+            e.position = at;
+            s.Input().Enqueue(e);
+        };
+        if (s.Frames() == 10) send(InputEvent::Kind::PointerDown, {270, 480});
+        if (s.Frames() == 20) send(InputEvent::Kind::PointerMove, {330, 480});  // held to the end
+        const Gameplay* game = Gameplay::Instance();
+        if (!game) return;
+        if (!startedAt && game->IsPlaying()) startedAt = s.Frames();
+        headX = game->Character()->Head()->LocalPosition().x;
+    };
+    const app::ReportJson report = run.Play();
+    EXPECT_EQ(report.at("blob").at("state"), "Play");
+    EXPECT_GT(startedAt, 0);
+    EXPECT_LE(startedAt, 12);
+    EXPECT_GT(headX, 0.3f);
+}
+
 }  // namespace
 }  // namespace levelstest
