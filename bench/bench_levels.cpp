@@ -6,6 +6,8 @@
 #include "framework/Register.h"
 #include "track/Register.h"
 
+#include "track/Path.h"
+
 #include "engine/app/RegisterAll.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
@@ -76,6 +78,21 @@ void BM_LevelBuild(benchmark::State& state) {
     state.counters["file_kb"] = static_cast<double>(text->size()) / 1024;
 }
 BENCHMARK(BM_LevelBuild)->DenseRange(1, 60)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One corner 300 units down the road, where the control points' sum lies far from them: the
+// corner is sampled in 120,000 steps.
+void BM_FarCorner(benchmark::State& state) {
+    const engine::Vec3 control[] = {{0, 0, 299.5f}, {0, 0, 300}, {1, 0, 300.5f}};
+    std::size_t points = 0;
+    for (auto _ : state) {
+        track::CurvePath path;
+        path.Create(control, 0.5f, 10);
+        points = path.EvenlyPoints().size();
+        benchmark::DoNotOptimize(path.EvenlyPoints().data());
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_FarCorner)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -173,3 +173,91 @@ TEST_F(RoadPieceTest, StiltRoadChainsItsPartsAndShowsTheFirstTwoSceneries) {
 }
 
 }  // namespace
+
+namespace {
+
+const Mesh& MeshOf(GroupPath* piece) { return *piece->Owner().GetComponent<MeshFilter>()->SharedMesh(); }
+
+TEST_F(RoadPieceTest, MeshTrianglesNormalsAndTextureCoordinatesFollowTheSlabLayout) {
+    auto* piece = MakePiece<GroupPath>({{0, 0, 0}, {0, 0, 10}});
+    piece->CreateRoad();
+    const Mesh& mesh = MeshOf(piece);
+    constexpr std::uint32_t N = 21, cap = 8 * N;
+    const auto& surface = mesh.GetTriangles(0);
+    const auto& walls = mesh.GetTriangles(1);
+    // Point 1 (b = 8): its surface quad and its two wall quads.
+    EXPECT_EQ(std::vector<std::uint32_t>(surface.begin() + 6, surface.begin() + 12), (std::vector<std::uint32_t>{8, 16, 9, 9, 16, 17}));
+    EXPECT_EQ(std::vector<std::uint32_t>(walls.begin() + 12, walls.begin() + 24),
+              (std::vector<std::uint32_t>{12, 14, 22, 20, 12, 22, 13, 23, 15, 21, 23, 13}));
+    EXPECT_EQ(std::vector<std::uint32_t>(walls.end() - 6, walls.end()), std::vector<std::uint32_t>(6, 0));
+    EXPECT_EQ(mesh.GetTriangles(2), std::vector<std::uint32_t>(6, 0));
+    // The start cap closes the slab's front with the last six surface entries.
+    EXPECT_EQ(std::vector<std::uint32_t>(surface.end() - 6, surface.end()),
+              (std::vector<std::uint32_t>{cap, cap + 1, cap + 2, cap + 1, cap + 3, cap + 2}));
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(mesh.Vertices()[cap + k], mesh.Vertices()[k]) << k;
+        ExpectNear(mesh.Normals()[cap + k], {0, 0, 1});  // normalise(v[8] - v[0])
+        EXPECT_EQ(mesh.Uv()[cap + k], Vec2(0, 0)) << k;
+    }
+
+    const std::size_t b = 8 * 5;
+    EXPECT_EQ(mesh.Uv()[b], Vec2(0, 5.f / 21));
+    EXPECT_EQ(mesh.Uv()[b + 1], Vec2(1, 5.f / 21));
+    for (std::size_t k = 2; k < 8; ++k) EXPECT_EQ(mesh.Uv()[b + k], Vec2(0, 0)) << k;
+    // Travelling +z the side is Cross(forward, up) = (-1, 0, 0), down is (0, -1, 0).
+    const Vec3 want[] = {{0, 1, 0}, {0, 1, 0}, {0, -1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {1, 0, 0}};
+    for (std::size_t k = 0; k < 8; ++k) ExpectNear(mesh.Normals()[b + k], want[k]);
+    ExpectNear(mesh.Vertices()[b + 3], {3, -5, 2.5f});
+    ExpectNear(mesh.Vertices()[b + 6], {-3, -5, 2.5f});
+}
+
+TEST_F(RoadPieceTest, PositionQueryInterpolatesBetweenCentreLinePoints) {
+    auto* piece = MakePiece<GroupPath>({{0, 0, 0}, {0, 0, 10}});
+    piece->GetTransform().SetPosition({0, 2, 0});
+    piece->CreateRoad();
+    // 21 points, 20 segments: t = 0.2625 is a quarter of the way from point 5 to point 6.
+    ExpectNear(piece->GetPointAtTime(0.2625f), {0, 2, 2.625f});
+    ExpectNear(piece->GetPointAtTime(0.25f), {0, 2, 2.5f});
+    ExpectNear(piece->GetPointAtTime(1), {0, 2, 10});
+    EXPECT_EQ(MakePiece<GroupPath>({{0, 0, 0}})->GetPointAtTime(0.5f), Vec3(0));
+    ExpectNear(MakePiece<GroupPath>({{0, 0, 0}})->OutDirection(), {0, 0, 1});
+}
+
+// The described direction query, step by step, from the piece's own centre line.
+Quat DescribedDirection(const track::CentreLine& line, float t, Quat rotation) {
+    const float T = static_cast<float>(line.tangents.size());
+    int k = math::CeilToInt(t / (1 / T));
+    k = std::min(k, static_cast<int>(T) - 2);
+    const float f = math::Clamp01((t - (1 / T) * static_cast<float>(k - 1)) / (1 / T));
+    const auto i = static_cast<std::size_t>(k);
+    const Vec3 tangent = line.tangents[i] + (line.tangents[i + 1] - line.tangents[i]) * f;
+    const Vec3 up = line.normals[i] + (line.normals[i + 1] - line.normals[i]) * f;
+    return math::LookRotation(rotation * tangent, rotation * up);
+}
+
+TEST_F(RoadPieceTest, DirectionQuerySamplesAheadAndFollowsTheSurface) {
+    // A tight corner that turns and climbs at once: the surface up-vectors come from the mesh, the
+    // tangents from the paths, so the surface tilts away from what world up would give.
+    auto* piece = MakePiece<GroupPath>({{0, 0, 0}, {0, 0, 3}, {3, 3, 3}});
+    piece->turnCurvePercent = 1;
+    piece->GetTransform().SetRotation(math::Euler({0, 30, 0}));
+    piece->CreateRoad();
+    const track::CentreLine& line = piece->Line();
+    ASSERT_EQ(line.normals.size(), line.tangents.size());
+    const Quat r = piece->GetTransform().Rotation();
+    int sensitive = 0;
+    for (float t = 0.01f; t < 1; t += 0.01f) {
+        const Quat got = piece->GetDirectionAtTime(t);
+        const Quat want = DescribedDirection(line, t, r);
+        ExpectNear(got * math::kForward, want * math::kForward, 1e-5f);
+        ExpectNear(got * math::kUp, want * math::kUp, 1e-5f);
+        // Cases where world up would give another answer.
+        const Quat worldUp = math::LookRotation(want * math::kForward, math::kUp);
+        sensitive += math::Magnitude(worldUp * math::kUp - want * math::kUp) > 1e-4f;
+    }
+    EXPECT_GE(sensitive, 10) << "the corner must tilt the surface away from the tangent's own up";
+    // Near the end the index stops at the second-last point.
+    ExpectNear(piece->GetDirectionAtTime(1) * math::kForward, r * math::Normalize(line.tangents.back()), 1e-5f);
+}
+
+}  // namespace
