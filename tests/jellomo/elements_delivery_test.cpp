@@ -30,6 +30,28 @@ TEST_F(DeliveryTest, ACoinTouchedByEveryPartPaysOnce) {
     EXPECT_EQ(Volumes("gem").size(), 1u);
 }
 
+// Only colliders on the element layers (10 and 11 in the game's mask) hand out hits.
+TEST_F(DeliveryTest, OnlyElementsOnTheElementLayersAreHit) {
+    struct Case {
+        int layer;
+        bool hit;
+    };
+    const Case cases[] = {{10, true}, {11, true}, {0, false}, {9, false}, {12, false}};
+    for (const Case& c : cases) {
+        const float z = RunLevel()->TravelDistance() + 6;
+        SceneObject* coin = OnPath("CoinElement", z);
+        ASSERT_NE(coin, nullptr);
+        coin->VisitDepthFirst(true, [&](SceneObject& o) {
+            o.SetLayer(c.layer);
+            return true;
+        });
+        const int before = gameplay->EarnedGem;
+        RunPast(z);
+        EXPECT_EQ(gameplay->EarnedGem - before, c.hit ? 2 : 0) << "layer " << c.layer;
+        EXPECT_EQ(coin->ActiveSelf(), !c.hit) << "layer " << c.layer;
+    }
+}
+
 TEST_F(DeliveryTest, AGateTouchedByEveryPartActsOnce) {
     auto* gate = OnPath("GateElement", 12)->GetComponent<Jellomo::GateElement>();
     const bool grows = gate->blobModel->ActiveSelf();

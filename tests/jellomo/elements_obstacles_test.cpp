@@ -5,6 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
+#include <cmath>
+#include <set>
+
 namespace jmtest {
 namespace {
 
@@ -226,18 +229,21 @@ TEST_F(MaterialTest, AnEmptyLaneSwitchesTheWholeWallOff) {
 }
 
 TEST_F(MaterialTest, AValueAboveTheTiersIsDrawnOnceAndKept) {
-    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    std::set<int> drawn;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
         Random::Seed(seed);
         MaterialObstacle* wall = MakeWall({5, 1});
         const int tier = wall->values[0];
         ASSERT_GE(tier, 0);
         ASSERT_LE(tier, 2);
+        drawn.insert(tier);
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(wall->blockMaterials[0]->GetTransform().GetChild(j)->Owner().ActiveSelf(), j == tier);
         wall->Init();
         EXPECT_EQ(wall->values[0], tier);
         EXPECT_EQ(wall->values[1], 1);
     }
+    EXPECT_EQ(drawn, (std::set<int>{0, 1, 2})) << "every tier can be drawn";
 }
 
 TEST_F(MaterialTest, MinValueIsTheLowestTier) {
@@ -270,7 +276,7 @@ TEST_F(ObstacleTest, KnockOffObstaclesKnockEveryTouchingPartOff) {
         c.obstacle->OnHit(*Part(BlobType::ArmRight));
         EXPECT_FALSE(Part(BlobType::LegLeft)->alive) << c.obstacle->TypeName();
         EXPECT_FALSE(Part(BlobType::ArmRight)->alive) << c.obstacle->TypeName();
-        EXPECT_EQ(Volumes("hit-01").size(), c.sounds ? 2u : 0u) << c.obstacle->TypeName();
+        EXPECT_EQ(Volumes("hit-01"), (c.sounds ? std::vector<float>{1, 1} : std::vector<float>{})) << c.obstacle->TypeName();
     }
 }
 
@@ -311,6 +317,45 @@ TEST_F(ObstacleTest, BreakObstacleKnocksOffOnlyTheFirstPartAndBurstsItsFragments
     }
 }
 
+// Each fragment hops once, 2 or 3 high at half its 1 s flight, and lands up to 5 out.
+TEST_F(ObstacleTest, BreakFragmentsHopOnceTwoOrThreeHigh) {
+    std::set<int> heights;
+    float farthest = 0;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        Random::Seed(seed);
+        auto* wall = Make<BreakObstacle>("Break");
+        for (int i = 0; i < 3; ++i) wall->fragments.push_back(Object("Fragment" + std::to_string(i), &wall->Owner()));
+        wall->OnHit(*Part(BlobType::LegLeft));
+        std::vector<float> peak(wall->fragments.size(), 0), half(wall->fragments.size(), 0);
+        for (int frame = 1; frame <= 66; ++frame) {
+            Frame();
+            for (std::size_t i = 0; i < peak.size(); ++i) {
+                const Transform& t = wall->fragments[i]->GetTransform();
+                peak[i] = std::max(peak[i], t.LocalPosition().y);
+                if (frame == 30) half[i] = t.LocalPosition().y;
+                // The shrink waits half a second, then takes the other half.
+                if (frame == 29) EXPECT_GT(t.LocalScale().x, 0.95f) << "frame " << frame;
+                if (frame == 45) EXPECT_LT(t.LocalScale().x, 0.9f) << "frame " << frame;
+                if (frame == 45) EXPECT_GT(t.LocalScale().x, 0.05f) << "frame " << frame;
+                if (frame == 30) EXPECT_GT(math::Angle(t.Rotation(), math::kIdentity), 1.f) << "fragments tumble";
+            }
+        }
+        for (std::size_t i = 0; i < peak.size(); ++i) {
+            const int whole = static_cast<int>(std::lround(peak[i]));
+            EXPECT_NEAR(peak[i], static_cast<float>(whole), 0.02f) << "seed " << seed;
+            EXPECT_TRUE(whole == 2 || whole == 3) << "a hop " << peak[i] << " high";
+            EXPECT_NEAR(half[i], peak[i], 0.02f) << "one hop peaks at half the flight";
+            heights.insert(whole);
+            const Vec3 p = wall->fragments[i]->GetTransform().LocalPosition();
+            farthest = std::max(farthest, math::Magnitude(Vec3(p.x, 0, p.z)));
+        }
+        blob->HumanMode();
+    }
+    EXPECT_EQ(heights, (std::set<int>{2, 3}));
+    EXPECT_GT(farthest, 3.f) << "fragments fly 3 to 5 times a point of the unit circle out";
+    EXPECT_LE(farthest, 5.0001f);
+}
+
 TEST_F(ObstacleTest, PatrolRunsBetweenItsPointsWithItsDelays) {
     auto* patrol = Make<PatrolObstacle>("Patrol");
     patrol->move = Object("Move", &patrol->Owner());
@@ -331,6 +376,7 @@ TEST_F(ObstacleTest, PatrolRunsBetweenItsPointsWithItsDelays) {
 }
 
 TEST_F(ObstacleTest, RandomPatrolStartsAtItsEndWithADelayOfUpToHalfASecondMore) {
+    float shortest = 1, longest = 0;
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         Random::Seed(seed);
         auto* patrol = Make<PatrolObstacle>("Patrol");
@@ -343,6 +389,52 @@ TEST_F(ObstacleTest, RandomPatrolStartsAtItsEndWithADelayOfUpToHalfASecondMore) 
         EXPECT_EQ(patrol->move->GetTransform().LocalPosition(), Vec3(2, 0, 0));
         EXPECT_GE(patrol->delay, 0);
         EXPECT_LE(patrol->delay, 0.7f);
+        shortest = std::min(shortest, patrol->delay);
+        longest = std::max(longest, patrol->delay);
+    }
+    // Half a second either way, and never below 0.
+    EXPECT_EQ(shortest, 0);
+    EXPECT_GT(longest, 0.5f);
+}
+
+TEST_F(ObstacleTest, PatrolManualValidatePutsItsMoverAtTheStart) {
+    auto* patrol = Make<PatrolObstacle>("Patrol");
+    patrol->move = Object("Move", &patrol->Owner(), {5, 0, 0});
+    patrol->start = {-2, 1, 0};
+    patrol->end = {2, 0, 0};
+    patrol->ManualValidate();
+    EXPECT_EQ(patrol->move->GetTransform().LocalPosition(), Vec3(-2, 1, 0));
+}
+
+// The steps run under the ease, and the whole loop runs under it once more: with in-quad, a
+// patrol 1 s each way is at sequence time 2·(t/2)² and, within its step, at the step's in-quad.
+TEST_F(ObstacleTest, PatrolAndSpinRunTheirWholeLoopUnderTheirEaseToo) {
+    struct Case {
+        float seconds;
+        float patrolX;  // from -2 to 2 and back
+        float spinY;    // to 360 in 1 s
+    };
+    const Case cases[] = {{0.5f, -1.9375f, 22.5f}, {1, -1, 360}, {1.5f, 1.9375f, 22.5f}};
+    for (const Case& c : cases) {
+        auto* patrol = Make<PatrolObstacle>("Patrol");
+        patrol->move = Object("Move", &patrol->Owner());
+        patrol->start = {-2, 0, 0};
+        patrol->end = {2, 0, 0};
+        patrol->delay = 0;
+        patrol->ease = tween::Ease::InQuad;
+        patrol->Init();
+        auto* spin = Make<SpinObstacle>("Spin");
+        spin->move = Object("Move", &spin->Owner());
+        spin->end = {0, 360, 0};
+        spin->ease = tween::Ease::InQuad;
+        spin->Init();
+        Seconds(c.seconds);
+        EXPECT_NEAR(patrol->move->GetTransform().LocalPosition().x, c.patrolX, 0.02f) << c.seconds << " s";
+        const float spun = spin->move->GetTransform().LocalEulerAngles().y;
+        EXPECT_NEAR(std::fmod(spun + 360, 360), std::fmod(c.spinY, 360), 0.5f) << c.seconds << " s";
+        world.Destroy(&patrol->Owner());
+        world.Destroy(&spin->Owner());
+        Frame();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace gentest {
@@ -144,6 +145,45 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{35, 2, {20, 57, 94, 131, 168}},        // 37 ... 185
                       FillCase{0, 5, {20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, 105, 110, 115,
                                       120, 125, 130, 135, 140, 145, 150, 155, 160, 165, 170, 175}}), CaseIndex());
+
+// The fill draws blocks, obstacles and singles 30 : 30 : 40 and never a pickup pattern or a wall.
+TEST_F(GeneratorFixture, FillDrawsBlocksObstaclesAndSinglesByTheirWeightsAndNoPickupsOrWalls) {
+    tool->groupPaths = {Road(1500)};
+    tool->blockPatterns = {Group("Block", {})};
+    tool->obstaclePatterns = {Group("Obstacle", {})};
+    tool->singlePatterns = {Group("Single", {})};
+    GroupElement* walls = Group("Walls", {});
+    Wall(walls->Owner(), {0, 0});  // asks for no pickups
+    tool->colorPatterns = {walls};
+    GroupElement* pickups = Group("Pickups", {});
+    Pickups(pickups->Owner(), 1);
+    tool->babyPatterns = {pickups};
+
+    std::map<std::string, int> drawn;
+    int fills = 0;
+    for (int level = 0; level < 6; ++level) {
+        Level* made = tool->GenerateLevel(0.5f);
+        ASSERT_NE(made, nullptr);
+        int passes = 0;
+        for (const std::string& name : Names(LaidOut(*Piece(*made)))) {
+            ++drawn[name];
+            passes += name == "Walls";
+            fills += name == "Block" || name == "Obstacle" || name == "Single";
+        }
+        EXPECT_GE(passes, 2);
+        EXPECT_LE(passes, 5);
+        world.Destroy(&made->Owner());
+        world.Frame(1 / 60.f);
+    }
+    EXPECT_EQ(drawn["Pickups"], 0);
+    ASSERT_GT(fills, 1000);
+    const float share[] = {static_cast<float>(drawn["Block"]) / static_cast<float>(fills),
+                           static_cast<float>(drawn["Obstacle"]) / static_cast<float>(fills),
+                           static_cast<float>(drawn["Single"]) / static_cast<float>(fills)};
+    EXPECT_NEAR(share[0], 0.3f, 0.04f);
+    EXPECT_NEAR(share[1], 0.3f, 0.04f);
+    EXPECT_NEAR(share[2], 0.4f, 0.04f);
+}
 
 TEST_F(GeneratorFixture, SingleElementsCountEightPlusTheElementDistance) {
     GroupElement* shortGroup = Group("Short", {0, 3});
