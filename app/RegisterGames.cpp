@@ -7,6 +7,7 @@
 #include "screens/Register.h"
 #include "services/Register.h"
 #include "stiltano/Register.h"
+#include "stiltano/tools/LevelInspect.h"
 #include "tools/Register.h"
 #include "track/Register.h"
 
@@ -22,7 +23,11 @@ void RegisterGames() {
     screens::RegisterComponents();
     Jellomo::RegisterGame();
     Stiltano::RegisterGame();
-    Jellomo::RegisterLevelInspector();
+    // Each game inspects its own levels.
+    engine::app::SetLevelInspector([](std::string_view game, std::string_view resource, std::ostream& out, std::ostream& err) {
+        if (game == Stiltano::kGameName) return Stiltano::InspectLevel(resource, out, err);
+        return Jellomo::InspectLevel(game, resource, out, err);
+    });
     Jellomo::RegisterLevelGenerator();
     engine::app::SetDemo({"demo", "Demo", {}});
 }

@@ -39,7 +39,7 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
 
 }  // namespace
 
-void RegisterGame() { engine::app::RegisterGame({"blob", "MainJM", Configure}); }
+void RegisterGame() { engine::app::RegisterGame({"blob", "MainJM", Configure, true}); }
 
 engine::app::ReportJson RunReport(engine::World&) {
     const Gameplay* game = Gameplay::Instance();

@@ -2,6 +2,7 @@
 
 #include "framework/ProfileReport.h"
 
+#include "stiltano/AutoPlay.h"
 #include "stiltano/FinishLine.h"
 #include "stiltano/Gameplay.h"
 #include "stiltano/Items.h"
@@ -11,6 +12,7 @@
 #include "framework/Stiltano.h"
 
 #include "engine/core/Registry.h"
+#include "engine/platform/Platform.h"
 
 #include <cmath>
 
@@ -26,6 +28,13 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
     stiltWorld = &world;
     engine::app::AddRunReport("stilt", StiltReport);
     engine::app::AddRunReport("profile", framework::ProfileReport<framework::StiltGame>);
+    if (options.autoplay) {
+        engine::SceneObject* bot = world.CreateObject("AutoPlay");
+        world.MarkPersistent(*bot);
+        auto* autoplay = bot->AddComponent<AutoPlay>();
+        // Unattended (headless) runs end with the run.
+        autoplay->quitWhenOver = engine::platform::CurrentRunMode() == engine::platform::RunMode::Headless;
+    }
     if (!options.level) return true;
     if (*options.level < 1) {
         if (error) *error = "--level counts from 1";
@@ -66,11 +75,12 @@ void RegisterComponents() {
     r.Add<HudLevel>();
     r.Add<PhysicsLayers>();
     r.Add<Boot>();
+    r.Add<AutoPlay>();
 }
 
 void RegisterGame() {
     RegisterComponents();
-    engine::app::RegisterGame({kGameName, kBootScene, Configure});
+    engine::app::RegisterGame({kGameName, kBootScene, Configure, true});
 }
 
 engine::app::ReportJson StiltReport(engine::World& world) {

@@ -181,9 +181,11 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     generate->add_option("FIRST", first)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
     generate->add_option("LAST", last)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
     generate->add_option("--seed", generateSeed, "Seed of the random source (default 1)");
+    std::string generateGame;
+    generate->add_option("--game", generateGame, "The game whose levels are built (default: the blob game's generator)");
     generate->callback([&] {
         run = [&] {
-            const LevelGenerator& generator = GetLevelGenerator();
+            const LevelGenerator& generator = generateGame.empty() ? GetLevelGenerator() : GetLevelGenerator(generateGame);
             return generator ? generator(first, last, generateSeed, out, err) : NotAvailable("level generate", err);
         };
     });

@@ -34,6 +34,11 @@ LevelGenerator& GeneratorSlot() {
     return generator;
 }
 
+std::vector<std::pair<std::string, LevelGenerator>>& GameGenerators() {
+    static std::vector<std::pair<std::string, LevelGenerator>> generators;
+    return generators;
+}
+
 std::optional<GameEntry>& DemoSlot() {
     static std::optional<GameEntry> demo;
     return demo;
@@ -115,6 +120,19 @@ void SetLevelInspector(LevelInspector inspector) { InspectorSlot() = std::move(i
 const LevelInspector& GetLevelInspector() { return InspectorSlot(); }
 void SetLevelGenerator(LevelGenerator generator) { GeneratorSlot() = std::move(generator); }
 const LevelGenerator& GetLevelGenerator() { return GeneratorSlot(); }
+
+void SetLevelGenerator(std::string_view game, LevelGenerator generator) {
+    auto& list = GameGenerators();
+    std::erase_if(list, [&](const auto& entry) { return entry.first == game; });
+    if (generator) list.emplace_back(std::string(game), std::move(generator));
+}
+
+const LevelGenerator& GetLevelGenerator(std::string_view game) {
+    static const LevelGenerator none;
+    for (const auto& [name, generator] : GameGenerators())
+        if (name == game) return generator;
+    return none;
+}
 
 void SetDemo(GameEntry demo) { DemoSlot() = std::move(demo); }
 const GameEntry* GetDemo() { return DemoSlot() ? &*DemoSlot() : nullptr; }

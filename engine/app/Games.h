@@ -21,6 +21,8 @@ struct GameEntry {
     // Runs on the new world before the boot scene loads (reads --level, --autoplay...).
     // Returning false refuses the run; *error says why.
     std::function<bool(World& world, const PlayOptions& options, std::string* error)> configure;
+    // The game has a bot for --autoplay; without one the option is refused.
+    bool hasBot = false;
 };
 
 // Adding a name again replaces the entry.
@@ -51,6 +53,9 @@ const LevelInspector& GetLevelInspector();
 using LevelGenerator = std::function<int(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err)>;
 void SetLevelGenerator(LevelGenerator generator);
 const LevelGenerator& GetLevelGenerator();
+// `twinrun level generate --game <game> ...`: one game's own generator, apart from the one above.
+void SetLevelGenerator(std::string_view game, LevelGenerator generator);
+const LevelGenerator& GetLevelGenerator(std::string_view game);
 
 // `twinrun demo`: played like a game through the same main loop.
 void SetDemo(GameEntry demo);

@@ -21,6 +21,10 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 }
 
 int PlayGame(const GameEntry* game, const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.autoplay && !(game && game->hasBot)) {
+        err << "twinrun: --autoplay: the " << (game ? game->name : std::string("chosen")) << " game has no bot to play it\n";
+        return 2;
+    }
     ConfigureLog(options);
     if (!options.headless) {
         if (DisplayAvailable()) {

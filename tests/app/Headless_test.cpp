@@ -301,3 +301,23 @@ TEST(ScreenSizes, ParseWidthByHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game without a bot refuses --autoplay before anything runs; one with a bot plays.
+TEST_F(HeadlessRun, AutoplayNeedsAGameWithABot) {
+    const auto refused = Play({"--game", "test", "--autoplay", "--frames", "3"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err, "twinrun: --autoplay: the test game has no bot to play it\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(gRun.draws.empty());
+
+    GameEntry withBot = TestGame();
+    withBot.hasBot = true;
+    RegisterGame(std::move(withBot));
+    const auto played = Play({"--game", "test", "--autoplay", "--frames", "3"});
+    EXPECT_EQ(played.code, 0) << played.err;
+    EXPECT_EQ(played.Report()["frames"], 3);
+}
+
+}  // namespace
