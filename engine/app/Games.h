@@ -4,7 +4,7 @@
 #include "engine/app/PlayOptions.h"
 #include "engine/core/World.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>

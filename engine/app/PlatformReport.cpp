@@ -1,4 +1,5 @@
 #include "engine/app/PlatformReport.h"
+#include "engine/storage/Json.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/platform/Ads.h"

@@ -1,4 +1,5 @@
 #include "engine/app/Play.h"
+#include "engine/storage/Json.h"
 
 #include "engine/app/SdlPlatform.h"
 #include "engine/app/Session.h"

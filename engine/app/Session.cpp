@@ -1,4 +1,5 @@
 #include "engine/app/Session.h"
+#include "engine/storage/Json.h"
 
 #include "engine/app/PlatformReport.h"
 #include "engine/app/RegisterAll.h"

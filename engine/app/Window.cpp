@@ -5,6 +5,7 @@
 #include "engine/app/WindowEvents.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Json.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

@@ -6,7 +6,7 @@
 // then built. The result is built silently and gets its first notices only once every setting and
 // reference is in place.
 #include "engine/math/Math.h"
-#include "engine/storage/Json.h"
+#include "engine/storage/JsonText.h"
 
 #include <string_view>
 

@@ -1,18 +1,17 @@
 #pragma once
 // A template: the parsed object tree of content/resources/<path>.json, kept by Resources.
-#include "engine/storage/Json.h"
+#include "engine/storage/JsonText.h"
 
 #include <memory>
 #include <string>
-#include <utility>
 
 namespace engine::assets {
 
 class Prefab {
 public:
     // tree is one object node whose shape has been checked (see CheckObjectTree).
-    Prefab(std::string resourcePath, std::string file, JsonNode tree)
-        : resourcePath_(std::move(resourcePath)), file_(std::move(file)), tree_(std::make_shared<const JsonNode>(std::move(tree))) {}
+    Prefab(std::string resourcePath, std::string file, JsonNode tree);
+    ~Prefab();
 
     const std::string& ResourcePath() const { return resourcePath_; }
     // The file it came from, for messages.

@@ -1,14 +1,21 @@
 #include "engine/assets/Resources.h"
 
 #include "engine/assets/Builder.h"
+#include "engine/assets/JsonFile.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Json.h"
 
 #include <fstream>
 #include <iterator>
 #include <map>
 
 namespace engine::assets {
+
+Prefab::Prefab(std::string resourcePath, std::string file, JsonNode tree)
+    : resourcePath_(std::move(resourcePath)), file_(std::move(file)), tree_(std::make_shared<const JsonNode>(std::move(tree))) {}
+Prefab::~Prefab() = default;
+
 namespace {
 
 template <class V>
@@ -93,6 +100,15 @@ const JsonNode* Resources::LoadDataObject(std::string_view path) {
         return nullptr;
     }
     return data;
+}
+
+bool Resources::LoadDataInto(std::string_view path, void* record, json::detail::ReflectFn reflect) {
+    const JsonNode* data = LoadDataObject(path);
+    if (!data) return false;
+    JsonReader reader(*data);
+    reflect(record, reader);
+    if (!reader.Errors().empty()) ReportDataFaults(path, reader.Errors());
+    return true;
 }
 
 void Resources::ReportDataFaults(std::string_view path, std::string_view errors) {

@@ -3,7 +3,6 @@
 // once and kept. A missing resource gives nothing, silently (callers say what it means to them);
 // a malformed one is reported with its file and the place of the fault, and gives nothing.
 #include "engine/assets/Image.h"
-#include "engine/assets/JsonFile.h"
 #include "engine/assets/Prefab.h"
 
 #include <memory>
@@ -23,7 +22,9 @@ struct Resources {
     static const JsonNode* LoadJson(std::string_view path);
     // Reads the data asset at <path>.json (an object) into out: missing keys keep their values;
     // wrongly typed fields are reported and keep theirs. False when missing or malformed.
-    template <class T> static bool LoadData(std::string_view path, T& out);
+    template <class T> static bool LoadData(std::string_view path, T& out) {
+        return LoadDataInto(path, &out, &json::detail::ReflectRecord<T>);
+    }
     // The image at <path>.png as RGBA8.
     static std::shared_ptr<const Image> LoadImage(std::string_view path);
 
@@ -34,17 +35,8 @@ struct Resources {
 
 private:
     static const JsonNode* LoadDataObject(std::string_view path);
+    static bool LoadDataInto(std::string_view path, void* record, json::detail::ReflectFn reflect);
     static void ReportDataFaults(std::string_view path, std::string_view errors);
 };
-
-template <class T>
-bool Resources::LoadData(std::string_view path, T& out) {
-    const JsonNode* data = LoadDataObject(path);
-    if (!data) return false;
-    JsonReader reader(*data);
-    out.Reflect(reader);
-    if (!reader.Errors().empty()) ReportDataFaults(path, reader.Errors());
-    return true;
-}
 
 }  // namespace engine::assets

@@ -85,7 +85,7 @@ void ReportSettingsFault(const std::filesystem::path& file, std::string_view wha
 
 }  // namespace engine::platform
 
-#include "engine/storage/Json.h"
+#include "engine/storage/JsonText.h"
 
 template <class T>
 bool engine::platform::ReadSettings(const std::filesystem::path& file, T& record) {

@@ -131,6 +131,24 @@ bool ParseObject(std::string_view text, JsonNode& out, std::string* error) {
     return true;
 }
 
+namespace detail {
+
+std::string RecordText(void* record, ReflectFn reflect) {
+    JsonWriter writer;
+    reflect(record, writer);
+    return writer.Text();
+}
+
+bool RecordFromText(std::string_view text, void* record, ReflectFn reflect, std::string* error) {
+    JsonNode root;
+    if (!ParseObject(text, root, error)) return false;
+    JsonReader reader(root);
+    reflect(record, reader);
+    if (error) *error = reader.Errors();
+    return true;
+}
+
+}  // namespace detail
 }  // namespace json
 
 // ---- writing ----

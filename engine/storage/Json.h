@@ -14,6 +14,7 @@
 // references and whole scene files, working on the nodes directly.
 #include "engine/core/JsonParse.h"
 #include "engine/core/Reflect.h"
+#include "engine/storage/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +26,8 @@
 
 namespace engine {
 
-using JsonNode = nlohmann::ordered_json;
-
 namespace json {
 
-// The shortest text that reads back to exactly this float, with ".0" added to whole values;
-// "null" for infinities and NaN, which JSON cannot hold.
-std::string FloatText(float value);
 // Compact text of a node. Numbers stored as doubles that are exact 32-bit floats print as floats.
 std::string Dump(const JsonNode& node);
 // As Parse (engine/core/JsonParse.h), and the value must be an object.
@@ -142,28 +138,4 @@ private:
     std::string errors_;
 };
 
-namespace json {
-
-// Compact text of a record, keys in declared order.
-template <class T>
-std::string ToText(T& record) {
-    JsonWriter writer;
-    record.Reflect(writer);
-    return writer.Text();
-}
-
-// Reads a record from text. Text that is not a JSON object returns false with the position of the
-// fault in error and leaves the record untouched. Otherwise returns true; fields that could not be
-// read keep their values and are listed in error (left empty when every field was read).
-template <class T>
-bool FromText(std::string_view text, T& record, std::string* error = nullptr) {
-    JsonNode root;
-    if (!ParseObject(text, root, error)) return false;
-    JsonReader reader(root);
-    record.Reflect(reader);
-    if (error) *error = reader.Errors();
-    return true;
-}
-
-}  // namespace json
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Runs `twinrun` commands in-process against a fresh preferences file.
 #include "engine/app/Cli.h"
 #include "engine/app/Games.h"
+#include "engine/storage/Json.h"
 
 #include <gtest/gtest.h>
 

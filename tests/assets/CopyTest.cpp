@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "engine/storage/Json.h"
 
 #include "engine/assets/Instantiate.h"
 

@@ -2,6 +2,7 @@
 // A world holding a blob run built in code: the controller, a character with its head, camera
 // target and six-part body, the follow camera, the finish stage, the HUD pieces and a level
 // template of straight test parts. Preferences go to a temporary file; content is the real one.
+#include "engine/storage/Json.h"
 #include "jellomo/Blob.h"
 #include "jellomo/Character.h"
 #include "jellomo/Gameplay.h"

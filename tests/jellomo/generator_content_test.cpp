@@ -7,6 +7,7 @@
 
 #include "engine/app/Cli.h"
 #include "engine/app/Games.h"
+#include "engine/storage/Json.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"

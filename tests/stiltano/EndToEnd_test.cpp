@@ -12,6 +12,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Screen.h"
+#include "engine/storage/Json.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "framework/Singleton.h"
 
 #include "engine/app/Games.h"
+#include "engine/storage/Json.h"
 #include "engine/app/Play.h"
 #include "engine/assets/Resources.h"
 
