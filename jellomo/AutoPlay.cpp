@@ -58,27 +58,43 @@ void AutoPlay::CollectTargets(::Level& level) {
     targets_.reserve(colliders.size());
     for (engine::Collider* c : colliders)
         if (Element* e = c->Owner().GetComponentInParent<Element>()) targets_.push_back({c, e});
+    ahead_.clear();
+    ahead_.reserve(targets_.size());
 }
 
-float AutoPlay::LaneScore(float x, float currentX) const {
+void AutoPlay::GatherAhead() {
+    ahead_.clear();
     const Gameplay* game = Gameplay::Instance();
     const Jellomo::Character* character = game ? game->Character() : nullptr;
-    if (!character) return 0;
-    const engine::Transform& frame = character->GetTransform();
+    if (!character) return;
+    const engine::Mat4 toCharacter = character->GetTransform().WorldToLocal();
     const float body = BODY_HALF_WIDTH * (character->Blob() ? character->Blob()->Size() : 1.f);
-    float score = -0.05f * std::fabs(x - currentX);
     for (const Target& t : targets_) {
         const engine::Collider* collider = t.collider.Get();
         const Element* element = t.element.Get();
         if (!collider || !element || !collider->IsInPhysics()) continue;
-        const engine::Vec3 p = frame.InverseTransformPoint(collider->ShapePosition());
+        const engine::Transform& where = collider->GetTransform();
+        const engine::ColliderShape shape = collider->Shape();
+        const engine::Vec3 center = where.Position() + where.Rotation() * shape.center;
+        const engine::Vec3 p(toCharacter * engine::Vec4(center, 1));
         if (p.z < -0.5f || p.z > LOOK_AHEAD) continue;
-        if (std::fabs(x - p.x) >= HalfWidth(collider->Shape()) + body) continue;
-        const float weight = 1 / (1 + 0.15f * std::max(p.z, 0.f));
         const int worth = Worth(*element);
-        score += worth > 0 ? weight : worth < 0 ? -4 * weight : 0;
+        if (worth == 0) continue;
+        const float weight = 1 / (1 + 0.15f * std::max(p.z, 0.f));
+        ahead_.push_back({p.x, HalfWidth(shape) + body, worth > 0 ? weight : -4 * weight});
     }
+}
+
+float AutoPlay::ScoreLane(float x, float currentX) const {
+    float score = -0.05f * std::fabs(x - currentX);
+    for (const Ahead& a : ahead_)
+        if (std::fabs(x - a.x) < a.reach) score += a.value;
     return score;
+}
+
+float AutoPlay::LaneScore(float x, float currentX) {
+    GatherAhead();
+    return ScoreLane(x, currentX);
 }
 
 void AutoPlay::Steer(Gameplay& game) {
@@ -90,8 +106,9 @@ void AutoPlay::Steer(Gameplay& game) {
 
     const float current = character->Head()->LocalPosition().x;
     float best = current, bestScore = -1e9f;
+    GatherAhead();
     for (float x = -ROAD_LIMIT; x <= ROAD_LIMIT + 1e-4f; x += LANE_STEP) {
-        const float s = LaneScore(x, current);
+        const float s = ScoreLane(x, current);
         if (s > bestScore) bestScore = s, best = x;
     }
     const float y = engine::Screen::Height() * 0.3f;

@@ -34,14 +34,23 @@ public:
     }
 
     // How much the bot wants the head at lateral offset x (in the character's frame).
-    float LaneScore(float x, float currentX) const;
+    float LaneScore(float x, float currentX);
 
 private:
     struct Target {
         engine::Ref<engine::Collider> collider;
         engine::Ref<Element> element;
     };
+    // A target within reach this frame, in the character's frame.
+    struct Ahead {
+        float x;       // lateral offset
+        float reach;   // how near a lane must come to touch it
+        float value;   // what touching it is worth, nearer ones more
+    };
     void CollectTargets(::Level& level);
+    // Fills ahead_ from the targets: once a frame, shared by every lane.
+    void GatherAhead();
+    float ScoreLane(float x, float currentX) const;
     void Steer(Gameplay& game);
     void Release();
     void Send(int kind, engine::Vec2 position);
@@ -49,6 +58,7 @@ private:
     static int Worth(const Element& element);
 
     std::vector<Target> targets_;
+    std::vector<Ahead> ahead_;
     engine::Ref<::Level> level_;
     int initFrames_ = 0;
     int overFrames_ = 0;

@@ -57,7 +57,10 @@ int RunHeadless(const GameEntry* game, const PlayOptions& options, std::ostream&
         err << "twinrun: " << error << '\n';
         return 2;
     }
-    while (!session->Done()) session->RunFrame(static_cast<float>(kHeadlessFrameTime));
+    while (!session->Done()) {
+        session->RunFrame(static_cast<float>(kHeadlessFrameTime));
+        if (context) context->FinishFrame();
+    }
 
     if (context) session->TakeScreenshot(options.screenshotFile, err);
     const int code = session->ExitCode();

@@ -58,6 +58,8 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
     return c;
 }
 
+void OffscreenContext::FinishFrame() { glFinish(); }
+
 OffscreenContext::~OffscreenContext() {
     if (context_) {
         SetContextCurrent(false);

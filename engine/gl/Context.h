@@ -30,6 +30,9 @@ public:
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
+    // Waits until the GL has done every command given so far, so queued frames don't pile up.
+    void FinishFrame();
+
     int Width() const { return width_; }
     int Height() const { return height_; }
 

@@ -1,0 +1,99 @@
+// Whole real levels of both games, headless: microseconds and heap allocations (counted at malloc)
+// per play frame. The blob game runs with its bot, and again without it, replaying the input the bot
+// gave (the same run, frame for frame, without the bot's own work).
+#include "support/LevelRun.h"
+
+#include "jellomo/AutoPlay.h"
+
+#include "engine/core/Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The bot's input as a script: the start tap and the pointer's state after every frame.
+struct InputRecorder {
+    std::string script;
+    bool held = false;
+    engine::Vec2 position{0, 0};
+    bool initSeen = false, tapped = false;
+
+    void After(engine::app::Session& session) {
+        const long long frame = session.Frames();
+        const Jellomo::Gameplay* game = Jellomo::Gameplay::Instance();
+        if (game && game->StateManager().IsIn(Jellomo::Gameplay::GameState::Init)) initSeen = true;
+        if (game && initSeen && !tapped && game->IsPlaying()) {
+            tapped = true;
+            script += std::to_string(frame) + " tap " + std::string(Jellomo::AutoPlay::START_CONTROL) + "\n";
+        }
+        const auto& input = engine::Input::State();
+        const engine::Vec2 p = input.PointerPosition();
+        char line[96];
+        if (input.PointerHeld() && !held) {
+            std::snprintf(line, sizeof line, "%lld down %.9g %.9g\n", frame, p.x, p.y);
+            script += line;
+        } else if (input.PointerHeld() && p != position) {
+            std::snprintf(line, sizeof line, "%lld move %.9g %.9g\n", frame, p.x, p.y);
+            script += line;
+        } else if (!input.PointerHeld() && held) {
+            script += std::to_string(frame) + " up\n";
+        }
+        held = input.PointerHeld();
+        position = p;
+    }
+};
+
+void Report(benchmark::State& state, const levelrun::Result& r) {
+    state.SetIterationTime(r.playSeconds);
+    const double frames = static_cast<double>(r.playFrames > 0 ? r.playFrames : 1);
+    state.counters["us_per_frame"] = r.playSeconds * 1e6 / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(r.playAllocations) / frames;
+    state.counters["allocs"] = static_cast<double>(r.playAllocations);
+    state.counters["worst_frame_allocs"] = static_cast<double>(r.worstFrameAllocations);
+    state.counters["play_frames"] = static_cast<double>(r.playFrames);
+    if (!r.started) state.SkipWithError("the run never reached play");
+}
+
+void BM_BlobLevel(benchmark::State& state) {
+    engine::log::SetPrinting(false);
+    const int level = static_cast<int>(state.range(0));
+    const bool bot = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        levelrun::Result r;
+        if (bot) {
+            r = levelrun::Run({"blob", level, true, {}, 0});
+        } else {
+            InputRecorder recorder;
+            const levelrun::Result played = levelrun::Run({"blob", level, true, {}, 0}, [&](engine::app::Session& s) { recorder.After(s); });
+            r = levelrun::Run({"blob", level, false, recorder.script, static_cast<double>(played.frames) / 60.0});
+            if (r.report.substr(r.report.find("\"blob\"")) != played.report.substr(played.report.find("\"blob\"")))
+                state.SkipWithError("the replayed run ended differently from the bot's");
+        }
+        state.ResumeTiming();
+        Report(state, r);
+    }
+}
+BENCHMARK(BM_BlobLevel)
+    ->ArgNames({"level", "bot"})
+    ->ArgsProduct({{1, 30, 60}, {1, 0}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StiltLevel(benchmark::State& state) {
+    engine::log::SetPrinting(false);
+    const int level = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const levelrun::Result r = levelrun::Run({"stilt", level, false, levelrun::StiltSteer(120), 25});
+        Report(state, r);
+    }
+}
+BENCHMARK(BM_StiltLevel)->ArgName("level")->DenseRange(1, 3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
