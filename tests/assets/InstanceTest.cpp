@@ -4,6 +4,7 @@
 
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/ObjectPath.h"
+#include "engine/storage/Json.h"
 
 #include <gmock/gmock.h>
 
