@@ -14,6 +14,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Json.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 
