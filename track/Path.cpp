@@ -67,10 +67,10 @@ struct SampleVectors {
 };
 
 // Adds a group's distances to walked when none of the sums reaches the spacing, exactly as adding
-// them one at a time would: while walked stays within one binade [2^e, 2^(e+1)), each float sum
-// rounds to a whole number of that binade's units, so every step adds its distance rounded to units
-// (no exact halves, which round by the sum's last bit) and the group adds their sum in integers.
-// False, leaving walked alone, when that can't be shown; the caller then walks the group one by one.
+// them one at a time would: while walked stays within one binade [2^e, 2^(e+1)), each float sum is a
+// whole number of that binade's units, so every step adds its distance rounded to units (an exact
+// half rounding so that the sum's last bit is even) and the group adds them in integers. False,
+// leaving walked alone, when the sums leave the binade; the caller then walks the group one by one.
 bool AddGroupInUnits(const SampleVectors& group, float spacing, float& walked) {
     const auto bits = std::bit_cast<std::uint32_t>(walked);
     const int exponent = static_cast<int>(bits >> 23);  // biased; walked >= 0
@@ -80,18 +80,32 @@ bool AddGroupInUnits(const SampleVectors& group, float spacing, float& walked) {
     const __m128 scale = _mm_set1_ps(perUnit), limit = _mm_set1_ps(16777216.f), half = _mm_set1_ps(0.5f);
     const __m128 sign = _mm_set1_ps(-0.f);
     __m128i units = _mm_setzero_si128();
-    __m128 bad = _mm_setzero_ps();
-    for (const __m128& d : group.distance) {
-        const __m128 y = _mm_mul_ps(d, scale);  // exact: a power of two
-        const __m128i r = _mm_cvtps_epi32(y);    // to nearest, halves to even
+    __m128 big = _mm_setzero_ps(), halves = _mm_setzero_ps();
+    alignas(16) float scaled[kLanes * kGroup];
+    for (int g = 0; g < kGroup; ++g) {
+        const __m128 y = _mm_mul_ps(group.distance[g], scale);  // exact: a power of two
+        const __m128i r = _mm_cvtps_epi32(y);                    // to nearest, halves to even
         const __m128 off = _mm_andnot_ps(sign, _mm_sub_ps(_mm_cvtepi32_ps(r), y));
-        bad = _mm_or_ps(bad, _mm_or_ps(_mm_cmpge_ps(y, limit), _mm_cmpeq_ps(off, half)));
+        big = _mm_or_ps(big, _mm_cmpge_ps(y, limit));
+        halves = _mm_or_ps(halves, _mm_cmpeq_ps(off, half));
         units = _mm_add_epi32(units, r);
+        _mm_store_ps(scaled + g * kLanes, y);
     }
-    if (_mm_movemask_ps(bad) != 0) return false;
-    alignas(16) std::int32_t lanes[kLanes];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), units);
-    const std::int64_t total = static_cast<std::int64_t>(walked * perUnit) + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    if (_mm_movemask_ps(big) != 0) return false;
+    std::int64_t total = static_cast<std::int64_t>(walked * perUnit);
+    if (_mm_movemask_ps(halves) == 0) {
+        alignas(16) std::int32_t lanes[kLanes];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), units);
+        total += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    } else {
+        // An exact half goes to the even sum, so these steps depend on the sum so far.
+        for (const float y : scaled) {
+            const auto whole = static_cast<std::int64_t>(y);
+            const float rest = y - static_cast<float>(whole);
+            total += whole;
+            if (rest > 0.5f || (rest == 0.5f && (total & 1) != 0)) ++total;
+        }
+    }
     if (total >= (1 << 24)) return false;  // the sums leave the binade
     const float sum = static_cast<float>(total) * unit;
     if (sum >= spacing) return false;

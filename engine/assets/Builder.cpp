@@ -467,7 +467,8 @@ void Builder::AddComponents(const JsonNode& node, std::string_view key, SceneObj
 void Builder::ReadSettings(const Pending& pending) {
     SettingsReader reader(*pending.entry, *pending.file);
     pending.component->Reflect(reader);
-    ReportFaults(pending.file->source, pending.objectPath + ": " + std::string(pending.component->TypeName()), reader.Errors());
+    if (!reader.Errors().empty())
+        ReportFaults(pending.file->source, pending.objectPath + ": " + std::string(pending.component->TypeName()), reader.Errors());
     if (pending.isOverride) ReportUnknownSettings(pending);
 }
 
