@@ -261,3 +261,24 @@ TEST_F(RoadPieceTest, DirectionQuerySamplesAheadAndFollowsTheSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoadPieceTest, ElementsStandOnTheCentreLineFacingAlongIt) {
+    auto* piece = MakePiece<GroupPath>({{0, 0, 0}, {0, 0, 10}, {10, 2, 20}});
+    piece->GetTransform().SetRotation(math::Euler({0, -40, 0}));
+    auto* straight = Under<BlobMarker>(piece, 4, "Straight");
+    auto* corner = Under<BlobMarker>(piece, 11, "Corner");
+    auto* beyond = Under<BlobMarker>(piece, 500, "Beyond");
+    piece->Init();
+    for (BlobMarker* e : {straight, corner, beyond}) {
+        const float t = std::min(e->Position() / piece->Length(), 1.f);
+        ExpectNear(e->GetTransform().Position(), piece->GetPointAtTime(t));
+        EXPECT_LT(math::Angle(e->GetTransform().Rotation(), piece->GetDirectionAtTime(t)), 0.01f) << e->Owner().Name();
+    }
+    // On the first straight the element faces the piece's forward, turned with the piece.
+    ExpectNear(straight->GetTransform().Rotation() * math::kForward, math::Euler({0, -40, 0}) * math::kForward);
+    EXPECT_GT(math::Angle(corner->GetTransform().Rotation(), straight->GetTransform().Rotation()), 5.f);
+}
+
+}  // namespace
