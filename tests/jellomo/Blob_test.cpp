@@ -1,6 +1,8 @@
 #include "support/CaseNames.h"
 #include "Fixture.h"
 
+#include "jellomo/elements/GateElement.h"
+
 #include "engine/core/Log.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -220,6 +222,66 @@ TEST_F(BlobTest, BodyPartsHandHitsToElementsOnlyWhileAliveAndPlaying) {
     EXPECT_EQ(element->hits, 2);
 }
 
+// The bubble's material goes to the burst effect's shell, to every shown pickup and to every gate,
+// shown or not.
+TEST_F(BlobTest, TheBubbleMaterialDressesTheBurstShellPickupsAndGates) {
+    SceneObject* burst = world.CreateObject("Burst");
+    burst->SetActive(false);
+    burst->AddComponent<ParticleSystem>();
+    auto* shell = Child(*burst, "Shell")->AddComponent<MeshRenderer>();
+    blob->explodeFX = burst;
+    auto pickup = [&](const std::string& name, bool shown) {
+        SceneObject* o = Child(gameplay->Owner(), name);
+        auto* element = o->AddComponent<Jellomo::BlobElement>();
+        element->render = Child(*o, "Model")->AddComponent<MeshRenderer>();
+        o->SetActive(shown);
+        return element->render.Get();
+    };
+    Renderer* shownPickup = pickup("Pickup", true);
+    Renderer* hiddenPickup = pickup("HiddenPickup", false);
+    SceneObject* gateObject = Child(gameplay->Owner(), "Gate");
+    auto* gate = gateObject->AddComponent<Jellomo::GateElement>();
+    gate->render = Child(*gateObject, "Model")->AddComponent<MeshRenderer>();
+    gateObject->SetActive(false);
+    const std::shared_ptr<Material> hiddenBefore = hiddenPickup->SharedMaterial();
+    blob->BubbleModel()->GetComponent<Renderer>()->SetSharedMaterial(std::make_shared<Material>(Color{0.5f, 0.8f, 1, 0.6f}));
+
+    blob->Init();
+    const std::shared_ptr<Material>& bubble = blob->BubbleModel()->GetComponent<Renderer>()->SharedMaterial();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(shell->SharedMaterial(), bubble);
+    EXPECT_EQ(shownPickup->SharedMaterial(), bubble);
+    EXPECT_EQ(gate->render->SharedMaterial(), bubble);
+    EXPECT_EQ(hiddenPickup->SharedMaterial(), hiddenBefore);
+}
+
+struct LayerCase {
+    int layer;
+    bool delivered;
+};
+struct HitLayerTest : BlobTest, ::testing::WithParamInterface<LayerCase> {};
+
+// Only the element layers (pickups and gates on 10, obstacles on 11) hand hits to the body.
+TEST_P(HitLayerTest, DeliversHitsOnlyFromTheElementLayers) {
+    const LayerCase c = GetParam();
+    SceneObject* o = world.CreateObject("Element");
+    o->SetLayer(c.layer);
+    auto* element = o->AddComponent<CountingElement>();
+    auto* collider = o->AddComponent<BoxCollider>();
+    Part(BlobType::Body)->OnTriggerEnter(*collider);
+    EXPECT_EQ(element->hits, c.delivered ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Layers, HitLayerTest,
+                         ::testing::Values(LayerCase{10, true}, LayerCase{11, true}, LayerCase{0, false},
+                                           LayerCase{9, false}, LayerCase{12, false}),
+                         CaseIndex());
+
+TEST_F(BlobTest, APickupPlaysItsSoundAtEightTenths) {
+    SceneObject* pickupObject = world.CreateObject("Pickup");
+    pickupObject->AddComponent<Jellomo::BlobElement>()->OnHit(*Part(BlobType::Body));
+    EXPECT_EQ(Volumes("DM-CGS-32"), std::vector<float>{0.8f});
+}
+
 TEST_F(BlobTest, TheWinTriggerStartsTheLandingForTheRunnerOnly) {
     SceneObject* triggerObject = world.CreateObject("WinTrigger");
     auto* trigger = triggerObject->AddComponent<Jellomo::WinTrigger>();
@@ -235,6 +297,23 @@ TEST_F(BlobTest, TheWinTriggerStartsTheLandingForTheRunnerOnly) {
     EXPECT_FALSE(triggerObject->ActiveSelf());
     EXPECT_TRUE(gameplay->Finished);
     EXPECT_TRUE(stage->Owner().ActiveSelf());
+}
+
+// The equipped skin's model replaces the built-in one: its parts, colour and bubble make the figure.
+TEST_F(BlobFixture, InitSwapsInTheEquippedSkin) {
+    Jellomo::ShopManager::Instance()->SetCurrentSkin("Mint");
+    NoFinishLine();
+    Build(MakeLevelTemplate({{1000, 10}}));
+    Jellomo::SkinModel* skin = blob->SkinModel();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetTransform().Parent(), &blob->GetTransform());
+    EXPECT_EQ(skin->mainColor, (Color{0.25f, 0.88f, 0.55f, 1}));
+    EXPECT_FALSE(blob->GetTransform().Find("Skin")->Owner().ActiveSelf());
+    ASSERT_EQ(blob->BlobMuscles().size(), 6u);
+    for (const auto& part : blob->BlobMuscles()) EXPECT_TRUE(part->GetTransform().IsChildOf(skin->GetTransform()));
+    EXPECT_EQ(blob->BubbleModel(), skin->bubble.Get());
+    EXPECT_FALSE(blob->BubbleModel()->ActiveSelf());
+    EXPECT_EQ(blob->Animator(), skin->Owner().GetComponent<Animator>());
 }
 
 }  // namespace

@@ -134,5 +134,27 @@ TEST_F(CharacterTest, TheCameraEasesOnlyWhileChasingIsOn) {
     EXPECT_NEAR(math::Angle(camera->GetTransform().Rotation(), math::Euler({0, 30, 0})), 0, 1e-2f);
 }
 
+// The rotation follows the target by smoothRotate × the smoothed frame time: 30 × 1/60, half the turn.
+TEST_F(CharacterTest, TheCameraTurnsPartWayTowardsTheTarget) {
+    Frame();
+    SceneObject* target = world.CreateObject("Target");
+    target->GetTransform().SetPose(camera->GetTransform().Position(), math::Euler({0, 40, 0}));
+    camera->offset = {0, 0, 0};
+    camera->smoothRotate = 30;
+    const Quat before = camera->GetTransform().Rotation();
+    camera->Chase(&target->GetTransform());
+    const Quat expected = math::Slerp(before, target->GetTransform().Rotation(), 0.5f);
+    EXPECT_NEAR(math::Angle(camera->GetTransform().Rotation(), expected), 0, 0.05f);
+    EXPECT_GT(math::Angle(camera->GetTransform().Rotation(), target->GetTransform().Rotation()), 5);
+    camera->smoothRotate = 120;  // the factor is clamped to 1
+    camera->Chase(&target->GetTransform());
+    EXPECT_NEAR(math::Angle(camera->GetTransform().Rotation(), target->GetTransform().Rotation()), 0, 0.05f);
+}
+
+TEST_F(CharacterTest, AJumpPlaysItsSoundAtSixTenths) {
+    character->Jump();
+    EXPECT_EQ(Volumes("DM-CGS-47"), std::vector<float>{0.6f});
+}
+
 }  // namespace
 }  // namespace jmtest

@@ -28,6 +28,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <unistd.h>
 
 namespace jmtest {
@@ -179,6 +181,7 @@ struct BlobFixture : ::testing::Test {
 
         SceneObject* bar = Child(*root, "ProgressBar");
         arrow = Child(*bar, "Arrow")->AddComponent<ui::RectTransform>();
+        levelText = Child(*bar, "Level")->AddComponent<ui::Text>();
         SceneObject* keys = Child(*root, "Keys");
         keyGroup = keys->AddComponent<ui::CanvasGroup>();
         Child(*keys, "Icon");
@@ -190,6 +193,7 @@ struct BlobFixture : ::testing::Test {
         gameplay->finishStage = stage;
         gameplay->progressArrow = arrow;
         gameplay->keyGroup = keyGroup;
+        gameplay->levelProgressText = levelText;
         world.EndConstruction(*root);
     }
 
@@ -211,6 +215,16 @@ struct BlobFixture : ::testing::Test {
         return n;
     }
 
+    // Volumes of the plays of one sound, oldest first.
+    static std::vector<float> Volumes(std::string_view sound) {
+        std::vector<float> volumes;
+        const std::string path = "Sounds/" + std::string(sound);
+        for (const PlayRecord& r : Audio::PlayedLog())
+            if (r.Path() == path) volumes.push_back(r.volume);
+        return volumes;
+    }
+    bool SceneOpen(std::string_view name) const { return world.FindScene(name) != nullptr; }
+
     std::filesystem::path prefs;
     World world;
     Gameplay* gameplay = nullptr;
@@ -221,6 +235,7 @@ struct BlobFixture : ::testing::Test {
     FinishStage* stage = nullptr;
     ui::RectTransform* arrow = nullptr;
     ui::CanvasGroup* keyGroup = nullptr;
+    ui::Text* levelText = nullptr;
 };
 
 }  // namespace jmtest

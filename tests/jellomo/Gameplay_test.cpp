@@ -7,6 +7,7 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSettings.h"
 
@@ -47,6 +48,7 @@ TEST_F(GameplayTest, InitBuildsTheLevelBelowTheControllerAndWaitsOnTheHomeScreen
     EXPECT_FALSE(arrow->GetTransform().Parent()->Owner().ActiveSelf());
     EXPECT_FALSE(stage->Owner().ActiveSelf());
     EXPECT_EQ(camera->GetTransform().Position(), character->FlowCamera()->Position());
+    EXPECT_EQ(levelText->GetText(), "4");
 
     gameplay->Play();
     EXPECT_TRUE(InState(Gameplay::GameState::Play));
@@ -83,7 +85,7 @@ TEST_F(GameplayTest, TwoBoostsTwoSecondsApartEndWithTheFirst) {
     EXPECT_FLOAT_EQ(gameplay->Speed(), 17);
     Seconds(2);
     gameplay->SpeedUp();
-    EXPECT_EQ(Plays("DM-CGS-15"), 2);
+    EXPECT_EQ(Volumes("DM-CGS-15"), (std::vector<float>{1, 1}));
     Seconds(2.9f);
     EXPECT_FLOAT_EQ(gameplay->Speed(), 17);
     Seconds(0.2f);  // the first boost is over
@@ -130,6 +132,9 @@ TEST_F(GameplayTest, TheLandingCarriesTheRunnerOntoTheStageAndWins) {
     EXPECT_NEAR(math::Distance(stage->GetTransform().Position(), expectedStage), 0, 1e-4f);
     EXPECT_EQ(character->GetTransform().Parent(), &stage->GetTransform());
 
+    const float travelled = RunLevel()->GlobalTravelDistance();
+    Frames(3);
+    EXPECT_FLOAT_EQ(RunLevel()->GlobalTravelDistance(), travelled);  // the level no longer carries the runner
     character->GetTransform().SetPosition({0, 50, 0});
     gameplay->Land();  // a second landing does nothing
     EXPECT_NEAR(math::Distance(stage->GetTransform().Position(), expectedStage), 0, 1e-4f);
@@ -207,6 +212,111 @@ TEST_F(GameplayTest, ARunLostDuringTheLandingShowsNoWin) {
     EXPECT_FALSE(stage->FinishCamera->Owner().ActiveSelf());
     EXPECT_EQ(Haptics::Count(HapticKind::Success), 0);
     EXPECT_EQ(::Profile::Instance()->Level(), 1);
+}
+
+TEST_F(GameplayTest, TheHomeScreenOpensAtInitAndClosesAtPlayAndEitherEndOpensTheResult) {
+    NoFinishLine();
+    Build(MakeLevelTemplate({{1000, 10}}));
+    Frame();
+    EXPECT_TRUE(SceneOpen("HomeJM"));
+    EXPECT_FALSE(SceneOpen("ResultJM"));
+    gameplay->Play();
+    Frame();
+    EXPECT_FALSE(SceneOpen("HomeJM"));
+    gameplay->Lose();
+    EXPECT_EQ(AnimatorState(), "dead");
+    Frame();
+    EXPECT_TRUE(SceneOpen("ResultJM"));
+    EXPECT_EQ(Volumes("DM-CGS-44"), std::vector<float>{1});
+    EXPECT_EQ(Haptics::Count(HapticKind::Failure), 1);
+}
+
+TEST_F(GameplayTest, AWinOpensTheResultAndDrawsTheFogBackOverSixSeconds) {
+    Start();
+    auto& fog = RenderSettings::Current();
+    fog.fogStartDistance = 10;
+    fog.fogEndDistance = 20;
+    gameplay->Win();
+    Frame();
+    EXPECT_TRUE(SceneOpen("ResultJM"));
+    Frames(5);  // 0.1 s in: each step moves by the tween's value, still small
+    EXPECT_GT(fog.fogStartDistance, 12);
+    EXPECT_LT(fog.fogStartDistance, 21);
+    EXPECT_GT(fog.fogEndDistance, 22);
+    EXPECT_LT(fog.fogEndDistance, 45);
+    Seconds(6);
+    EXPECT_FLOAT_EQ(fog.fogStartDistance, 80);
+    EXPECT_FLOAT_EQ(fog.fogEndDistance, 150);
+}
+
+// The carry to the stage takes its distance over the speed of the moment: sqrt(10² + 35²) / 25.
+TEST_F(GameplayTest, TheLandingTakesItsDistanceOverTheCurrentSpeed) {
+    Start();
+    Frames(10);
+    gameplay->SetSpeed(25);
+    gameplay->Land();
+    const float duration = std::sqrt(10.f * 10 + 35 * 35) / 25;
+    Seconds(duration - 0.05f);
+    EXPECT_TRUE(InState(Gameplay::GameState::Play));
+    Seconds(0.1f);
+    EXPECT_TRUE(InState(Gameplay::GameState::Win));
+}
+
+// At half game speed the carry takes twice as long, but the camera switch comes after half the
+// duration of real time, when the runner is only a quarter of the way.
+TEST_F(GameplayTest, TheFinishCameraTakesOverAfterHalfTheLandingInRealTime) {
+    Start();
+    Frames(10);
+    Time::SetScale(0.5f);
+    gameplay->Land();
+    const float duration = std::sqrt(10.f * 10 + 35 * 35) / 10;
+    Seconds(duration * 0.5f - 0.05f);
+    EXPECT_TRUE(camera->Owner().ActiveSelf());
+    EXPECT_FALSE(stage->FinishCamera->Owner().ActiveSelf());
+    Seconds(0.1f);
+    EXPECT_FALSE(camera->Owner().ActiveSelf());
+    EXPECT_FALSE(camera->ChaseEnable);
+    EXPECT_TRUE(stage->FinishCamera->Owner().ActiveSelf());
+    EXPECT_TRUE(stage->FinishCamera->Enabled());
+    const float left = math::Magnitude(character->GetTransform().LocalPosition());
+    EXPECT_NEAR(left / std::sqrt(10.f * 10 + 35 * 35), 0.75f, 0.03f);
+}
+
+// Once the landing has begun the head returns to the centre in 0.5 s and no key or drag moves it.
+TEST_F(GameplayTest, TheLandingReturnsTheHeadToRestAndEndsSteering) {
+    Start();
+    Frames(10);
+    character->Head()->SetLocalPosition({2, 0.5f, 0});
+    character->Head()->SetLocalRotation(math::Euler({0, 0, 20}));
+    gameplay->Land();
+    InputEvent key;
+    key.kind = InputEvent::Kind::KeyDown;
+    key.key = Key::Left;
+    Input::State().Enqueue(key);
+    InputEvent press;
+    press.kind = InputEvent::Kind::PointerDown;
+    press.position = {100, 400};
+    Input::State().Enqueue(press);
+    Seconds(0.25f);
+    EXPECT_GT(character->Head()->LocalPosition().x, 0.1f);
+    Seconds(0.35f);
+    EXPECT_NEAR(character->Head()->LocalPosition().x, 0, 1e-5f);
+    EXPECT_NEAR(character->Head()->LocalPosition().y, 0, 1e-5f);
+    EXPECT_NEAR(math::Angle(character->Head()->LocalRotation(), math::kIdentity), 0, 1e-3f);
+    Seconds(0.5f);
+    EXPECT_NEAR(character->Head()->LocalPosition().x, 0, 1e-5f);
+}
+
+TEST_F(GameplayTest, TheStageFacesTheWayTheLastPartLeads) {
+    NoFinishLine();
+    Level* levelTemplate = MakeLevelTemplate({{1000, 10}});
+    levelTemplate->GetTransform().SetRotation(math::Euler({0, 90, 0}));
+    Build(levelTemplate);
+    gameplay->Play();
+    Frames(10);
+    gameplay->Land();
+    EXPECT_NEAR(math::Distance(stage->GetTransform().Forward(), {1, 0, 0}), 0, 1e-4f);
+    EXPECT_NEAR(math::Distance(stage->GetTransform().Up(), {0, 1, 0}), 0, 1e-4f);
 }
 
 struct SizeBonusCase {

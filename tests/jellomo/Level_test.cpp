@@ -122,7 +122,14 @@ TEST_F(LevelTest, AirLineFliesToTheNextPartAndHangsItsElementsAlongTheArc) {
     gameplay->Play();
     Frames(5, 0.1f);  // onto the air line
     EXPECT_EQ(RunLevel()->PartIndex(), 1);
-    EXPECT_EQ(Plays("DM-CGS-46"), 1);
+    EXPECT_EQ(Volumes("DM-CGS-46"), std::vector<float>{1});
+
+    // The runner faces the next part, wherever it stands.
+    const Vec3 toNext{3, -4, 20};
+    parts[2]->GetTransform().SetPosition(airT.Position() + toNext);
+    const Quat facing = math::LookRotation(math::Normalize(toNext), math::kUp);
+    for (float t : {0.f, 0.5f, 1.f}) EXPECT_NEAR(math::Angle(runAir->GetDirectionAtTime(t), facing), 0, 1e-2f) << t;
+    ExpectNear(runAir->GetPointAtTime(1), airT.Position() + toNext + Vec3(0, 3, 0));
 }
 
 struct FinishLineTest : BlobFixture {
@@ -173,7 +180,7 @@ TEST_F(LevelTest, TheFinishGatesStayHiddenUntilTheRunnerEntersTheCorridor) {
     ASSERT_EQ(RunLevel()->CurrentPart(), finish);
     for (std::size_t i = 0; i < gates.size(); ++i)
         EXPECT_EQ(gates[i]->Owner().ActiveInHierarchy(), static_cast<int>(i) < finish->Amount()) << i;
-    EXPECT_EQ(Plays("DM-CGS-46"), 1);
+    EXPECT_EQ(Volumes("DM-CGS-46"), std::vector<float>{1});
 }
 
 TEST_F(FinishLineTest, FiveGatesUseAllFive) {
@@ -237,7 +244,7 @@ TEST_F(LevelTest, TheBonusStretchShowsItsBalloonsJumpsAndFadesThemByDistance) {
     plus->Enter();
     EXPECT_TRUE(plus->Active());
     EXPECT_TRUE(character->Jumping());
-    EXPECT_EQ(Plays("DM-CGS-46"), 1);
+    EXPECT_EQ(Volumes("DM-CGS-46"), std::vector<float>{1});
     const Vec3 head = character->Head()->Position();
     for (std::size_t i = 0; i < balloons.size(); ++i) {
         EXPECT_TRUE(balloons[i]->ActiveSelf());

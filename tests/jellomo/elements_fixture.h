@@ -46,14 +46,6 @@ struct ElementsFixture : BlobFixture {
         return part;
     }
 
-    // Volumes of the plays of one sound, oldest first.
-    static std::vector<float> Volumes(std::string_view sound) {
-        std::vector<float> volumes;
-        const std::string path = "Sounds/" + std::string(sound);
-        for (const PlayRecord& r : Audio::PlayedLog())
-            if (r.Path() == path) volumes.push_back(r.volume);
-        return volumes;
-    }
     static int Knocks() { return Haptics::Count(HapticKind::LightImpact); }
     bool Lost() const { return gameplay->StateManager().IsIn(Gameplay::GameState::Lose); }
 };
