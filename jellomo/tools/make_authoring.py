@@ -19,12 +19,11 @@ distance plus 5, and begins its fill check at 20 units, so the laid-out elements
 units past the road's length when the last pattern is long. Patterns here stay at most 20 long
 and roads at least 240 long, which keeps every element on its piece.
 
-Element copies are written in full, as the hand-made levels write theirs (make_levels.py, whose
-helpers this uses): an element's distance is its own setting, which a template instance can't
-change, and elements beside the centre line have their children and colliders shifted sideways.
+Elements are instances of their templates, as the hand-made levels write theirs (make_levels.py,
+whose helpers this uses): their distance and settings overridden and, beside the centre line,
+their children and colliders shifted sideways.
 """
 
-import copy
 import pathlib
 import sys
 
@@ -37,9 +36,9 @@ from make_levels import (  # noqa: E402
     compact,
     load_element,
     num,
-    retarget,
     scenery_along,
-    shift,
+    shifted_children,
+    shifted_colliders,
     vec,
 )
 
@@ -69,21 +68,18 @@ class E:
             raise SystemExit(f"{kind} spans the lanes and stands on the centre line")
         self.kind, self.at, self.x, self.settings = kind, at, x, settings
 
-    def build(self, name, path=None):
-        """The element's object; path is its path from the template's root (None: it is the root)."""
+    def build(self, name):
+        """An instance of the element's template with its distance and settings set and, beside the
+        centre line, its children and root colliders shifted sideways."""
         tree = load_element(self.kind)
-        node = copy.deepcopy(tree)
-        node["name"] = name
-        behaviour = node["components"][0]
+        behaviour = tree["components"][0]
         assert behaviour["type"] == f"Jellomo.{self.kind}", behaviour["type"]
         settings = {"type": behaviour["type"], "position": num(self.at)}
-        settings.update({k: v for k, v in behaviour.items() if k != "type"})
         settings.update(self.settings)
-        node["components"][0] = settings
-        if path is not None:
-            retarget(node, path, tree)
+        node = {"name": name, "prefab": f"Elements/{self.kind}", "components": [settings]}
         if self.x:
-            shift(node, self.x, 0)
+            node["components"] += shifted_colliders(tree, self.x, 0)
+            node["objects"] = shifted_children(tree, self.x, 0)
         return node
 
 
@@ -101,7 +97,7 @@ def pattern(name, rank, count, members):
         short = m.kind.replace("Element", "") or "Element"
         counts[short] = counts.get(short, 0) + 1
         child = f"{short}{counts[short]}"
-        children.append(m.build(child, child))
+        children.append(m.build(child))
     return {
         "name": name,
         "layer": ELEMENT_LAYER,
@@ -112,7 +108,7 @@ def pattern(name, rank, count, members):
 
 def single(name, rank, count, element):
     node = element.build(name)
-    node["components"].append(info(name, rank, count))
+    node["addedComponents"] = [info(name, rank, count)]
     return node
 
 

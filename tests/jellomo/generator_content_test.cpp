@@ -149,7 +149,7 @@ TEST(GenerateCommand, SavesEachLevelAsTheGeneratorBuildsIt) {
     EXPECT_EQ(Jellomo::GenerateLevels(6, 6, 1, out, err), 1);
     EXPECT_NE(err.str().find("no level generator could be read"), std::string::npos) << err.str();
 
-    for (const char* resource : {"Authoring", "Scenery"}) scratch.Link(resource);
+    for (const char* resource : {"Authoring", "Elements", "Scenery"}) scratch.Link(resource);
     out.str("");
     EXPECT_EQ(Jellomo::GenerateLevels(6, 7, 1, out, err), 0) << err.str();
     EXPECT_EQ(out.str().rfind("Levels/Level6: difficulty 0.100, theme ", 0), 0u) << out.str();
