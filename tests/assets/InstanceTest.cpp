@@ -184,6 +184,27 @@ TEST_F(InstanceTest, WritesAnInstanceAsItsTemplatePlusWhatDiffers) {
     EXPECT_EQ(At(*again, "Coin").GetComponent<Probe>()->target.Get(), &At(*again, "Road"));
 }
 
+TEST_F(InstanceTest, ObjectsOfNestedInstancesAreOverriddenByTheirPathInTheOuterTemplate) {
+    folder.Resource("Patterns/Pair", R"({"name": "Pair", "children": [
+        {"prefab": "Elements/Coin", "name": "Left", "components": [{"type": "Test.Probe", "speed": 3}]},
+        {"prefab": "Elements/Coin", "name": "Right"}]})");
+    SceneObject* level = Load(R"({"name": "Level", "children": [{"prefab": "Patterns/Pair"}]})");
+    ASSERT_NE(level, nullptr);
+    At(*level, "Pair/Left").GetComponent<Probe>()->label = "moved";
+    At(*level, "Pair/Left/Model").GetTransform().SetLocalPosition({-2, 0.5f, 0});
+    At(*level, "Pair/Right/Fx").SetActive(true);
+    const std::string written = json::Dump(ToJson(*level));
+    EXPECT_EQ(written, R"({"name":"Level","children":[{"name":"Pair","prefab":"Patterns/Pair","objects":{)"
+                       R"("Left":{"components":[{"type":"Test.Probe","label":"moved"}]},"Left/Model":{"position":[-2.0,0.5,0.0]},)"
+                       R"("Right/Fx":{"active":true}}}]})");
+    ASSERT_TRUE(SavePrefab(*level, "Again"));
+    SceneObject* again = Instantiate(*Resources::LoadPrefab("Again"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(At(*again, "Pair/Left").GetComponent<Probe>()->speed, 3);
+    EXPECT_EQ(At(*again, "Pair/Left").GetComponent<Probe>()->label, "moved");
+    EXPECT_EQ(json::Dump(ToJson(*again)), written);
+}
+
 TEST_F(InstanceTest, InstancesThatLostPartOfTheirTemplateAreWrittenInFull) {
     SceneObject* level = Load(R"({"name": "Level", "children": [{"prefab": "Elements/Coin"}]})");
     ASSERT_NE(level, nullptr);
