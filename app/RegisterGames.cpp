@@ -7,6 +7,7 @@
 #include "screens/Register.h"
 #include "services/Register.h"
 #include "stiltano/Register.h"
+#include "stiltano/tools/GenerateLevels.h"
 #include "stiltano/tools/LevelInspect.h"
 #include "tools/Register.h"
 #include "track/Register.h"
@@ -29,6 +30,7 @@ void RegisterGames() {
         return Jellomo::InspectLevel(game, resource, out, err);
     });
     Jellomo::RegisterLevelGenerator();
+    Stiltano::RegisterLevelGenerator();
     engine::app::SetDemo({"demo", "Demo", {}});
 }
 

@@ -123,7 +123,9 @@ void AutoPlay::OnFrame() {
     const engine::Vec3 laneWorld = frame->GetTransform().TransformPoint({lane, local.y, local.z});
     const bool walk = controller->Jumping() || WalkingIsSafe(clock_, world, laneWorld.x, controller->Speed(), radius, false) ||
                       !WalkingIsSafe(clock_, world, world.x, 0, radius, true);
-    if (!walk) {
+    // A player who finds no gap goes through after a while.
+    standingFrames_ = walk ? 0 : standingFrames_ + 1;
+    if (!walk && standingFrames_ < MAX_WAIT_FRAMES) {
         Release();
         return;
     }
@@ -285,7 +287,9 @@ float AutoPlay::CrossingLane(float runnerZ, float planned, float radius) {
         const Item& item = items_[static_cast<std::size_t>(track.item)];
         if (!Armed(item)) continue;
         const float z = frame.InverseTransformPoint(item.collider->ShapePosition()).z;
-        if (z + SWEEP_REACH < runnerZ || z - runnerZ > APPROACH || z >= nextZ) continue;
+        const engine::ColliderShape shape = item.collider->Shape();
+        const float reach = shape.kind == engine::ColliderShape::Kind::Box ? std::max(shape.halfExtents.x, shape.halfExtents.z) : shape.radius;
+        if (z + reach + radius < runnerZ || z - runnerZ > APPROACH || z >= nextZ) continue;
         next = &track, nextZ = z;
     }
     if (!next || !next->full) return planned;

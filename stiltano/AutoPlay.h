@@ -30,6 +30,7 @@ public:
     static constexpr float ROW_DEPTH = 1.5f;  // items closer than this along the road make one row
     static constexpr float WAIT_HORIZON = 1.1f;  // seconds of walking checked against moving hazards
     static constexpr int MAX_ITEMS = 256;
+    static constexpr int MAX_WAIT_FRAMES = 480;  // in front of one hazard
     static constexpr float APPROACH = 14;     // a moving hazard this far ahead sets the lane
     static constexpr float SWEEP_REACH = 6;   // how far along the road a moving hazard can reach
 
@@ -109,6 +110,7 @@ private:
     engine::Ref<Gameplay> game_;
     engine::Ref<engine::SceneObject> frame_;  // the runner's parent: the road's frame
     int waitFrames_ = 0;
+    int standingFrames_ = 0;
     int overFrames_ = 0;
     float clock_ = 0;
     bool pressed_ = false;

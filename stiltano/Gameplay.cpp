@@ -1,6 +1,7 @@
 #include "stiltano/Gameplay.h"
 
 #include "stiltano/Items.h"
+#include "stiltano/PlayerController.h"
 
 #include "framework/Stiltano.h"
 #include "track/Road.h"
@@ -66,7 +67,17 @@ void Gameplay::OnDestroy() {
 void Gameplay::Init() {
     if (!Owner().GetComponentInChildren<RoadCreatorST::Road>()) CreateLevel();
     playerLoader_ = Owner().GetComponentInChildren<Stiltano::PlayerLoader>();
+    FollowRunner();
     Gem::Earned = 0;
+}
+
+// The runner comes with the level, so the scene's camera can't name it: it follows the one found.
+void Gameplay::FollowRunner() {
+    Stiltano::PlayerLoader* loader = playerLoader_.Get();
+    auto* camera = Owner().GetComponentInChildren<CameraController>();
+    if (!loader || !camera || camera->target) return;
+    auto* controller = loader->Owner().GetComponentInParent<PlayerController>();
+    camera->SetTarget(controller ? &controller->Owner() : &loader->Owner());
 }
 
 void Gameplay::CreateLevel() {

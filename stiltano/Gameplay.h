@@ -50,6 +50,7 @@ public:
 
 private:
     void CreateLevel();
+    void FollowRunner();
 
     static inline engine::Ref<Gameplay> instance_;
     engine::Ref<Stiltano::PlayerLoader> playerLoader_;

@@ -39,7 +39,10 @@ void FormulaGate::Reflect(engine::Reflector& r) {
 }
 
 void FormulaGate::RefreshLabel() {
-    if (!IsActiveAndEnabled()) return;
+    if (IsActiveAndEnabled()) ShowFormula();
+}
+
+void FormulaGate::ShowFormula() {
     if (engine::TextMesh* label = calculationTextMesh.Get()) label->SetText(formula::Label(calculation));
     const bool shrinking = formula::IsShrinking(calculation);
     SetActive(red, shrinking);

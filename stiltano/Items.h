@@ -28,8 +28,10 @@ public:
     engine::Ref<engine::SceneObject> red;
     engine::Ref<engine::SceneObject> blue;
 
-    // Editing tool: writes the label and shows red or blue for the formula.
+    // Editing tool: writes the label and shows red or blue for the formula, while the gate is active.
     void RefreshLabel();
+    // The same, whether the gate is active or not (for tools that build levels).
+    void ShowFormula();
 
     void Reflect(engine::Reflector& r) override;
     void OnTriggerEnter(engine::Collider& other) override;

@@ -13,6 +13,11 @@
 #include <cmath>
 
 namespace Stiltano {
+namespace {
+
+bool ArrowHeld() { return engine::Input::KeyHeld(engine::Key::Left) || engine::Input::KeyHeld(engine::Key::Right); }
+
+}  // namespace
 
 void PlayerController::Reflect(engine::Reflector& r) {
     r.Field("character", character);
@@ -40,18 +45,22 @@ void PlayerController::OnFrame() {
     const engine::Vec3 local = GetTransform().LocalPosition();
     SampleInput();
     RaiseAnimationNotices();
-    if (flag) Steer(local, engine::Time::SmoothDelta());
+    if (flag && pointerSteers_) Steer(local, engine::Time::SmoothDelta());
     else isTouchDown = false;
+    if (flag && !pointerSteers_) SteerByKeys(local, delta);
     MoveAndTurn(local, delta);
     AdvanceJump(delta);
-    if (engine::Input::KeyPressed(engine::Key::Space)) Jump();
+    // Before the first walk the runner waits; the space key starts nothing.
+    if (started_ && engine::Input::KeyPressed(engine::Key::Space)) Jump();
     yPosition = jumpTime * jumpTime * jumpGravity * -0.5f + jumpVelocity * jumpTime;
 }
 
+// The pointer walks and steers the runner; without it, a held arrow key does, as a finger would.
 void PlayerController::SampleInput() {
-    if (engine::Input::PointerHeld()) {
+    pointerSteers_ = engine::Input::PointerHeld();
+    if (pointerSteers_ || ArrowHeld()) {
         flag = CanSwipe;
-        if (flag) {
+        if (flag && pointerSteers_) {
             const engine::Vec2 p = engine::Input::PointerPosition();
             touchPosition = {p.x, p.y, touchPosition.z};
         }
@@ -61,9 +70,20 @@ void PlayerController::SampleInput() {
 }
 
 void PlayerController::RaiseAnimationNotices() {
+    const bool held = engine::Input::PointerHeld() || ArrowHeld();
+    const bool pressed = engine::Input::PointerPressed() || (held && !walkHeld_);
+    const bool released = engine::Input::PointerReleased() || (!held && walkHeld_);
+    walkHeld_ = held;
+    if (pressed) started_ = true;
     if (jumping) return;
-    if (engine::Input::PointerPressed()) startRunEvent.Raise();
-    if (!jumping && engine::Input::PointerReleased()) startIdleEvent.Raise();
+    if (pressed) startRunEvent.Raise();
+    if (!jumping && released && !held) startIdleEvent.Raise();
+}
+
+void PlayerController::SteerByKeys(engine::Vec3 local, float delta) {
+    const float way = (engine::Input::KeyHeld(engine::Key::Right) ? 1.f : 0.f) - (engine::Input::KeyHeld(engine::Key::Left) ? 1.f : 0.f);
+    const float limit = roadWidth - radius;
+    xPosition = std::clamp(local.x + way * kKeySteerSpeed * delta, -limit, limit);
 }
 
 void PlayerController::Steer(engine::Vec3 local, float smoothDelta) {
@@ -101,7 +121,7 @@ void PlayerController::AdvanceJump(float delta) {
     if (!jumping || jumpTime <= jumpTotalTime) return;
     if (CanJump) jumpTime = jumpTotalTime;
     jumping = false;
-    if (engine::Input::PointerHeld()) startRunEvent.Raise();
+    if (walkHeld_) startRunEvent.Raise();
     else startIdleEvent.Raise();
 }
 

@@ -19,6 +19,7 @@ public:
     static constexpr float kDragScale = 2.2f;
     static constexpr float kFollowRate = 45;
     static constexpr float kTurnSmoothTime = 0.3f;
+    static constexpr float kKeySteerSpeed = 8;  // sideways units per second while an arrow key is held
 
     // Input may move the runner; cleared by the body's death.
     static inline bool CanSwipe = true;
@@ -37,6 +38,8 @@ public:
 
     float Speed() const { return speed; }
     bool Jumping() const { return jumping; }
+    // The run has begun: the runner was told to walk at least once.
+    bool Started() const { return started_; }
     float JumpTime() const { return jumpTime; }
     float JumpTotalTime() const { return jumpTotalTime; }
     float YPosition() const { return yPosition; }
@@ -53,6 +56,7 @@ public:
 
 private:
     void SampleInput();
+    void SteerByKeys(engine::Vec3 local, float delta);
     void RaiseAnimationNotices();
     void Steer(engine::Vec3 local, float smoothDelta);
     void MoveAndTurn(engine::Vec3 local, float delta);
@@ -77,6 +81,9 @@ private:
     engine::Vec3 target{0, 0, 0};
     engine::Vec3 direction{0, 0, 0};
     engine::Ref<engine::Camera> mainCamera_;
+    bool pointerSteers_ = false;  // the pointer is held; without it, the arrow keys steer
+    bool walkHeld_ = false;       // the pointer or an arrow key held, last frame
+    bool started_ = false;
 };
 
 class CameraController : public engine::Component {

@@ -567,8 +567,8 @@ def level3():
 
 def runner():
     def call(handler):
-        return {"calls": [{"target": "Gameplay/Runner/Loader", "handler": f"Stiltano.PlayerLoader.{handler}"}]}
-    return obj("Runner", (0, 0, 2), tag="Player", layer=PLAYER_LAYER, components=[
+        return {"calls": [{"target": "Loader", "handler": f"Stiltano.PlayerLoader.{handler}"}]}
+    return obj("Runner", tag="Player", layer=PLAYER_LAYER, components=[
         {"type": "CharacterController", "center": [0, 1.4, 0], "radius": 0.5, "height": 2.8, "slopeLimit": 50, "skinWidth": 0.02},
         {"type": "Stiltano.PlayerController", "roadWidth": ROAD_HALF_WIDTH, "radius": 1, "speed": 8, "jumpVelocity": 9,
          "jumpGravity": 18, "jumpSpeed": 12, "startRunEvent": call("Run"), "startIdleEvent": call("Idle"),
@@ -630,9 +630,8 @@ def main():
     for skin_id in SKINS:
         write(f"resources/Skins/{skin_id}.json", body(skin_id))
         preview(skin_id)
-    for i, make in enumerate((level1, level2, level3), start=1):
-        write(f"resources/StiltLevels/Level{i}.json", make())
-    write("scenes/Gameplay.json", gameplay_scene())
+    # Levels are made by `twinrun level generate --game stilt 1 15`; the gameplay scene is kept by hand.
+    write("resources/StiltElements/Runner.json", runner())
     write("scenes/BootSTR.json", boot_scene())
 
 

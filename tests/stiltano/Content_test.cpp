@@ -33,7 +33,7 @@ struct ContentTest : StiltFixture {
 
 TEST_F(ContentTest, EveryLevelIsARoadOfSolidPartsWithLabelledGatesAndOneFinish) {
     std::map<std::string, int> kinds;
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 15; ++n) {
         const std::string path = "StiltLevels/Level" + std::to_string(n);
         SceneObject* level = BuildClean(path);
         ASSERT_NE(level, nullptr);
@@ -41,7 +41,7 @@ TEST_F(ContentTest, EveryLevelIsARoadOfSolidPartsWithLabelledGatesAndOneFinish) 
         EXPECT_GE(All<RoadCreatorST::SolidRoad>(*level).size(), 2u) << path;
         EXPECT_EQ(All<FinishLine>(*level).size(), 1u) << path;
         const auto gates = All<Stiltano::FormulaGate>(*level);
-        EXPECT_GE(gates.size(), 6u) << path;
+        EXPECT_GE(gates.size(), 4u) << path;  // the first row and the last row before the finish
         for (Stiltano::FormulaGate* gate : gates) {
             ASSERT_TRUE(gate->calculationTextMesh && gate->red && gate->blue) << gate->Owner().Name();
             EXPECT_EQ(gate->calculationTextMesh->Text(), Stiltano::formula::Label(gate->calculation)) << gate->Owner().Name();

@@ -72,6 +72,11 @@ TEST_F(ControllerTest, AJumpFollowsItsParabolaForwardAndEndsExactlyOnItsClock) {
     controller->jumpVelocity = 8;
     controller->jumpGravity = 16;
     float volume = 0;
+    Press(centre);  // the run starts with the first touch
+    Frame();
+    Release();
+    Frame();
+    runs = idles = 0;
     PressKey(Key::Space);
     Frame();
     ReleaseKey(Key::Space);
@@ -139,6 +144,59 @@ TEST_F(ControllerTest, ADeadBodyDoesNotJump) {
         EXPECT_EQ(jumps, 0);
         EXPECT_EQ(Plays("jump-02"), 0);
     }
+}
+
+// The arrow keys walk and steer the runner as a finger does, within the road.
+TEST_F(ControllerTest, ArrowKeysWalkAndSteerTheRunnerWithinTheRoad) {
+    const Vec3 before = Local();
+    PressKey(Key::Right);
+    Frames(30);
+    EXPECT_NEAR(Local().x, before.x + 4, 0.2f);  // 8 a second for half a second, no further than 4
+    EXPECT_NEAR(Local().z - before.z, 2.5f, 0.2f);  // walking at speed 5
+    Frames(30);
+    EXPECT_NEAR(Local().x, 4, 1e-3f);
+    EXPECT_EQ(runs, 1);
+    ReleaseKey(Key::Right);
+    Frame();
+    EXPECT_EQ(idles, 1);
+    const Vec3 stopped = Local();
+    Frames(10);
+    EXPECT_NEAR(Local().z, stopped.z, 1e-3f);
+    PressKey(Key::Left);
+    Frames(15);
+    ReleaseKey(Key::Left);
+    Frame();
+    EXPECT_NEAR(Local().x, 4 - 2.1f, 0.2f);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(idles, 2);
+    // No walking once swiping is off.
+    PlayerController::CanSwipe = false;
+    const Vec3 held = Local();
+    PressKey(Key::Left);
+    Frames(10);
+    EXPECT_NEAR(Local().x, held.x, 1e-3f);
+    EXPECT_NEAR(Local().z, held.z, 1e-3f);
+}
+
+// Before the first touch or key the runner waits: the space key starts nothing.
+TEST_F(ControllerTest, SpaceStartsNothingBeforeTheRunStarts) {
+    const Vec3 before = Local();
+    PressKey(Key::Space);
+    Frame();
+    ReleaseKey(Key::Space);
+    Frames(30);
+    EXPECT_FALSE(controller->Jumping());
+    EXPECT_EQ(jumps, 0);
+    EXPECT_EQ(Plays("jump-02"), 0);
+    EXPECT_NEAR(Local().z, before.z, 1e-3f);
+    Press(centre);
+    Frame();
+    Release();
+    Frame();
+    PressKey(Key::Space);
+    Frame();
+    EXPECT_TRUE(controller->Jumping());
+    EXPECT_EQ(jumps, 1);
 }
 
 TEST_F(ControllerTest, WithoutSwipingAPressStillRaisesRunButTheRunnerStays) {

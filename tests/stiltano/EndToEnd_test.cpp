@@ -79,8 +79,8 @@ std::string Steer(int towardX) {
     return s;
 }
 
-TEST_F(EndToEndTest, TheLeftLaneOfLevelOneReachesTheFinishAlive) {
-    const app::ReportJson report = Play(1, Steer(120));
+TEST_F(EndToEndTest, TheRightLaneOfLevelOneReachesTheFinishAlive) {
+    const app::ReportJson report = Play(1, Steer(420));
     ASSERT_TRUE(report.contains("stilt")) << report.dump();
     const auto& stilt = report["stilt"];
     EXPECT_TRUE(stilt["FinishLine.Finished"].get<bool>()) << stilt.dump();
@@ -94,8 +94,8 @@ TEST_F(EndToEndTest, TheLeftLaneOfLevelOneReachesTheFinishAlive) {
     EXPECT_EQ(report["frames"], 1200);
 }
 
-TEST_F(EndToEndTest, TheRightLaneOfLevelOneEndsInDeath) {
-    const app::ReportJson report = Play(1, Steer(420));
+TEST_F(EndToEndTest, TheLeftLaneOfLevelOneEndsInDeath) {
+    const app::ReportJson report = Play(1, Steer(120));
     ASSERT_TRUE(report.contains("stilt")) << report.dump();
     const auto& stilt = report["stilt"];
     EXPECT_FALSE(stilt["alive"].get<bool>()) << stilt.dump();
@@ -103,10 +103,10 @@ TEST_F(EndToEndTest, TheRightLaneOfLevelOneEndsInDeath) {
     EXPECT_TRUE(stilt["Weight"].get<double>() <= 0 || stilt["Tall"].get<double>() <= 0.1);
 }
 
-// Dead at the bomb in the right lane, the player keeps the finger down and presses space every
-// 70 frames: no hop carries the dead runner to the finish.
-TEST_F(EndToEndTest, ARunnerDeadInTheRightLaneCannotHopToTheFinish) {
-    std::string script = Steer(420);
+// Dead at the first gate of the left lane, the player keeps the finger down and presses space
+// every 70 frames: no hop carries the dead runner to the finish.
+TEST_F(EndToEndTest, ARunnerDeadInTheLeftLaneCannotHopToTheFinish) {
+    std::string script = Steer(120);
     for (int frame = 80; frame < 1500; frame += 70) script += std::to_string(frame) + " press space\n";
     const app::ReportJson report = Play(1, script, 25);
     const auto& stilt = report["stilt"];

@@ -62,6 +62,26 @@ TEST_F(GameplayTest, InitLaysOutTheLevelOfTheSavedNumberAndStartsTheRunAfresh) {
     EXPECT_EQ(Gameplay::Instance(), nullptr);
 }
 
+// The runner comes with the level: Init finds its loader there, and the scene's camera, which can't
+// name it, follows it from where it stands.
+TEST_F(GameplayTest, TheRunnerUnderTheLevelLayoutIsFoundAndFollowed) {
+    SceneObject* root = world.BeginConstruction("Gameplay");
+    gameplay = root->AddComponent<Gameplay>();
+    gameplay->levels = kLevels;
+    SceneObject* cameraObject = Child(*root, "Main Camera");
+    cameraObject->GetTransform().SetPosition({0, 10, -8.5f});
+    auto* camera = cameraObject->AddComponent<CameraController>();
+    world.EndConstruction(*root);
+    SceneObject* copy = LevelCopy();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(gameplay->PlayerLoader(), nullptr);
+    EXPECT_TRUE(gameplay->PlayerLoader()->GetTransform().IsChildOf(copy->GetTransform()));
+    auto* levelRunner = copy->GetComponentInChildren<PlayerController>();
+    ASSERT_NE(levelRunner, nullptr);
+    EXPECT_EQ(camera->target.Get(), &levelRunner->Owner());
+    EXPECT_EQ(camera->offset, Vec3(0, 10, -8.5f) - levelRunner->GetTransform().Position());
+}
+
 TEST_F(GameplayTest, ARoadInTheSceneMeansNoTemplateIsCopied) {
     Build(kLevels, true);
     EXPECT_EQ(LevelCopy(), nullptr);
@@ -104,10 +124,11 @@ TEST_F(GameplayTest, TheLoaderPutsOnTheEquippedSkinUnlessTheBodyAlreadyIsIt) {
     world.Destroy(&gameplay->Owner());
     Frame();
 
-    // A stale skin id: the built-in body stays visible and in use, with one error.
+    // A stale skin id: the built-in body stays visible and in use, with one error (a road in the
+    // scene: no level copy brings a runner of its own).
     Stiltano::ShopManager::Instance()->SetCurrentSkin("NoSuchSkin");
     LogCapture log;
-    Build(kLevels);
+    Build(kLevels, true);
     EXPECT_TRUE(body->Owner().ActiveSelf());
     EXPECT_EQ(loader->Player.Get(), body);
     EXPECT_EQ(Stiltano::FindBody(*runner), body);

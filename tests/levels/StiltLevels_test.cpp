@@ -1,0 +1,220 @@
+// The stored stilt levels: what `level generate --game stilt` makes of the authoring templates,
+// byte for byte; what they hold; and whole runs of each, won by the bot and lost by a player who
+// takes the worst of every row.
+#include "LevelsFixture.h"
+
+#include "stiltano/AutoPlay.h"
+#include "stiltano/FinishLine.h"
+#include "stiltano/Gameplay.h"
+#include "stiltano/Items.h"
+#include "stiltano/PlayerController.h"
+#include "stiltano/tools/GenerateLevels.h"
+#include "stiltano/tools/LevelInspect.h"
+#include "track/Road.h"
+
+#include "engine/core/Content.h"
+#include "engine/storage/Json.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace levelstest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStiltLevels = 15;
+
+std::string StiltLevel(int n) { return "StiltLevels/Level" + std::to_string(n); }
+
+int StoredStiltLevels() {
+    int n = 0;
+    while (fs::exists(content::ResourceFile(StiltLevel(n + 1), "json"))) ++n;
+    return n;
+}
+
+// A stilt level template built in a world of its own, its road built as a run builds it.
+struct BuiltStiltLevel {
+    explicit BuiltStiltLevel(int n) {
+        RegisterAllComponents();
+        app::ClearRunReports();
+        twinrun::RegisterGames();
+        const assets::Prefab* prefab = assets::Resources::LoadPrefab(StiltLevel(n));
+        root = prefab ? assets::Instantiate(*prefab) : nullptr;
+        road = root ? root->GetComponentInChildren<RoadCreatorST::Road>() : nullptr;
+        if (road) road->Init();
+    }
+    template <class T> int Count() const {
+        std::vector<T*> found;
+        root->GetComponentsInChildren(found, true);
+        return static_cast<int>(found.size());
+    }
+    World world;
+    SceneObject* root = nullptr;
+    RoadCreatorST::Road* road = nullptr;
+};
+
+TEST(StiltLevels, FifteenAreStoredEachWithItsRoadRunnerAndFinish) {
+    ASSERT_GE(StoredStiltLevels(), kStiltLevels);
+    for (int n = 1; n <= kStiltLevels; ++n) {
+        SCOPED_TRACE(n);
+        BuiltStiltLevel level(n);
+        ASSERT_NE(level.road, nullptr);
+        EXPECT_GE(level.road->RoadParts().size(), 3u);
+        EXPECT_EQ(level.Count<Stiltano::PlayerController>(), 1);
+        EXPECT_EQ(level.Count<Stiltano::PlayerLoader>(), 1);
+        EXPECT_EQ(level.Count<Stiltano::FinishLine>(), 1);
+    }
+}
+
+// Together the levels use every item kind; some road pieces curve; later levels are longer and
+// hold more hazards.
+TEST(StiltLevels, UseEveryItemKindCurvedRoadAndGrowHarder) {
+    std::map<std::string, int> kinds;
+    int curved = 0;
+    std::vector<int> hazards;
+    std::vector<float> lengths;
+    for (int n = 1; n <= kStiltLevels; ++n) {
+        BuiltStiltLevel level(n);
+        ASSERT_NE(level.road, nullptr) << n;
+        kinds["TallGate"] += level.Count<Stiltano::TallGate>();
+        kinds["WeightGate"] += level.Count<Stiltano::WeightGate>();
+        kinds["Scaler"] += level.Count<Stiltano::Scaler>();
+        kinds["Bomb"] += level.Count<Stiltano::Bomb>();
+        kinds["Cutter"] += level.Count<Stiltano::Cutter>();
+        kinds["Barrier"] += level.Count<Stiltano::Barrier>();
+        kinds["Gem"] += level.Count<Stiltano::Gem>();
+        kinds["Kicker"] += level.Count<Stiltano::Kicker>();
+        kinds["Spin"] += level.Count<Stiltano::Spin>();
+        kinds["Patrol"] += level.Count<Stiltano::Patrol>();
+        hazards.push_back(level.Count<Stiltano::Bomb>() + level.Count<Stiltano::Cutter>() + level.Count<Stiltano::Barrier>());
+        lengths.push_back(level.road->Length);
+        for (RoadCreatorST::RoadPart* part : level.road->RoadParts()) {
+            const auto* solid = dynamic_cast<RoadCreatorST::SolidRoad*>(part);
+            ASSERT_NE(solid, nullptr);
+            const auto& line = solid->Line().evenlySpacedPoints;
+            bool bends = false;
+            for (std::size_t i = 2; i < line.size(); ++i)
+                bends |= glm::length(glm::cross(line[i] - line[i - 1], line[i - 1] - line[i - 2])) > 1e-4f;
+            curved += bends;
+        }
+    }
+    for (const auto& [kind, count] : kinds) EXPECT_GT(count, 0) << kind;
+    EXPECT_GE(curved, 5);
+    EXPECT_GT(lengths.back(), lengths.front() + 50);
+    EXPECT_GT(hazards.back(), hazards.front());
+    int earlyHazards = 0, lateHazards = 0;
+    for (int i = 0; i < 5; ++i) earlyHazards += hazards[static_cast<std::size_t>(i)], lateHazards += hazards[static_cast<std::size_t>(kStiltLevels - 1 - i)];
+    EXPECT_GT(lateHazards, earlyHazards);
+}
+
+// A content folder of the test's own: the real templates linked in, an empty StiltLevels folder.
+struct ScratchContent {
+    ScratchContent() : real(content::Root()) {
+        root = fs::temp_directory_path() / ("twinrun-stilt-generate-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "resources");
+        for (const fs::directory_entry& entry : fs::directory_iterator(real / "resources"))
+            if (entry.path().filename() != "StiltLevels")
+                fs::create_symlink(entry.path(), root / "resources" / entry.path().filename());
+        content::SetRoot(root);
+        assets::Resources::Clear();
+    }
+    ~ScratchContent() {
+        content::SetRoot(real);
+        assets::Resources::Clear();
+        fs::remove_all(root);
+    }
+    fs::path real, root;
+};
+
+TEST(StiltLevels, AreWhatTheGeneratorWritesByteForByte) {
+    std::vector<std::string> stored;
+    for (int n = 1; n <= kStiltLevels; ++n) stored.push_back(content::ReadText(content::ResourceFile(StiltLevel(n), "json")).value_or(""));
+    ScratchContent scratch;
+    std::ostringstream out, err;
+    ASSERT_EQ(Stiltano::GenerateStiltLevels(1, kStiltLevels, 1, out, err), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("StiltLevels/Level1: difficulty 0.000, ", 0), 0u) << out.str();
+    for (int n = 1; n <= kStiltLevels; ++n) {
+        const auto written = content::ReadText(scratch.root / "resources" / (StiltLevel(n) + ".json"));
+        ASSERT_TRUE(written) << n;
+        EXPECT_TRUE(*written == stored[static_cast<std::size_t>(n - 1)]) << "level " << n << " differs from what generate writes";
+    }
+    EXPECT_EQ(Stiltano::GenerateStiltLevels(0, 3, 1, out, err), 2);
+    EXPECT_EQ(Stiltano::GenerateStiltLevels(15, 16, 1, out, err), 2);
+}
+
+TEST(StiltLevels, InspectDescribesRoadPartsAndElementsAsTheGameBuildsThem) {
+    std::ostringstream out, err;
+    ASSERT_EQ(Stiltano::InspectLevel(StiltLevel(1), out, err), 0) << err.str();
+    const JsonNode json = JsonNode::parse(out.str());
+    BuiltStiltLevel level(1);
+    const auto& parts = json.at("parts");
+    ASSERT_EQ(parts.size(), level.road->RoadParts().size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto* solid = dynamic_cast<RoadCreatorST::SolidRoad*>(level.road->RoadParts()[i]);
+        EXPECT_EQ(parts[i].at("name"), solid->Owner().Name());
+        EXPECT_EQ(parts[i].at("evenlySpacedPoints").size(), solid->Line().evenlySpacedPoints.size());
+        EXPECT_EQ(parts[i].at("length").get<float>(), solid->Length());
+    }
+    std::vector<Stiltano::TallGate*> gates;
+    level.root->GetComponentsInChildren(gates, true);
+    ASSERT_FALSE(gates.empty());
+    int matched = 0;
+    for (const JsonNode& e : json.at("elements"))
+        if (e.at("kind") == "Stiltano.TallGate" && e.at("name") == gates[0]->Owner().Name()) {
+            EXPECT_EQ(e.at("formula"), gates[0]->calculation);
+            ++matched;
+        }
+    EXPECT_EQ(matched, 1);
+    EXPECT_TRUE(json.at("runner").is_object());
+
+    std::ostringstream none, why;
+    EXPECT_EQ(Stiltano::InspectLevel("StiltLevels/NoSuchLevel", none, why), 1);
+    EXPECT_NE(why.str().find("NoSuchLevel"), std::string::npos);
+}
+
+struct StiltRun : ::testing::TestWithParam<int> {
+    StiltRun() {
+        run.options.game = "stilt";
+        run.options.headless = true;
+        run.options.autoplay = true;
+        run.options.level = GetParam();
+        run.options.prefsFile = prefs.path.string();
+    }
+    TempPrefs prefs;
+    BlobRun run;
+};
+
+// The bot holds, drags and lifts the pointer only; it reaches the finish alive, the result screen
+// counts the level as won, the program ends after the result, and the power bonus outweighs the
+// gems picked up on the way.
+TEST_P(StiltRun, IsWonByTheBot) {
+    const app::ReportJson report = run.Play();
+    const auto& stilt = report.at("stilt");
+    EXPECT_TRUE(stilt.at("FinishLine.Finished").get<bool>()) << stilt.dump();
+    EXPECT_TRUE(stilt.at("alive").get<bool>()) << stilt.dump();
+    EXPECT_EQ(std::ranges::count(report.at("scenes"), "Result"), 1) << report.at("scenes").dump();
+    EXPECT_EQ(report.at("profile").at("level"), GetParam() + 1);
+    EXPECT_LT(report.at("frames").get<long long>(), app::kAutoplayFrames);
+    const int bonus = static_cast<int>(std::lround(stilt.at("Power").get<double>() * 100)) + 10;
+    EXPECT_GT(bonus, stilt.at("Gem.Earned").get<int>() - bonus) << stilt.dump();
+}
+
+// The same bot taking the worst of every row dies before the finish.
+TEST_P(StiltRun, IsLostByTakingTheWorstOfEveryRow) {
+    run.onFrame = [](app::Session& s) {
+        if (auto* bot = s.GetWorld().FindObject("AutoPlay")) bot->GetComponent<Stiltano::AutoPlay>()->seekWorst = true;
+    };
+    const app::ReportJson report = run.Play();
+    const auto& stilt = report.at("stilt");
+    EXPECT_FALSE(stilt.at("alive").get<bool>()) << stilt.dump();
+    EXPECT_FALSE(stilt.at("FinishLine.Finished").get<bool>());
+    EXPECT_EQ(report.at("profile").at("level"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StiltRun, ::testing::Range(1, kStiltLevels + 1),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace levelstest
