@@ -151,9 +151,9 @@ TEST_F(BlobRunTest, ARunThatEndsIsCollectedOnTheResultScreenAndTheNextLevelLoads
 
 TEST_F(StiltRunTest, ARunThatEndsIsCollectedOnTheResultScreenAndTheLevelLoadsAgain) {
     options.level = 1;
-    options.frames = 900;
+    options.frames = 1500;
     // Walk until the run ends (the result screen opens), let go, collect.
-    const app::ReportJson report = Run("5 down 270 300\n700 up\n760 tap Result/Canvas/GemButton\n");
+    const app::ReportJson report = Run("5 down 270 300\n1300 up\n1360 tap Result/Canvas/GemButton\n");
     ASSERT_TRUE(report.contains("profile")) << report.dump();
     EXPECT_GT(report["profile"]["coins"].get<int>(), 0) << report.dump();
     const auto& scenes = report["scenes"];
