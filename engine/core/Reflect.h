@@ -32,7 +32,7 @@ struct RefKind {
 
 template <class T>
 RefKind RefKindOf() {
-    if constexpr (std::is_same_v<T, SceneObject>) return {true, [](const Object* o) { return dynamic_cast<const SceneObject*>(o) != nullptr; }};
+    if constexpr (std::is_same_v<T, SceneObject>) return {true, [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }};
     else return {false, [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }};
 }
 

@@ -102,6 +102,8 @@ std::shared_ptr<const ClassDefinition> Find(std::string_view name) {
 
 }  // namespace
 
+Object::Object(std::string_view className) : Object(className, std::vector<Value>{}) {}
+
 Object::Object(std::string_view className, std::vector<Value> args) {
     auto definition = Find(className);
     if (!definition) {

@@ -41,7 +41,8 @@ class Object {
 public:
     Object() = default;
     // A new object built by the class's constructor; empty (and logged) when it has none.
-    explicit Object(std::string_view className, std::vector<Value> args = {});
+    explicit Object(std::string_view className);
+    explicit Object(std::string_view className, std::vector<Value> args);
 
     explicit operator bool() const { return instance_ != nullptr; }
     std::string_view ClassName() const;
