@@ -167,6 +167,13 @@ TEST_F(BlobTest, KnocksShowTheBurstAndLeaveASplashUprightInTheSkinColour) {
     blob->splatFX = splat;
     blob->Init();
     EXPECT_EQ(particles->StartColor(), (Color{0.2f, 0.6f, 1, 1}));
+    int pooledBursts = 0, pooledSplats = 0;  // two of each wait in the pool, hidden
+    for (Transform* t : Jellomo::CoolPool::Instance()->GetTransform().Children()) {
+        EXPECT_FALSE(t->Owner().ActiveSelf());
+        ++(t->Owner().GetComponent<ParticleSystem>() ? pooledBursts : pooledSplats);
+    }
+    EXPECT_EQ(pooledBursts, 2);
+    EXPECT_EQ(pooledSplats, 2);
 
     character->GetTransform().SetPosition({1, 2, 3});
     Knock(BlobType::LegLeft);

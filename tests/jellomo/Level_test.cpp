@@ -51,6 +51,24 @@ TEST_F(LevelTest, TravelsFromTheStartPositionAndSwitchesPartsWithoutMoving) {
     ExpectNear(CharacterAt(), second->GetPointAtTime(1.f / 20));
 }
 
+// Each part is turned to the way the one before it leads out and starts where that one ends.
+TEST_F(LevelTest, LaysEachPartAlongTheOneBefore) {
+    NoFinishLine();
+    Level* level = MakeLevelTemplate({{10, 10}, {20, 10}, {5, 10}});
+    level->GetTransform().GetChild(0)->SetRotation(math::Euler({0, 90, 0}));
+    level->GetTransform().GetChild(2)->SetRotation(math::Euler({0, -45, 0}));
+    Build(level);
+    const auto& parts = RunLevel()->LevelParts();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        ExpectNear(parts[i]->GetTransform().Position(), parts[i - 1]->EndPoint());
+        ExpectNear(parts[i]->GetTransform().Forward(), {1, 0, 0});
+        EXPECT_EQ(parts[i]->Backward.Get(), parts[i - 1].Get());
+        EXPECT_EQ(parts[i - 1]->Next.Get(), parts[i].Get());
+    }
+    EXPECT_EQ(parts[0]->Backward.Get(), nullptr);
+    EXPECT_EQ(parts.back()->Next.Get(), nullptr);
+}
+
 TEST_F(LevelTest, PartSpeedBecomesTheGameplaySpeedAndRunningOutOfPartsWins) {
     NoFinishLine();
     Build(MakeLevelTemplate({{10, 10}, {5, 20}}));
@@ -219,7 +237,11 @@ TEST_F(LevelTest, SceneryFollowsTheRunnerAndTheFogClosesInBeforeTheLastPart) {
     Frames(11, 0.1f);  // onto part 2, the one before the last
     EXPECT_TRUE(!shown(1) && shown(2) && shown(3));
     EXPECT_FLOAT_EQ(fog.fogStartDistance, 10);
-    Seconds(4.2f, 0.1f);
+    Frames(5, 0.1f);  // still on part 2, and the fog is on its way
+    EXPECT_EQ(RunLevel()->PartIndex(), 2);
+    EXPECT_GT(fog.fogStartDistance, 20);
+    EXPECT_LT(fog.fogStartDistance, 79);
+    Seconds(3.7f, 0.1f);
     EXPECT_FLOAT_EQ(fog.fogStartDistance, 80);
     EXPECT_FLOAT_EQ(fog.fogEndDistance, 150);
 }

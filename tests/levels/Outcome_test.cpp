@@ -2,7 +2,9 @@
 // the profile level agree with the run's outcome.
 #include "Players.h"
 
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 
 #include <algorithm>
 
@@ -154,6 +156,33 @@ TEST_F(OutcomeTest, APressOnTheStartAreaStartsTheRunAndItsDragSteers) {
     EXPECT_GT(startedAt, 0);
     EXPECT_LE(startedAt, 12);
     EXPECT_GT(headX, 0.3f);
+}
+
+// A press on another control of the home screen (the shop button, the level bar...) is that
+// control's, not a start.
+TEST_F(OutcomeTest, APressOnAnotherHomeControlDoesNotStartTheRun) {
+    run.options.level = 1;
+    run.options.frames = 60;
+    bool pressed = false;
+    run.onFrame = [&](app::Session& s) {
+        if (s.Frames() != 10) return;
+        auto& ui = s.GetWorld().GetSystem<ui::UiSystem>();
+        const SceneObject* start = s.GetWorld().FindObject("TapToStart");
+        const Vec2 size = ui.ScreenSize();
+        for (float y = 10; y < size.y && !pressed; y += 20)
+            for (float x = 10; x < size.x && !pressed; x += 20) {
+                const ui::Graphic* top = ui.RaycastTop({x, y});
+                if (!top || !start || top->GetTransform().IsChildOf(start->GetTransform())) continue;
+                InputEvent e;
+                e.kind = InputEvent::Kind::PointerDown;
+                e.position = {x, y};
+                s.Input().Enqueue(e);
+                pressed = true;
+            }
+    };
+    const app::ReportJson report = run.Play();
+    ASSERT_TRUE(pressed) << "no other control on the home screen";
+    EXPECT_EQ(report.at("blob").at("state"), "Init");
 }
 
 }  // namespace
