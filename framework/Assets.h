@@ -63,10 +63,15 @@ public:
     const engine::assets::Prefab* GetLevel(int level) const {
         return engine::assets::Resources::LoadPrefab("Levels/Level" + std::to_string(level));
     }
+    // The template number of a profile level: 1 to levelCount, wrapping after levelCount.
+    static int LevelNumber(int level) {
+        const long long wrapped = (static_cast<long long>(level) - 1) % levelCount;
+        return static_cast<int>(wrapped < 0 ? wrapped + levelCount : wrapped) + 1;
+    }
     // The profile's level, wrapping after levelCount.
     const engine::assets::Prefab* GetLevel() const {
         const int level = Profile<Game>::Instance() ? Profile<Game>::Instance()->Level() : 1;
-        return GetLevel((level - 1) % levelCount + 1);
+        return GetLevel(LevelNumber(level));
     }
 };
 

@@ -4,35 +4,114 @@
 #include "engine/storage/Json.h"
 #include "engine/storage/Preferences.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace framework {
 namespace profile {
 
-UserData Load(std::string_view saveName) {
+int ClampLevel(long long level) { return static_cast<int>(std::clamp<long long>(level, 1, kMaxLevel)); }
+
+bool CheckStartLevel(int level, std::string* error) {
+    if (level >= 1 && level <= kMaxLevel) return true;
+    if (error) *error = fmt::format("--level must lie between 1 and {}", kMaxLevel);
+    return false;
+}
+
+namespace {
+
+std::string BackupKey(std::string_view saveName) { return std::string(saveName) + ".unreadable"; }
+
+// A balance after adding this process's change to the stored one: within the int range, and
+// never below zero when this process's own balance is not.
+int AddChange(int stored, int base, int mine) {
+    const long long merged = static_cast<long long>(stored) + (static_cast<long long>(mine) - base);
+    const long long floor = mine >= 0 ? 0 : std::numeric_limits<int>::min();
+    return static_cast<int>(std::clamp<long long>(merged, floor, std::numeric_limits<int>::max()));
+}
+
+template <class T>
+const T& Changed(const T& stored, const T& base, const T& mine) {
+    return mine != base ? mine : stored;
+}
+
+}  // namespace
+
+StoredRecord ReadStored(std::string_view key, const std::function<bool(std::string_view, std::string&)>& read) {
     engine::Preferences& prefs = engine::Preferences::Instance();
+    const std::optional<std::string> text = prefs.GetText(key);
+    if (!text) return StoredRecord::Missing;
+    std::string faults;
+    const bool parsed = prefs.IsString(key) ? read(*text, faults) : (faults = "expected a text", false);
+    if (parsed && faults.empty()) return StoredRecord::Read;
+    const std::string backup = BackupKey(key);
+    prefs.SetString(backup, *text);
+    for (std::size_t at = faults.find('\n'); at != std::string::npos; at = faults.find('\n', at)) faults.replace(at, 1, "; ");
+    engine::log::Error("The saved record '{}' couldn't be read{} ({}); the old text is kept under '{}'", key,
+                       parsed ? " in full" : "", faults, backup);
+    return parsed ? StoredRecord::Read : StoredRecord::Unreadable;
+}
+
+bool Read(std::string_view saveName, UserData& record) {
+    return ReadStored(saveName, [&](std::string_view text, std::string& faults) {
+               UserData read = record;
+               if (!engine::json::FromText(text, read, &faults)) return false;
+               if (read.level < 1 || read.level > kMaxLevel) {
+                   faults += fmt::format("{}level: {} lies outside 1..{}", faults.empty() ? "" : "\n", read.level, kMaxLevel);
+                   read.level = ClampLevel(read.level);
+               }
+               record = read;
+               return true;
+           }) != StoredRecord::Missing;
+}
+
+UserData Load(std::string_view saveName) {
     UserData data;
-    if (!prefs.HasKey(saveName)) return data;
-    const std::string text = prefs.GetString(saveName);
-    std::string error;
-    if (!engine::json::FromText(text, data, &error)) {
-        prefs.SetString(kUnreadableBackup, text);
-        engine::log::Error("The saved record '{}' couldn't be read ({}); a new record is used and the old text is kept under '{}'",
-                           saveName, error, kUnreadableBackup);
-        return UserData{};
-    }
-    if (!error.empty()) engine::log::Warning("Parts of the saved record '{}' couldn't be read: {}", saveName, error);
+    Read(saveName, data);
     return data;
 }
 
-void Save(std::string_view saveName, UserData& data) {
-    engine::Preferences::Instance().SetString(saveName, engine::json::ToText(data));
+UserData Merge(const UserData& stored, const UserData& base, const UserData& mine) {
+    UserData merged;
+    merged.vip = Changed(stored.vip, base.vip, mine.vip);
+    merged.firstOpen = stored.firstOpen && mine.firstOpen;
+    merged.rateShowed = stored.rateShowed || mine.rateShowed;
+    merged.coins = AddChange(stored.coins, base.coins, mine.coins);
+    // A level this process stepped back on purpose (the debug overlay) is kept.
+    merged.level = mine.level < base.level ? mine.level : std::max(stored.level, mine.level);
+    merged.currentSkin = Changed(stored.currentSkin, base.currentSkin, mine.currentSkin);
+    merged.ownedSkins = Changed(stored.ownedSkins, base.ownedSkins, mine.ownedSkins);
+    const bool mineAhead = std::pair(mine.unlockSkinIndex, mine.skinProgress) > std::pair(stored.unlockSkinIndex, stored.skinProgress);
+    merged.unlockSkinIndex = mineAhead ? mine.unlockSkinIndex : stored.unlockSkinIndex;
+    merged.skinProgress = mineAhead ? mine.skinProgress : stored.skinProgress;
+    merged.keyAmount = AddChange(stored.keyAmount, base.keyAmount, mine.keyAmount);
+    return merged;
+}
+
+bool Save(std::string_view saveName, UserData& mine, UserData& base, const std::function<void()>& alsoWrite) {
+    engine::Preferences& prefs = engine::Preferences::Instance();
+    UserData merged;
+    const bool stored = prefs.Transact([&] {
+        // Without a readable stored record, this process's own starting point stands in for it.
+        UserData current = base;
+        Read(saveName, current);
+        merged = Merge(current, base, mine);
+        prefs.SetString(saveName, engine::json::ToText(merged));
+        if (alsoWrite) alsoWrite();
+    });
+    if (!stored) return false;
+    mine = base = merged;
+    return true;
 }
 
 void ClearUserData() {
     engine::Preferences& prefs = engine::Preferences::Instance();
-    const std::filesystem::path folder = prefs.File().empty() ? engine::Preferences::DefaultPath().parent_path()
-                                                              : prefs.File().parent_path();
+    const std::filesystem::path folder = engine::Preferences::DataFolder();
     std::error_code ec;
     for (std::string_view name : {kSaveName, kShopSaveName}) std::filesystem::remove(folder / std::string(name), ec);
     prefs.DeleteAll();

@@ -4,7 +4,9 @@
 #include "framework/Singleton.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/storage/Preferences.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +44,36 @@ inline constexpr std::string_view kSaveName = "user.dat";
 inline constexpr std::string_view kShopSaveName = "shop_save";
 // Where an unreadable saved record is kept, so a bad text is never silently lost.
 inline constexpr std::string_view kUnreadableBackup = "user.dat.unreadable";
+// Levels count from 1 up to this; a win at the last level stays there.
+inline constexpr int kMaxLevel = 99999;
 
-// The record under SAVE_NAME, or a new player's record when there is none; an unreadable text
-// is moved to the backup key and a new record is used.
+int ClampLevel(long long level);
+
+enum class StoredRecord { Missing, Read, Unreadable };
+// Reads the text stored under key with read(text, faults), which returns false when the text
+// can't be read at all and adds a line to faults for every part it could not read. A fault of
+// either kind (or a value that is not a text) is logged as an error and the stored value is kept
+// under key + ".unreadable".
+StoredRecord ReadStored(std::string_view key, const std::function<bool(std::string_view text, std::string& faults)>& read);
+// Whether a level asked for on the command line can be played; *error says why not.
+bool CheckStartLevel(int level, std::string* error);
+
+// Reads the stored record on top of record: fields missing from the text keep their values.
+// A text that can't be read at all, or in part (a field of the wrong type, a number out of
+// range, a level outside 1..kMaxLevel), is logged as an error and kept under the backup key.
+// Returns whether the store holds the key.
+bool Read(std::string_view saveName, UserData& record);
+// The record under saveName, or a new player's record when there is none.
 UserData Load(std::string_view saveName);
-void Save(std::string_view saveName, UserData& data);
-// Removes leftover "user.dat" and "shop_save" files from the data folder, then every preference.
+// The record to store when mine was built from base and the store now holds stored: levels and
+// the skin progress never go back, coins and keys change by this process's own change, flags
+// once set stay set, and the other fields take this process's value when it changed them.
+UserData Merge(const UserData& stored, const UserData& base, const UserData& mine);
+// Stores mine merged with what the store holds now, together with whatever alsoWrite writes, in
+// one transaction. On success mine and base both become the stored record; false when the store
+// refused it (mine and base are then left as they were).
+bool Save(std::string_view saveName, UserData& mine, UserData& base, const std::function<void()>& alsoWrite = {});
+// Removes leftover "user.dat" and "shop_save" files from the app's data folder, then every preference.
 void ClearUserData();
 }  // namespace profile
 
@@ -74,7 +100,7 @@ public:
         if (auto* bus = EventManager<Game>::Instance()) bus->PostNotification(GameEvent::OnCoinChange, this, nullptr);
     }
     int Level() const { return data.level; }
-    void SetLevel(int v) { data.level = v, needSave = true; }
+    void SetLevel(int v) { data.level = profile::ClampLevel(v), needSave = true; }
     float SkinProgress() const { return data.skinProgress; }
     void SetSkinProgress(float v) { data.skinProgress = v, needSave = true; }
     int UnlockSkinIndex() const { return data.unlockSkinIndex; }
@@ -86,8 +112,17 @@ public:
     int KeyAmount() const { return data.keyAmount; }
     void SetKeyAmount(int v) { data.keyAmount = v, needSave = true; }
 
-    void LoadData() { data = profile::Load(SAVE_NAME); }
-    void SaveData() { profile::Save(SAVE_NAME, data); }
+    void LoadData() { data = base = profile::Load(SAVE_NAME); }
+    // Merges with what other processes stored meanwhile; a balance they changed is announced.
+    bool SaveData() { return SaveWith({}); }
+    // Stores the record and whatever alsoWrite writes in one transaction; without unsaved
+    // changes only alsoWrite runs.
+    bool SaveWhenChangedWith(const std::function<void()>& alsoWrite) {
+        if (!needSave) return engine::Preferences::Instance().Transact(alsoWrite);
+        if (!SaveWith(alsoWrite)) return false;
+        needSave = false;
+        return true;
+    }
     void RequestSave() { needSave = true; }
     static void ClearUserData() { profile::ClearUserData(); }
 
@@ -112,7 +147,16 @@ public:
     bool Initialized = false;
 
 private:
+    bool SaveWith(const std::function<void()>& alsoWrite) {
+        const int coins = data.coins;
+        if (!profile::Save(SAVE_NAME, data, base, alsoWrite)) return false;
+        if (data.coins != coins)
+            if (auto* bus = EventManager<Game>::Instance()) bus->PostNotification(GameEvent::OnCoinChange, this, nullptr);
+        return true;
+    }
+
     UserData data;
+    UserData base;  // the record as last read from or written to the store
     bool needSave = false;
 };
 

@@ -5,7 +5,10 @@
 #include "engine/storage/Json.h"
 #include "engine/storage/Preferences.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace framework::shop {
 
@@ -13,20 +16,41 @@ bool Contains(const std::vector<std::string>& list, std::string_view id) {
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
+namespace {
+
+// Drops empty ids, and ids the catalogue doesn't hold, from a record read from the store; an
+// unknown equipped skin gives way to the first owned one (or none). Each is noted in faults.
+void DropUnusableIds(const ShopData& catalogue, ShopSave& record, std::string& faults) {
+    const auto unusable = [&](const std::string& id) {
+        return id.empty() || (!catalogue.skinList.empty() && !Contains(catalogue.skinList, id));
+    };
+    const auto note = [&](std::string_view field, const std::string& id) {
+        if (!faults.empty()) faults += '\n';
+        faults += fmt::format("{}: \"{}\" is no skin of the catalogue", field, id);
+    };
+    for (auto [field, list] : {std::pair{"owned", &record.owned}, {"newUnlocks", &record.newUnlocks}, {"rvLocks", &record.rvLocks}})
+        std::erase_if(*list, [&](const std::string& id) { return unusable(id) ? (note(field, id), true) : false; });
+    if (!record.currentSkin.empty() && unusable(record.currentSkin)) {
+        note("currentSkin", record.currentSkin);
+        record.currentSkin = record.owned.empty() ? std::string() : record.owned.front();
+    }
+}
+
+}  // namespace
+
 void Load(ShopData& catalogue, ShopSave& record) {
     catalogue = ShopData{};
     engine::assets::Resources::LoadData("ShopData", catalogue);
     record = ShopSave{};
-    engine::Preferences& prefs = engine::Preferences::Instance();
-    if (prefs.HasKey(SAVE_NAME)) {
-        const std::string text = prefs.GetString(SAVE_NAME);
-        if (!engine::json::FromText(text, record)) {
-            // An unreadable record starts empty; its text is kept so it is not lost.
-            prefs.SetString(kUnreadableBackup, text);
-            record = ShopSave{};
-        }
-        return;
-    }
+    // An unreadable record starts empty; its text is kept so it is not lost.
+    const auto stored = profile::ReadStored(SAVE_NAME, [&](std::string_view text, std::string& faults) {
+        ShopSave read;
+        if (!engine::json::FromText(text, read, &faults)) return false;
+        DropUnusableIds(catalogue, read, faults);
+        record = std::move(read);
+        return true;
+    });
+    if (stored != profile::StoredRecord::Missing) return;
     if (record.owned.empty() && !catalogue.skinList.empty()) {
         record.owned.push_back(catalogue.skinList.front());
         record.currentSkin = catalogue.skinList.front();

@@ -108,7 +108,12 @@ public:
     bool IsNew(std::string_view id) { return shop::Contains(Lazy().data.newUnlocks, id); }
     bool IsFullSkin() const { return data.owned.size() >= shopData.skinList.size(); }
 
-    void SaveData() { shop::Save(data); }
+    // The profile's unsaved changes (the coins or keys a skin cost) are stored in the same
+    // transaction, so a purchase is stored whole or not at all.
+    void SaveData() {
+        if (Profile<Game>::Exists()) Profile<Game>::Instance()->SaveWhenChangedWith([this] { shop::Save(data); });
+        else shop::Save(data);
+    }
     std::string SkinInProgress(int index) const { return shop::SkinInProgress(shopData, data, index); }
     std::string RandomRewardSkin() const { return shop::RandomRewardSkin(shopData, data); }
 

@@ -19,10 +19,7 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
     track::RegisterTrackComponents();
     RegisterComponents();
     if (options.level) {
-        if (*options.level < 1) {
-            if (error) *error = "--level must be 1 or more";
-            return false;
-        }
+        if (!framework::profile::CheckStartLevel(*options.level, error)) return false;
         ::Profile::Instance()->SetLevel(*options.level);
     }
     if (options.autoplay) {

@@ -118,7 +118,7 @@ bool Gameplay::BuildLevel() {
     } else {
         AssetManager* assets = AssetManager::Instance();
         const Profile* profile = Profile::Instance();
-        const int number = ((profile ? profile->Level() : 1) - 1) % AssetManager::levelCount + 1;
+        const int number = AssetManager::LevelNumber(profile ? profile->Level() : 1);
         const engine::assets::Prefab* prefab = assets ? assets->GetLevel() : nullptr;
         if (!prefab && assets) {
             engine::log::Error("Level {} has no template (Levels/Level{}); playing level 1 instead", number, number);

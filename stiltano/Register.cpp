@@ -36,10 +36,7 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
         autoplay->quitWhenOver = engine::platform::CurrentRunMode() == engine::platform::RunMode::Headless;
     }
     if (!options.level) return true;
-    if (*options.level < 1) {
-        if (error) *error = "--level counts from 1";
-        return false;
-    }
+    if (!framework::profile::CheckStartLevel(*options.level, error)) return false;
     Profile* profile = Profile::Instance();
     if (!profile) {
         if (error) *error = "the player's profile is not available";

@@ -64,7 +64,7 @@ public:
     void StepLevel(int by) {
         auto* profile = framework::Profile<Game>::Instance();
         if (!profile) return;
-        profile->SetLevel(profile->Level() + by);  // unclamped: Prev at level 1 stores 0
+        profile->SetLevel(profile->Level() + by);  // Prev at level 1 stays at 1
         if (auto* master = framework::SceneMaster<Game>::Instance()) master->ReloadScene(Rules::kGameplay);
     }
 

@@ -63,8 +63,8 @@ int RunHeadless(const GameEntry* game, const PlayOptions& options, std::ostream&
     }
 
     if (context) session->TakeScreenshot(options.screenshotFile, err);
-    const int code = session->ExitCode();
     const ReportJson report = session->Finish(static_cast<double>(session->Frames()) / kHeadlessFrameRate);
+    const int code = session->ExitCode();
     out << report.dump() << '\n';
     out.flush();
     session.reset();

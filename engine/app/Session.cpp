@@ -100,9 +100,13 @@ ReportJson Session::Finish(double seconds) {
     world_->Quit();
     ReportJson report = BuildRunReport(*world_, frames_, seconds, seed_);
     if (screenshotFailed_) report["screenshot"] = "not written";
+    const Preferences& prefs = Preferences::Instance();
+    if (prefs.FailedWrites() > 0) report["saved"] = {{"failed", prefs.FailedWrites()}, {"reason", prefs.FirstWriteFailure()}};
     return report;
 }
 
-int Session::ExitCode() const { return input_->FailedTaps() > 0 || screenshotFailed_ ? 1 : 0; }
+int Session::ExitCode() const {
+    return input_->FailedTaps() > 0 || screenshotFailed_ || Preferences::Instance().FailedWrites() > 0 ? 1 : 0;
+}
 
 }  // namespace engine::app

@@ -87,8 +87,8 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
         delta = static_cast<float>(SecondsSince(frameStart));
     }
 
-    const int code = session->ExitCode();
     const ReportJson report = session->Finish(session->GetWorld().GetClock().realTime);
+    const int code = session->ExitCode();
     out << report.dump() << '\n';
     out.flush();
     session.reset();

@@ -10,6 +10,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Native.h"
 #include "engine/render/Screen.h"
+#include "engine/storage/Preferences.h"
 
 #include <cstdlib>
 
@@ -38,11 +39,7 @@ std::filesystem::path SettingsFile(std::string_view name) {
     return content::Root() / "settings" / (std::string(name) + ".json");
 }
 
-std::filesystem::path DataFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "twinrun";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local" / "share" / "twinrun";
-    return std::filesystem::current_path() / "twinrun-data";
-}
+std::filesystem::path DataFolder() { return Preferences::DataFolder(); }
 
 PlatformSystem::PlatformSystem(World& world) : world_(world), pass_(std::make_unique<gl::UiPass>()), alive_(std::make_shared<bool>(true)) {
     list_.Reserve(1024, 16);

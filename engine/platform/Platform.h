@@ -39,7 +39,7 @@ std::filesystem::path SettingsFile(std::string_view name);
 // and leave those values as they are. Returns whether the file was read without a fault.
 template <class T> bool ReadSettings(const std::filesystem::path& file, T& record);
 
-// The user's data folder for the game: $XDG_DATA_HOME/twinrun, else ~/.local/share/twinrun.
+// The user's data folder for the game (Preferences::DataFolder()).
 std::filesystem::path DataFolder();
 
 // Advances the ad stand-in, the native bridge's user-interface tasks and the toasts once a frame,

@@ -16,8 +16,6 @@
 namespace engine {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 // The value column has no declared type, so SQLite keeps each value exactly as bound.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS entries ("
@@ -39,12 +37,12 @@ std::string FloatDumpText(float value) {
 class Preferences::Connection {
 public:
     ~Connection() {
-        for (sqlite3_stmt* s : {select_, upsert_, erase_, eraseAll_, dump_}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {select_, upsert_, erase_, eraseAll_, dump_, begin_, commit_, rollback_}) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
     // Null with the reason filled in when the file cannot be used.
-    static std::unique_ptr<Connection> Open(const std::filesystem::path& file, std::string& reason) {
+    static std::unique_ptr<Connection> Open(const std::filesystem::path& file, int busyTimeoutMs, std::string& reason) {
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) {
@@ -52,6 +50,7 @@ public:
             return nullptr;
         }
         auto c = std::unique_ptr<Connection>(new Connection);
+        c->busyTimeoutMs_ = busyTimeoutMs;
         if (sqlite3_open_v2(file.c_str(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
             !c->Prepare()) {
             reason = c->db_ ? sqlite3_errmsg(c->db_) : "out of memory";
@@ -96,6 +95,14 @@ public:
         return sqlite3_step(eraseAll_) == SQLITE_DONE;
     }
 
+    // BEGIN IMMEDIATE takes the write lock at once, so no other writer slips in between a
+    // transaction's reads and its writes.
+    bool Begin() { return Run(begin_); }
+    bool Commit() { return Run(commit_); }
+    void Rollback() {
+        if (!sqlite3_get_autocommit(db_)) Run(rollback_);
+    }
+
     // Calls fn(key, value) for every readable entry, in key order. False when reading failed.
     template <class Fn>
     bool Each(Fn&& fn) {
@@ -123,6 +130,11 @@ private:
 
     Connection() = default;
 
+    bool Run(sqlite3_stmt* statement) {
+        Statement s(statement);
+        return sqlite3_step(statement) == SQLITE_DONE;
+    }
+
     int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
     // WAL lets the two games read while one writes; FULL makes each commit durable.
@@ -136,7 +148,7 @@ private:
     // Two processes opening a fresh file at once can see the lock taken without the busy handler
     // being asked (switching the journal mode, creating the table); those steps are retried.
     bool ConfigureWhenFree() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs_);
         for (;;) {
             const int rc = Configure() & 0xff;
             if (rc == SQLITE_OK) return true;
@@ -151,14 +163,16 @@ private:
 
     bool Prepare() {
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
         return ConfigureWhenFree() && PrepareOne("SELECT kind, value FROM entries WHERE key = ?1", select_) &&
                PrepareOne("INSERT INTO entries (key, kind, value) VALUES (?1, ?2, ?3) "
                           "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                           upsert_) &&
                PrepareOne("DELETE FROM entries WHERE key = ?1", erase_) &&
                PrepareOne("DELETE FROM entries", eraseAll_) &&
-               PrepareOne("SELECT key, kind, value FROM entries ORDER BY key", dump_);
+               PrepareOne("SELECT key, kind, value FROM entries ORDER BY key", dump_) &&
+               PrepareOne("BEGIN IMMEDIATE", begin_) && PrepareOne("COMMIT", commit_) &&
+               PrepareOne("ROLLBACK", rollback_);
     }
 
     static void BindKey(sqlite3_stmt* s, std::string_view key) {
@@ -200,6 +214,10 @@ private:
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* eraseAll_ = nullptr;
     sqlite3_stmt* dump_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    int busyTimeoutMs_ = 5000;
 };
 
 Preferences& Preferences::Instance() {
@@ -214,8 +232,11 @@ bool Preferences::Open(const std::filesystem::path& file) {
     Close();
     file_ = file;
     std::string reason;
-    db_ = Connection::Open(file, reason);
-    if (!db_) log::Error("Preferences: cannot open {}: {}; running on defaults in memory", file.string(), reason);
+    db_ = Connection::Open(file, busyTimeoutMs_, reason);
+    if (!db_) {
+        openFailure_ = "cannot open " + file.string() + ": " + reason;
+        log::Error("Preferences: {}; running on defaults in memory", openFailure_);
+    }
     return db_ != nullptr;
 }
 
@@ -224,6 +245,9 @@ void Preferences::Close() {
     file_.clear();
     memory_.clear();
     lastError_.clear();
+    failedWrites_ = 0;
+    firstWriteFailure_.clear();
+    openFailure_.clear();
 }
 
 bool Preferences::IsOpen() const { return db_ != nullptr; }
@@ -232,14 +256,19 @@ const std::filesystem::path& Preferences::File() const { return file_; }
 
 std::filesystem::path Preferences::DefaultPath() {
     if (const char* prefs = std::getenv("TWINRUN_PREFS"); prefs && *prefs) return prefs;
+    return DataFolder() / "prefs.sqlite";
+}
+
+std::filesystem::path Preferences::DataFolder() {
     std::filesystem::path base;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && std::filesystem::path(data).is_absolute()) base = data;
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local" / "share";
-    return base / "twinrun" / "prefs.sqlite";
+    return base / "twinrun";
 }
 
 bool Preferences::Read(std::string_view key, Value& out) const {
-    if (!memory_.empty()) {
+    // A transaction reads the file as it is now.
+    if (!memory_.empty() && !(InTransaction() && db_ && !transactionFailed_)) {
         if (auto it = memory_.find(key); it != memory_.end()) {
             out = it->second;
             return true;
@@ -257,7 +286,20 @@ void Preferences::ForgetInMemory(std::string_view key) {
     if (auto it = memory_.find(key); it != memory_.end()) memory_.erase(it);
 }
 
+void Preferences::NoteFailedWrite(std::string_view reason) {
+    if (failedWrites_++ == 0) firstWriteFailure_ = reason;
+}
+
 void Preferences::Write(std::string_view key, const Value& value) {
+    if (InTransaction()) {
+        transactionWrites_.emplace_back(std::string(key), value);
+        if (db_ && !transactionFailed_ && !db_->Upsert(key, value)) {
+            transactionFailed_ = true;
+            lastError_ = db_->Error();
+        }
+        if (!db_) memory_.insert_or_assign(std::string(key), value);
+        return;
+    }
     if (db_ && db_->Upsert(key, value)) {
         lastError_.clear();
         ForgetInMemory(key);
@@ -266,8 +308,47 @@ void Preferences::Write(std::string_view key, const Value& value) {
     if (db_) {
         lastError_ = db_->Error();
         log::Error("Preferences: cannot write \"{}\" to {}: {}; kept in memory", key, file_.string(), lastError_);
+        NoteFailedWrite(lastError_);
+    } else if (!file_.empty()) {
+        NoteFailedWrite(openFailure_);
     }
     memory_.insert_or_assign(std::string(key), value);
+}
+
+bool Preferences::Transact(const std::function<void()>& body) {
+    if (InTransaction()) {
+        body();
+        return !transactionFailed_;
+    }
+    transactionDepth_ = 1;
+    transactionFailed_ = false;
+    transactionWrites_.clear();
+    if (db_ && !db_->Begin()) {
+        transactionFailed_ = true;
+        lastError_ = db_->Error();
+    }
+    body();
+    if (db_ && !transactionFailed_ && !db_->Commit()) {
+        transactionFailed_ = true;
+        lastError_ = db_->Error();
+    }
+    transactionDepth_ = 0;
+    auto writes = std::move(transactionWrites_);
+    transactionWrites_.clear();
+    if (!db_) {
+        if (!file_.empty() && !writes.empty()) NoteFailedWrite(openFailure_);
+        return file_.empty();
+    }
+    if (!transactionFailed_) {
+        if (!writes.empty()) lastError_.clear();
+        for (const auto& [key, value] : writes) ForgetInMemory(key);
+        return true;
+    }
+    db_->Rollback();
+    log::Error("Preferences: cannot save to {}: {}; kept in memory", file_.string(), lastError_);
+    NoteFailedWrite(lastError_);
+    for (auto& [key, value] : writes) memory_.insert_or_assign(std::move(key), std::move(value));
+    return false;
 }
 
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
@@ -299,6 +380,30 @@ bool Preferences::HasKey(std::string_view key) const {
     return Read(key, v);
 }
 
+namespace {
+
+std::string PrintedText(Preferences::Kind kind, int i, float f, std::string s) {
+    switch (kind) {
+        case Preferences::Kind::Int: return std::to_string(i);
+        case Preferences::Kind::Float: return FloatDumpText(f);
+        case Preferences::Kind::String: break;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::string> Preferences::GetText(std::string_view key) const {
+    Value v;
+    if (!Read(key, v)) return std::nullopt;
+    return PrintedText(v.kind, v.i, v.f, std::move(v.s));
+}
+
+bool Preferences::IsString(std::string_view key) const {
+    Value v;
+    return Read(key, v) && v.kind == Kind::String;
+}
+
 void Preferences::DeleteKey(std::string_view key) {
     ForgetInMemory(key);
     if (!db_) return;
@@ -324,10 +429,7 @@ std::vector<Preferences::Entry> Preferences::Dump() const {
     std::vector<Entry> entries;
     entries.reserve(all.size());
     for (auto& [key, v] : all) {
-        std::string text = v.kind == Kind::Int     ? std::to_string(v.i)
-                           : v.kind == Kind::Float ? FloatDumpText(v.f)
-                                                   : std::move(v.s);
-        entries.push_back({key, v.kind, std::move(text)});
+        entries.push_back({key, v.kind, PrintedText(v.kind, v.i, v.f, std::move(v.s))});
     }
     return entries;
 }

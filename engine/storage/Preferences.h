@@ -3,15 +3,21 @@
 //
 // Values are ints, floats or strings under plain-text keys. Every set is committed before it
 // returns. A store that cannot be opened, or a write the file refuses, is logged once and the
-// values live on in memory for the rest of the run.
+// values live on in memory for the rest of the run; FailedWrites() counts such writes.
+//
+// Transact runs a read-modify-write as one transaction on the file: reads inside it see the file
+// as it is now (not values kept in memory), and its writes commit together or not at all.
 //
 // Reading a key of another kind: an int key reads as a float (converted); every other mismatch
 // (a float read as an int, a number read as a string, a string read as a number) gives the default.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -35,8 +41,11 @@ public:
     bool IsOpen() const;
     // The file given to the last Open (empty after Close).
     const std::filesystem::path& File() const;
-    // $TWINRUN_PREFS, else $XDG_DATA_HOME/twinrun/prefs.sqlite, else ~/.local/share/twinrun/prefs.sqlite.
+    // $TWINRUN_PREFS, else DataFolder()/prefs.sqlite.
     static std::filesystem::path DefaultPath();
+    // The app's data folder: $XDG_DATA_HOME/twinrun (an absolute XDG_DATA_HOME only), else
+    // ~/.local/share/twinrun.
+    static std::filesystem::path DataFolder();
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0) const;
@@ -45,6 +54,13 @@ public:
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
     bool HasKey(std::string_view key) const;
+    // The value as Dump prints it, whatever its kind; nothing when the key is absent.
+    std::optional<std::string> GetText(std::string_view key) const;
+    bool IsString(std::string_view key) const;
+    // Runs body inside one write transaction that other processes wait for (up to the busy
+    // timeout). Returns false when it could not commit: its writes are then kept in memory and
+    // counted as failed. Nested calls join the outer transaction.
+    bool Transact(const std::function<void()>& body);
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -59,6 +75,12 @@ public:
 
     // The reason the last set or delete failed to reach the file; empty when it succeeded.
     const std::string& LastError() const { return lastError_; }
+    // Writes since Open that did not reach the file (the store could not be opened, the file
+    // refused them, or a transaction did not commit), and the reason for the first of them.
+    int FailedWrites() const { return failedWrites_; }
+    const std::string& FirstWriteFailure() const { return firstWriteFailure_; }
+    // How long a write waits for another process's lock; applies from the next Open.
+    void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
 
 private:
     struct Value {
@@ -72,12 +94,22 @@ private:
     bool Read(std::string_view key, Value& out) const;
     void Write(std::string_view key, const Value& value);
     void ForgetInMemory(std::string_view key);
+    void NoteFailedWrite(std::string_view reason);
+    bool InTransaction() const { return transactionDepth_ > 0; }
 
     std::unique_ptr<Connection> db_;
     std::filesystem::path file_;
     // Values that live in memory only: everything while no file is open, else writes the file refused.
     std::map<std::string, Value, std::less<>> memory_;
     std::string lastError_;
+    int failedWrites_ = 0;
+    std::string firstWriteFailure_;
+    int busyTimeoutMs_ = 5000;
+    std::string openFailure_;
+    // The transaction in progress: its depth, whether the file refused part of it, and its writes.
+    int transactionDepth_ = 0;
+    bool transactionFailed_ = false;
+    std::vector<std::pair<std::string, Value>> transactionWrites_;
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include "engine/core/Random.h"
 
+#include <sqlite3.h>
+
 using namespace engine;
 
 namespace {
@@ -68,9 +70,75 @@ TEST_F(ShopTest, TheStiltShopCountsRichPlayersAsHavingNewSkins) {
 
 TEST_F(ShopTest, UnreadableRecordStartsEmptyAndKeepsTheText) {
     Preferences::Instance().SetString("shop_save", "[oops");
+    LogCapture log;
     Jellomo::ShopManager* shop = Jellomo::ShopManager::Instance();
     EXPECT_FALSE(shop->Owned("Default"));
     EXPECT_EQ(Preferences::Instance().GetString("shop_save.unreadable"), "[oops");
+    EXPECT_TRUE(log.ContainsText("The saved record 'shop_save' couldn't be read (line 1, column 2"));
+}
+
+TEST_F(ShopTest, APartlyUnreadableRecordKeepsNoUnusableSkinId) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> owned;
+        std::string current;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"({"owned":["Default","Mint",7],"newUnlocks":[],"rvLocks":[],"currentSkin":"Default"})", {"Default"}, "Default",
+         "owned[2]: expected a string; owned: \"Mint\" is no skin of the catalogue; owned: \"\" is no skin of the catalogue"},
+        {R"({"owned":["Default","Red"],"newUnlocks":["",5],"rvLocks":[],"currentSkin":"Gold"})", {"Default", "Red"}, "Default",
+         "newUnlocks[1]: expected a string; newUnlocks: \"\" is no skin of the catalogue"},
+        {R"({"owned":"Default","newUnlocks":[],"rvLocks":[],"currentSkin":"Red"})", {}, "Red", "owned: expected a list"},
+    };
+    for (const Case& c : cases) {
+        framework::ResetSingletons();
+        World fresh;
+        Preferences::Instance().SetString("shop_save", c.text);
+        LogCapture log;
+        Jellomo::ShopManager* shop = Jellomo::ShopManager::Instance();
+        EXPECT_EQ(shop->Record().owned, c.owned) << c.text;
+        EXPECT_EQ(shop->Record().currentSkin, c.current) << c.text;
+        for (const auto* list : {&shop->Record().owned, &shop->Record().newUnlocks, &shop->Record().rvLocks})
+            for (const std::string& id : *list) EXPECT_TRUE(id == "Default" || id == "Red" || id == "Blue") << id;
+        EXPECT_FALSE(shop->IsFullSkin()) << c.text;
+        EXPECT_EQ(Preferences::Instance().GetString("shop_save.unreadable"), c.text);
+        ASSERT_EQ(log.Lines().size(), 1u) << c.text;
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        EXPECT_NE(log.Lines()[0].text.find(c.fault), std::string::npos) << log.Lines()[0].text;
+        shop->SaveData();
+        EXPECT_EQ(Stored().find("Mint"), std::string::npos);
+        EXPECT_EQ(Stored().find(R"(,"")"), std::string::npos) << Stored();
+        EXPECT_EQ(Stored().find(R"(["")"), std::string::npos) << Stored();
+    }
+}
+
+TEST_F(ShopTest, APurchaseStoresTheCoinsAndTheSkinTogether) {
+    Profile* profile = Profile::Instance();
+    profile->SetCoins(2000);
+    Jellomo::ShopManager* shop = Jellomo::ShopManager::Instance();
+    shop->SaveData();
+    profile->SetCoins(profile->Coins() - 1500);
+    shop->Unlock("Red", true);
+    // No frame has passed: both records are already in the file.
+    Preferences other;
+    ASSERT_TRUE(other.Open(root / "prefs.sqlite"));
+    EXPECT_NE(other.GetString("user.dat").find(R"("coins":500,)"), std::string::npos) << other.GetString("user.dat");
+    EXPECT_NE(other.GetString("shop_save").find(R"("owned":["Default","Red"])"), std::string::npos);
+    EXPECT_FALSE(profile->NeedSave());
+
+    // A store that refuses the shop record takes neither.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN old.key = 'shop_save' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    profile->SetCoins(profile->Coins() - 500);
+    shop->Unlock("Blue", true);
+    EXPECT_NE(other.GetString("user.dat").find(R"("coins":500,)"), std::string::npos) << other.GetString("user.dat");
+    EXPECT_EQ(other.GetString("shop_save").find("Blue"), std::string::npos);
+    EXPECT_EQ(Preferences::Instance().FailedWrites(), 1);
 }
 
 TEST_F(ShopTest, SkinTemplatesAndPreviewsLoadFromEachGamesFolder) {

@@ -8,8 +8,12 @@
 #include "engine/assets/Resources.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSettings.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace jmtest {
 namespace {
@@ -57,13 +61,28 @@ TEST_F(GameplayTest, InitBuildsTheLevelBelowTheControllerAndWaitsOnTheHomeScreen
 }
 
 TEST_F(GameplayTest, AMissingLevelTemplateFallsBackToLevelOne) {
-    // Every level from 1 to 60 has a template; a stored 0 (the debug overlay's Prev at level 1) has none.
-    ::Profile::Instance()->SetLevel(0);
+    // A content folder like the real one whose only level is level 1.
+    namespace fs = std::filesystem;
+    const fs::path real = content::Root();
+    const fs::path partial = fs::temp_directory_path() / ("twinrun-one-level-" + std::to_string(getpid()));
+    fs::remove_all(partial);
+    fs::create_directories(partial / "resources" / "Levels");
+    fs::create_directory_symlink(real / "scenes", partial / "scenes");
+    for (const auto& entry : fs::directory_iterator(real / "resources"))
+        if (entry.path().filename() != "Levels") fs::create_symlink(entry.path(), partial / "resources" / entry.path().filename());
+    fs::create_symlink(real / "resources" / "Levels" / "Level1.json", partial / "resources" / "Levels" / "Level1.json");
+    content::SetRoot(partial);
+    assets::Resources::Clear();
+
+    ::Profile::Instance()->SetLevel(4);
     LogCapture capture;
     Build(nullptr);
-    EXPECT_TRUE(capture.ContainsText("Level 0 has no template"));
+    EXPECT_TRUE(capture.ContainsText("Level 4 has no template"));
     ASSERT_NE(RunLevel(), nullptr);
     EXPECT_FALSE(RunLevel()->LevelParts().empty());
+    content::SetRoot(real);
+    assets::Resources::Clear();
+    fs::remove_all(partial);
 }
 
 TEST_F(GameplayTest, PlayStartsTheRunOnceAndTheRunEndsOnce) {

@@ -8,6 +8,7 @@
 #include "engine/app/Play.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +87,72 @@ TEST_F(HeadlessRun, TheBotPlaysLevelOneToTheEnd) {
     EXPECT_EQ(report["profile"]["level"], state == "Win" ? 2 : 1);
 }
 
-TEST_F(HeadlessRun, ALevelBelowOneIsRefused) {
-    options.level = 0;
-    std::ostringstream out, err;
-    EXPECT_EQ(engine::app::RunHeadless(engine::app::FindGame("blob"), options, out, err), 2);
-    EXPECT_NE(err.str().find("--level must be 1 or more"), std::string::npos);
+TEST_F(HeadlessRun, ALevelOutsideOneToTheLastIsRefused) {
+    for (int level : {0, -3, 100000, 2147483647}) {
+        options.level = level;
+        std::ostringstream out, err;
+        EXPECT_EQ(engine::app::RunHeadless(engine::app::FindGame("blob"), options, out, err), 2) << level;
+        EXPECT_NE(err.str().find("--level must lie between 1 and 99999"), std::string::npos) << err.str();
+    }
+}
+
+// What a short run does with the saved record it finds, and with a store it can't write.
+struct StoredRun : HeadlessRun {
+    std::string Stored(const std::string& key) {
+        engine::Preferences& prefs = engine::Preferences::Instance();
+        prefs.Open(options.prefsFile);
+        const std::string text = prefs.GetString(key);
+        prefs.Close();
+        return text;
+    }
+    void Store(const std::string& key, const std::string& text) {
+        engine::Preferences& prefs = engine::Preferences::Instance();
+        prefs.Open(options.prefsFile);
+        prefs.SetString(key, text);
+        prefs.Close();
+    }
+    int RunFor(int frames, ReportJson& report) {
+        options.frames = frames;
+        std::ostringstream out, err;
+        const int code = engine::app::RunHeadless(engine::app::FindGame("blob"), options, out, err);
+        std::string line, last;
+        std::istringstream lines(out.str());
+        while (std::getline(lines, line))
+            if (!line.empty()) last = line;
+        report = ReportJson::parse(last);
+        return code;
+    }
+};
+
+TEST_F(StoredRun, AnUnreadableRecordIsKeptAndTheRunGoesOn) {
+    struct Case {
+        const char* record;
+        int coins, level;
+    };
+    for (const Case& c : {Case{R"({"coins":"abc","level":5})", 0, 5}, {R"({"coins":1e999})", 0, 1},
+                          {R"({"coins":40,"level":-2147483648})", 40, 1}, {"[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]", 0, 1}}) {
+        framework::ResetSingletons();
+        Store("user.dat", c.record);
+        ReportJson report;
+        EXPECT_EQ(RunFor(3, report), 0) << c.record;
+        EXPECT_EQ(report["profile"]["coins"], c.coins) << c.record;
+        EXPECT_EQ(report["profile"]["level"], c.level) << c.record;
+        EXPECT_FALSE(report.contains("saved"));
+        EXPECT_EQ(Stored("user.dat.unreadable"), c.record);
+        EXPECT_NE(Stored("user.dat").find(R"("level":)" + std::to_string(c.level) + ","), std::string::npos) << Stored("user.dat");
+    }
+}
+
+TEST_F(StoredRun, ProgressThatCouldNotBeStoredFailsTheRun) {
+    for (const char* file : {"/proc/x", "/dev/null"}) {
+        framework::ResetSingletons();
+        options.prefsFile = file;
+        ReportJson report;
+        EXPECT_EQ(RunFor(3, report), 1) << file;
+        ASSERT_TRUE(report.contains("saved")) << file;
+        EXPECT_GE(report["saved"]["failed"].get<int>(), 1);
+        EXPECT_NE(report["saved"]["reason"].get<std::string>().find(file), std::string::npos) << report["saved"];
+    }
 }
 
 }  // namespace

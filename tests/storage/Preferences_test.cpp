@@ -297,3 +297,101 @@ TEST(PreferencesPath, DefaultPathFollowsEnvironment) {
     restore("XDG_DATA_HOME", data);
     restore("HOME", home);
 }
+
+TEST_F(PreferencesTest, TransactionReadsTheFileAndCommitsItsWritesTogether) {
+    ASSERT_TRUE(prefs_.Open(file_));
+    prefs_.SetInt("a", 1);
+    Preferences other;
+    ASSERT_TRUE(other.Open(file_));
+    other.SetInt("a", 5);
+
+    int seen = 0;
+    EXPECT_TRUE(prefs_.Transact([&] {
+        seen = prefs_.GetInt("a");
+        prefs_.SetInt("a", seen + 1);
+        prefs_.Transact([&] { prefs_.SetString("b", "joined"); });
+    }));
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(other.GetInt("a"), 6);
+    EXPECT_EQ(other.GetString("b"), "joined");
+    EXPECT_EQ(prefs_.FailedWrites(), 0);
+}
+
+TEST_F(PreferencesTest, RefusedTransactionChangesNothingInTheFileAndIsCounted) {
+    ASSERT_TRUE(prefs_.Open(file_));
+    prefs_.SetInt("a", 1);
+    prefs_.SetInt("b", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN old.key = 'b' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+
+    LogCapture log;
+    EXPECT_FALSE(prefs_.Transact([&] {
+        prefs_.SetInt("a", 2);
+        prefs_.SetInt("b", 2);
+    }));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text.rfind("Preferences: cannot save to " + file_.string(), 0), 0u) << log.Lines()[0].text;
+    EXPECT_EQ(prefs_.FailedWrites(), 1);
+    EXPECT_NE(prefs_.FirstWriteFailure().find("refused"), std::string::npos) << prefs_.FirstWriteFailure();
+    EXPECT_EQ(prefs_.GetInt("a"), 2) << "kept in memory";
+    Reopen();
+    EXPECT_EQ(prefs_.GetInt("a"), 1) << "the first write was rolled back with the refused one";
+    EXPECT_EQ(prefs_.GetInt("b"), 1);
+}
+
+TEST_F(PreferencesTest, WritesToALockedOrUnopenableStoreAreCounted) {
+    prefs_.SetBusyTimeout(50);
+    ASSERT_TRUE(prefs_.Open(file_));
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    prefs_.SetInt("a", 1);
+    EXPECT_FALSE(prefs_.Transact([&] { prefs_.SetInt("b", 1); }));
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    EXPECT_EQ(prefs_.FailedWrites(), 2);
+    EXPECT_NE(prefs_.FirstWriteFailure().find("locked"), std::string::npos) << prefs_.FirstWriteFailure();
+
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "plain-file") << "not a folder";
+    EXPECT_FALSE(prefs_.Open(dir_ / "plain-file" / "prefs.sqlite"));
+    EXPECT_EQ(prefs_.FailedWrites(), 0) << "a new Open starts counting again";
+    prefs_.SetInt("a", 1);
+    EXPECT_FALSE(prefs_.Transact([&] { prefs_.SetInt("b", 1); }));
+    EXPECT_EQ(prefs_.FailedWrites(), 2);
+    EXPECT_NE(prefs_.FirstWriteFailure().find("plain-file"), std::string::npos) << prefs_.FirstWriteFailure();
+
+    Preferences inMemory;  // never opened: nothing to fail
+    inMemory.SetInt("a", 1);
+    EXPECT_TRUE(inMemory.Transact([&] { inMemory.SetInt("a", inMemory.GetInt("a") + 1); }));
+    EXPECT_EQ(inMemory.GetInt("a"), 2);
+    EXPECT_EQ(inMemory.FailedWrites(), 0);
+}
+
+TEST_F(PreferencesTest, RacingProcessesLoseNoReadModifyWrite) {
+    constexpr int kChildren = 4, kRounds = 40;
+    ASSERT_TRUE(prefs_.Open(file_));
+    prefs_.SetInt("count", 0);
+    pid_t children[kChildren];
+    for (int c = 0; c < kChildren; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] != 0) continue;
+        Preferences own;
+        if (!own.Open(file_)) ::_exit(3);
+        for (int i = 0; i < kRounds; ++i)
+            if (!own.Transact([&] { own.SetInt("count", own.GetInt("count") + 1); })) ::_exit(4);
+        ::_exit(0);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(prefs_.GetInt("count"), kChildren * kRounds);
+}

@@ -23,7 +23,7 @@ TEST(GameDebugTest, FrameTimeReadsInMillisecondsAndFramesPerSecond) {
     EXPECT_EQ(tools::FrameTimeText(0, buffer), "0.0 ms (0 fps)");
 }
 
-TEST(GameDebugTest, FrameTimeIsSmoothedOnRealTimeAndPrevIsNotClamped) {
+TEST(GameDebugTest, FrameTimeIsSmoothedOnRealTimeAndPrevStopsAtLevelOne) {
     framework::ResetSingletons();
     const auto prefs = std::filesystem::temp_directory_path() / ("twinrun-debug-" + std::to_string(getpid()) + ".sqlite");
     Preferences::Instance().Open(prefs);
@@ -37,8 +37,11 @@ TEST(GameDebugTest, FrameTimeIsSmoothedOnRealTimeAndPrevIsNotClamped) {
         world.Frame(0.1f);
         EXPECT_NEAR(debug->deltaTime, 0.019f, 1e-6f);
         ASSERT_EQ(Profile::Instance()->Level(), 1);
+        debug->StepLevel(1);
+        EXPECT_EQ(Profile::Instance()->Level(), 2);
         debug->StepLevel(-1);
-        EXPECT_EQ(Profile::Instance()->Level(), 0);
+        debug->StepLevel(-1);
+        EXPECT_EQ(Profile::Instance()->Level(), 1) << "levels count from 1";
         EXPECT_TRUE(Profile::Instance()->NeedSave());
     }
     framework::ResetSingletons();
