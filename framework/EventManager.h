@@ -3,7 +3,7 @@
 #include "framework/Singleton.h"
 
 #include <array>
-#include <optional>
+#include <memory>
 #include <vector>
 
 namespace framework {
@@ -42,17 +42,18 @@ class EventManager : public Singleton<EventManager<Game>, Game> {
 public:
     void AddListener(GameEvent type, OnEvent listener) {
         auto& slot = listeners_[Index(type)];
-        if (!slot) slot.emplace();
+        if (!slot) slot = std::make_shared<std::vector<OnEvent>>();
         slot->push_back(listener);
     }
 
     void PostNotification(GameEvent type, engine::Component* sender = nullptr, const void* param = nullptr) {
-        auto& slot = listeners_[Index(type)];
-        if (!slot) return;
-        // The length is read again before every call: listeners added during the post are reached,
-        // and one removing itself shifts the next out of this post.
-        for (std::size_t i = 0; slot && i < slot->size(); ++i) {
-            const OnEvent listener = (*slot)[i];
+        // The post walks the list the event had when it began, even if the event is removed
+        // meanwhile. Its length is read again before every call: listeners added to it during the
+        // post are reached, and one removing itself shifts the next out of this post.
+        const std::shared_ptr<std::vector<OnEvent>> list = listeners_[Index(type)];
+        if (!list) return;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const OnEvent listener = (*list)[i];
             listener(type, sender, param);
         }
     }
@@ -78,7 +79,7 @@ public:
         }
     }
 
-    bool HasEntry(GameEvent type) const { return listeners_[Index(type)].has_value(); }
+    bool HasEntry(GameEvent type) const { return listeners_[Index(type)] != nullptr; }
     std::size_t ListenerCount(GameEvent type) const {
         const auto& slot = listeners_[Index(type)];
         return slot ? slot->size() : 0;
@@ -97,7 +98,7 @@ public:
 private:
     static std::size_t Index(GameEvent type) { return static_cast<std::size_t>(type); }
 
-    std::array<std::optional<std::vector<OnEvent>>, kGameEventCount> listeners_;
+    std::array<std::shared_ptr<std::vector<OnEvent>>, kGameEventCount> listeners_;
     engine::Event<engine::Scene&, engine::LoadMode>::Token sceneLoadedToken_ = 0;
 };
 

@@ -69,6 +69,8 @@ public:
         if (!prefab) return;
         if (engine::SceneObject* panel = engine::assets::Instantiate(*prefab))
             loadingPanel = panel->template GetComponentInChildren<LoadingPanel<Game>>(true);
+        // The panel stays hidden until the first ShowLoading.
+        if (LoadingPanel<Game>* panel = loadingPanel.Get()) panel->Owner().SetActive(false);
     }
 
     void OpenScene(SceneID scene) { World().LoadScene(Name(scene), engine::LoadMode::Additive); }

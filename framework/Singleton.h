@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,8 +26,11 @@ public:
             engine::log::Warning("{} Instance '{}' already destroyed. Returning null.", Game::kSingletonTag, T::kTypeName);
             return nullptr;
         }
-        std::lock_guard<std::mutex> lock(Mutex());
+        std::lock_guard<std::recursive_mutex> lock(Mutex());
         EnsureResetRegistered();
+        // A creation step that asks for its own instance (directly or through another singleton
+        // it creates) gets the one being created.
+        if (creating_) return creating_;
         if (!instance_) {
             if (T* found = engine::World::Current().FindFirst<T>()) instance_ = found;
         }
@@ -34,7 +38,11 @@ public:
             engine::World& world = engine::World::Current();
             engine::SceneObject* object = world.CreateObject(std::string(T::kTypeName) + std::string(Game::kSingletonSuffix));
             world.MarkPersistent(*object);
-            T* created = object->AddComponent<T>();
+            auto component = std::make_unique<T>();
+            T* created = component.get();
+            creating_ = created;
+            object->AddComponent(std::move(component));
+            creating_ = nullptr;
             instance_ = created;
         }
         return instance_.Get();
@@ -48,8 +56,8 @@ public:
     void OnDestroy() override { shuttingDown_ = true; }
 
 private:
-    static std::mutex& Mutex() {
-        static std::mutex m;
+    static std::recursive_mutex& Mutex() {
+        static std::recursive_mutex m;
         return m;
     }
     static void EnsureResetRegistered() {
@@ -58,12 +66,14 @@ private:
         registered = true;
         AddSingletonReset([] {
             shuttingDown_ = false;
+            creating_ = nullptr;
             instance_.Reset();
         });
     }
 
     static inline bool shuttingDown_ = false;
     static inline engine::Ref<T> instance_;
+    static inline T* creating_ = nullptr;
 };
 
 }  // namespace framework

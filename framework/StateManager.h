@@ -17,20 +17,21 @@
 
 namespace framework {
 
-// An enumeration value of any enumeration type, printable by name when the type has EnumNames.
+// An enumeration whose values have names (an EnumNames(E) found beside it): only such
+// enumerations key a state machine, so every state prints by name.
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(E{}); };
+
+// An enumeration value of a named enumeration type.
 class StateKey {
 public:
-    template <class E>
-        requires std::is_enum_v<E>
+    template <NamedEnum E>
     static StateKey Of(E value) {
         StateKey k(typeid(E), static_cast<int>(value));
-        if constexpr (requires { EnumNames(E{}); }) {
-            const auto names = EnumNames(E{});
-            const auto i = static_cast<std::size_t>(value);
-            k.name_ = i < names.size() ? std::string(names[i]) : std::to_string(static_cast<int>(value));
-        } else {
-            k.name_ = std::to_string(static_cast<int>(value));
-        }
+        const auto names = EnumNames(E{});
+        const auto i = static_cast<std::size_t>(value);
+        k.named_ = static_cast<int>(value) >= 0 && i < names.size() && !names[i].empty();
+        k.name_ = k.named_ ? std::string(names[i]) : std::to_string(static_cast<int>(value));
         return k;
     }
     template <class E>
@@ -38,6 +39,8 @@ public:
     bool Is(E value) const { return type_ == std::type_index(typeid(E)) && value_ == static_cast<int>(value); }
 
     const std::string& Name() const { return name_; }
+    // Whether the value has a name of its own (else Name() is its number).
+    bool Named() const { return named_; }
     friend bool operator==(const StateKey& a, const StateKey& b) { return a.type_ == b.type_ && a.value_ == b.value_; }
     friend bool operator<(const StateKey& a, const StateKey& b) {
         return a.type_ != b.type_ ? a.type_ < b.type_ : a.value_ < b.value_;
@@ -48,6 +51,7 @@ private:
     std::type_index type_;
     int value_;
     std::string name_;
+    bool named_ = false;
 };
 
 // The owner handed to Enter; states cast it to what they expect.
@@ -76,10 +80,14 @@ class StateManager {
 public:
     void Configure(StateOwner owner) { owner_ = owner; }
 
-    // A key already registered is refused; the first registration stays.
-    template <class E>
+    // A key already registered, or a value without a name, is refused; the first registration stays.
+    template <NamedEnum E>
     bool AddState(E key, std::unique_ptr<State> state) {
         const StateKey k = StateKey::Of(key);
+        if (!k.Named()) {
+            engine::log::Error("State key {} has no name; the state is not registered", k.Name());
+            return false;
+        }
         if (states_.contains(k)) {
             engine::log::Error("An item with the same key has already been added. Key: {}", k.Name());
             return false;
@@ -90,7 +98,7 @@ public:
 
     // Exits the current state (even when it is the same key) and enters the new one. An unknown
     // key is reported and changes nothing.
-    template <class E>
+    template <NamedEnum E>
     bool ChangeState(E key) {
         const StateKey k = StateKey::Of(key);
         auto it = states_.find(k);

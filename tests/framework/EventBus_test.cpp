@@ -20,9 +20,14 @@ public:
     explicit Listener(std::string n = "L") : name(std::move(n)) {}
     std::string name;
     bool removeSelf = false;
+    bool removeEvent = false;
     void OnCoin(GameEvent type, Component*, const void*) {
         gCalls.push_back(name);
         if (removeSelf) EventManager::Instance()->RemoveEvent(type, OnEvent::Bind<&Listener::OnCoin>(this));
+        if (removeEvent) {
+            EventManager::Instance()->RemoveEvent(type);
+            EventManager::Instance()->AddListener(type, OnEvent::Bind<&Listener::Other>(this));
+        }
     }
     void Other(GameEvent, Component*, const void*) { gCalls.push_back(name + ".other"); }
 };
@@ -40,6 +45,19 @@ struct EventBusTest : ::testing::Test {
     World world;
     EventManager* bus = nullptr;
 };
+
+TEST_F(EventBusTest, RemovingTheWholeEventDuringAPostFinishesThatPost) {
+    Listener* a = Make("a");
+    Listener* b = Make("b");
+    a->removeEvent = true;
+    bus->AddListener(GameEvent::OnCoinChange, Coin(a));
+    bus->AddListener(GameEvent::OnCoinChange, Coin(b));
+    bus->PostNotification(GameEvent::OnCoinChange);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a", "b"})) << "the post walks the list it began with";
+    gCalls.clear();
+    bus->PostNotification(GameEvent::OnCoinChange);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.other"})) << "the next post sees only what was added since";
+}
 
 TEST_F(EventBusTest, ListenersCompareByTargetAndMethod) {
     Listener* a = Make("a");

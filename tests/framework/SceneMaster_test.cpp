@@ -1,6 +1,9 @@
 #include "Fixture.h"
 
 #include "framework/Jellomo.h"
+#include "framework/Stiltano.h"
+
+#include <tuple>
 
 #include "engine/audio/Audio.h"
 
@@ -45,6 +48,46 @@ TEST_F(SceneMasterTest, ThePanelIsMadeFromItsTemplateAndSurvives) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(master->loadingPanel.Get(), panel);
     EXPECT_TRUE(panel->Owner().GetScene()->IsPersistent());
+}
+
+TEST_F(SceneMasterTest, ThePanelStaysHiddenUntilTheFirstShowLoading) {
+    ASSERT_NE(panel, nullptr);
+    Frames(3);
+    EXPECT_FALSE(panel->Owner().ActiveInHierarchy());
+    master->ShowLoading(1, false);
+    EXPECT_TRUE(panel->Owner().ActiveInHierarchy());
+    EXPECT_TRUE(panel->loadingObject->ActiveSelf());
+}
+
+TEST_F(SceneMasterTest, TheStiltGamesPanelComesFromItsOwnResource) {
+    std::string stiltPanel = kPanel;
+    stiltPanel.replace(stiltPanel.find("Jellomo.LoadingPanelJM"), 22, "Stiltano.LoadingPanel");
+    stiltPanel.replace(stiltPanel.find("\"LoadingPanelJM\""), 16, "\"LoadingPanelSTR\"");
+    Write("resources/LoadingPanelSTR.json", stiltPanel);
+    Stiltano::SceneMaster* stilt = Stiltano::SceneMaster::Instance();
+    ASSERT_NE(stilt->loadingPanel.Get(), nullptr);
+    EXPECT_EQ(stilt->loadingPanel->Owner().Name(), "LoadingPanelSTR");
+    EXPECT_EQ(Stiltano::LoadingPanel::Instance.Get(), stilt->loadingPanel.Get());
+    EXPECT_EQ(panel->Owner().Name(), "LoadingPanelJM");
+}
+
+TEST(GameConstanstTest, TheTuningValuesOfBothGames) {
+    for (auto values : {std::tuple{Jellomo::GameConstanst::Gameplay, Jellomo::GameConstanst::Player, Jellomo::GameConstanst::Element,
+                                   Jellomo::GameConstanst::Obstacle, Jellomo::GameConstanst::UILayer, Jellomo::GameConstanst::COIN_MUL_VALUE},
+                        std::tuple{Stiltano::GameConstanst::Gameplay, Stiltano::GameConstanst::Player, Stiltano::GameConstanst::Element,
+                                   Stiltano::GameConstanst::Obstacle, Stiltano::GameConstanst::UILayer, Stiltano::GameConstanst::COIN_MUL_VALUE}})
+        EXPECT_EQ(values, std::tuple(8, 9, 10, 11, 5, 5));
+    using C = framework::GameConstanst;
+    EXPECT_EQ(C::ObstacleTag, "Obstacle");
+    EXPECT_EQ(C::FogStartDistanceNear, 80.f);
+    EXPECT_EQ(C::FogEndDistanceNear, 150.f);
+    EXPECT_EQ(C::FogStartDistanceFar, 80.f);
+    EXPECT_EQ(C::FogEndDistanceFar, 150.f);
+    EXPECT_EQ(C::FlyHeight, 5.f);
+    EXPECT_EQ(C::StartPosition, 6.f);
+    EXPECT_EQ(C::START_JUMP_VELOCITY, 10.5f);
+    EXPECT_EQ(C::JUMP_GRAVITY, 16.f);
+    EXPECT_EQ(Jellomo::AssetManager::levelCount, 60);
 }
 
 TEST_F(SceneMasterTest, ShieldCountdownHidesBothWhileThePanelStays) {

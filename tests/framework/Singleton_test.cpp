@@ -3,12 +3,38 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace engine;
 
 namespace Jellomo {
 class SoundProbe : public SingletonJM<SoundProbe> {
     TWINRUN_COMPONENT("Jellomo.SoundManager")
 };
+
+// Singletons whose creation asks for themselves, or for each other.
+class SelfAsking : public SingletonJM<SelfAsking> {
+    TWINRUN_COMPONENT("Jellomo.SelfAsking")
+public:
+    SelfAsking* seen = nullptr;
+    void OnCreate() override { seen = Instance(); }
+};
+class Egg;
+class Chicken : public SingletonJM<Chicken> {
+    TWINRUN_COMPONENT("Jellomo.Chicken")
+public:
+    Egg* egg = nullptr;
+    void OnCreate() override;
+};
+class Egg : public SingletonJM<Egg> {
+    TWINRUN_COMPONENT("Jellomo.Egg")
+public:
+    Chicken* chicken = nullptr;
+    void OnCreate() override { chicken = Chicken::Instance(); }
+};
+void Chicken::OnCreate() { egg = Egg::Instance(); }
 }  // namespace Jellomo
 
 namespace {
@@ -31,6 +57,50 @@ TEST_F(SingletonTest, FirstInstanceCreatesANamedObjectThatSurvivesSceneLoads) {
     world.LoadScene("Next", LoadMode::Single);
     Frame();
     EXPECT_EQ(Jellomo::SoundProbe::Instance(), sound);
+}
+
+template <class T>
+std::string CreatedName() {
+    T* instance = T::Instance();
+    EXPECT_TRUE(instance && instance->Owner().GetScene()->IsPersistent());
+    return instance ? instance->Owner().Name() : std::string();
+}
+
+TEST_F(SingletonTest, EveryServiceIsCreatedOnAnObjectNamedAfterItsFullTypeName) {
+    const std::pair<std::string, std::string> cases[] = {
+        {CreatedName<Profile>(), "Profile (SingletonJM)"},
+        {CreatedName<Jellomo::UserSettings>(), "Jellomo.UserSettings (SingletonJM)"},
+        {CreatedName<Jellomo::EventManager>(), "Jellomo.EventManager (SingletonJM)"},
+        {CreatedName<Jellomo::SceneMasterJM>(), "Jellomo.SceneMasterJM (SingletonJM)"},
+        {CreatedName<Jellomo::CoolPool>(), "Jellomo.CoolPool (SingletonJM)"},
+        {CreatedName<Jellomo::SoundManager>(), "Jellomo.SoundManager (SingletonJM)"},
+        {CreatedName<Jellomo::AssetManager>(), "Jellomo.AssetManager (SingletonJM)"},
+        {CreatedName<Jellomo::ShopManager>(), "Jellomo.ShopManager (SingletonJM)"},
+        {CreatedName<Jellomo::DontDestroy>(), "Jellomo.DontDestroy (SingletonJM)"},
+        {CreatedName<Stiltano::Profile>(), "Stiltano.Profile (Singleton)"},
+        {CreatedName<Stiltano::UserSettings>(), "Stiltano.UserSettings (Singleton)"},
+        {CreatedName<Stiltano::EventManager>(), "Stiltano.EventManager (Singleton)"},
+        {CreatedName<Stiltano::SceneMaster>(), "Stiltano.SceneMaster (Singleton)"},
+        {CreatedName<Stiltano::CoolPool>(), "Stiltano.CoolPool (Singleton)"},
+        {CreatedName<Stiltano::SoundManager>(), "Stiltano.SoundManager (Singleton)"},
+        {CreatedName<Stiltano::AssetManager>(), "Stiltano.AssetManager (Singleton)"},
+        {CreatedName<Stiltano::ShopManager>(), "Stiltano.ShopManager (Singleton)"},
+        {CreatedName<Stiltano::DontDestroy>(), "Stiltano.DontDestroy (Singleton)"},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(name, expected);
+}
+
+TEST_F(SingletonTest, CreationThatAsksForItselfGetsTheInstanceBeingCreated) {
+    Jellomo::SelfAsking* self = Jellomo::SelfAsking::Instance();
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->seen, self);
+    Jellomo::Chicken* chicken = Jellomo::Chicken::Instance();
+    ASSERT_NE(chicken->egg, nullptr);
+    EXPECT_EQ(chicken->egg->chicken, chicken);
+    EXPECT_EQ(Jellomo::Egg::Instance(), chicken->egg);
+    std::vector<Jellomo::Chicken*> chickens;
+    world.FindAll(chickens, true);
+    EXPECT_EQ(chickens.size(), 1u);
 }
 
 TEST_F(SingletonTest, AdoptsAnInstancePlacedInAScene) {

@@ -18,6 +18,14 @@ enum class Phase { Init, Play };
 constexpr std::array<std::string_view, 2> kPhaseNames{"Init", "Play"};
 std::span<const std::string_view> EnumNames(Phase) { return kPhaseNames; }
 enum class Other { Zero, One };
+constexpr std::array<std::string_view, 2> kOtherNames{"Zero", "One"};
+std::span<const std::string_view> EnumNames(Other) { return kOtherNames; }
+enum class Unnamed { A, B };
+// A state machine takes only enumerations whose values have names.
+static_assert(framework::NamedEnum<Phase> && !framework::NamedEnum<Unnamed>);
+template <class E>
+concept KeysStates = requires(Jellomo::StateManagerJM m, E key) { m.ChangeState(key); };
+static_assert(KeysStates<Phase> && !KeysStates<Unnamed>);
 
 std::vector<std::string> gLog;
 
@@ -79,7 +87,7 @@ TEST_F(StateMachineTest, UnknownKeyIsReportedAndTheCurrentStateKeepsRunning) {
     machine.ChangeState(Phase::Init);
     LogCapture log;
     EXPECT_FALSE(machine.ChangeState(Other::One));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "StateJM 1 selectionMode exist in state stack"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "StateJM One selectionMode exist in state stack"));
     EXPECT_TRUE(machine.IsIn(Phase::Init));
     Stiltano::StateManager stilt;
     stilt.ChangeState(Phase::Play);
@@ -91,6 +99,14 @@ TEST_F(StateMachineTest, KeysOfAnotherEnumerationWithTheSameNumberDiffer) {
     EXPECT_TRUE(machine.IsIn(Phase::Play));
     EXPECT_FALSE(machine.IsIn(Other::One));
     EXPECT_FALSE(*machine.CurrentStateKey() == framework::StateKey::Of(Other::One));
+}
+
+TEST_F(StateMachineTest, AValueWithoutANameIsRefused) {
+    LogCapture log;
+    EXPECT_FALSE(machine.AddState(static_cast<Phase>(5), std::make_unique<Probe>("five")));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "State key 5 has no name; the state is not registered"));
+    EXPECT_FALSE(machine.ChangeState(static_cast<Phase>(5)));
+    EXPECT_TRUE(gLog.empty());
 }
 
 TEST_F(StateMachineTest, DuplicateKeyKeepsTheFirstRegistration) {
