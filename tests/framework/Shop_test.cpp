@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+#include <string>
+
 using namespace engine;
 
 namespace {
@@ -163,6 +166,8 @@ TEST_F(ShopTest, LevelLookupWrapsAfterSixty) {
         EXPECT_EQ(assets->GetLevel()->ResourcePath(), c.path);
     }
     EXPECT_EQ(assets->GetLevel(7), nullptr);
+    for (Case c : {Case{0, "60"}, {-1, "59"}, {std::numeric_limits<int>::min(), "52"}, {std::numeric_limits<int>::max(), "7"}})
+        EXPECT_EQ(std::to_string(Jellomo::AssetManager::LevelNumber(c.level)), c.path) << c.level;
 }
 
 }  // namespace
