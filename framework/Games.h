@@ -39,6 +39,10 @@ struct BlobGame {
     static constexpr std::string_view kDontDestroy = "Jellomo.DontDestroy";
     static constexpr std::string_view kShopManager = "Jellomo.ShopManager";
 
+    // Every effect the game plays, loaded before play.
+    static constexpr std::array<std::string_view, 9> kSounds = {"DM-CGS-46", "DM-CGS-15", "DM-CGS-44", "DM-CGS-47", "DM-CGS-45",
+                                                                "DM-CGS-32", "gem",       "hit-01",    "punch"};
+
     static constexpr std::string_view kSkinFolder = "JMSkins/";
     static constexpr std::string_view kSkinPreviewFolder = "JMSkins/Preview/";
     static constexpr bool kLogsSkinModelRequests = true;
@@ -65,6 +69,9 @@ struct StiltGame {
     static constexpr std::string_view kGameManager = "Stiltano.GameManager";
     static constexpr std::string_view kDontDestroy = "Stiltano.DontDestroy";
     static constexpr std::string_view kShopManager = "Stiltano.ShopManager";
+
+    static constexpr std::array<std::string_view, 10> kSounds = {"punch", "bubble",  "tearing", "explosion", "hit-03",
+                                                                 "collect", "jump-02", "block",   "win",       "lose"};
 
     static constexpr std::string_view kSkinFolder = "Skins/";
     static constexpr std::string_view kSkinPreviewFolder = "Skins/Preview/";

@@ -28,15 +28,24 @@ public:
         if (!settings::ReadFlag("SoundOn")) return;
         auto it = Dict().find(key);
         if (it == dict.end()) {
-            const std::string path = std::string(resourceFolder) + "/" + std::string(key);
-            const engine::AudioClip* clip = engine::audio::Clips::Load(path);
+            const engine::AudioClip* clip = engine::audio::Clips::Load(ClipPath(key));
             if (!clip) {
-                engine::log::Error("{} not exist", path);
+                engine::log::Error("{} not exist", ClipPath(key));
                 return;
             }
             it = dict.emplace(std::string(key), clip).first;
         }
         if (auto* source = sfxAS.Get()) source->PlayOneShot(it->second, volume);
+    }
+
+    // Loads every effect the game plays (Game::kSounds) into the cache, so play never loads one.
+    // Nothing while the sound setting is off; a missing clip is left for PlaySFX to report.
+    void Preload() {
+        if (!settings::ReadFlag("SoundOn")) return;
+        for (std::string_view key : Game::kSounds) {
+            if (Dict().contains(key)) continue;
+            if (const engine::AudioClip* clip = engine::audio::Clips::Load(ClipPath(key))) dict.emplace(std::string(key), clip);
+        }
     }
 
     std::map<std::string, const engine::AudioClip*, std::less<>>& Dict() { return dict; }
@@ -45,6 +54,8 @@ public:
     void Reflect(engine::Reflector& r) override { r.Field("sfxAS", sfxAS); }
 
 private:
+    static std::string ClipPath(std::string_view key) { return std::string(resourceFolder) + "/" + std::string(key); }
+
     engine::Ref<engine::AudioSource> sfxAS;
     std::map<std::string, const engine::AudioClip*, std::less<>> dict;
 };

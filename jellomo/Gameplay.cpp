@@ -85,6 +85,8 @@ void Gameplay::Init() {
     fog.fogEndDistance = GameConstanst::FogEndDistanceFar;
 
     Finished = false;
+    if (auto* sounds = SoundManager::Instance()) sounds->Preload();
+    GameConst::Data();  // read before the first contact needs it
     if (auto* camera = cameraController.Get()) camera->ChaseEnable = true;
     if (!character) {
         engine::log::Error("Gameplay: no character is set; the run can't start");

@@ -69,6 +69,7 @@ void Gameplay::Init() {
     playerLoader_ = Owner().GetComponentInChildren<Stiltano::PlayerLoader>();
     FollowRunner();
     Gem::Earned = 0;
+    if (auto* sounds = SoundManager::Instance()) sounds->Preload();
 }
 
 // The runner comes with the level, so the scene's camera can't name it: it follows the one found.

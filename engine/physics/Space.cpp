@@ -185,9 +185,15 @@ void Space::SetLayerCollision(int a, int b, bool collide) {
 
 // ---- colliders ----
 
+namespace {
+// Touching pairs a collider's list holds before it grows: a body part among a few elements.
+constexpr std::size_t kPairsPerEntry = 8;
+}  // namespace
+
 ColliderEntry& Space::AcquireEntry() {
     if (freeEntries_.empty()) {
         entries_.push_back(std::make_unique<ColliderEntry>());
+        entries_.back()->pairs.reserve(kPairsPerEntry);
         entries_.back()->id = static_cast<std::uint32_t>(entries_.size());
         entries_.back()->space = this;
         return *entries_.back();

@@ -37,7 +37,7 @@ std::string FloatDumpText(float value) {
 class Preferences::Connection {
 public:
     ~Connection() {
-        for (sqlite3_stmt* s : {select_, upsert_, erase_, eraseAll_, dump_, begin_, commit_, rollback_}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {select_, upsert_, erase_, eraseAll_, dump_, begin_, commit_, rollback_, dataVersion_}) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
@@ -88,6 +88,14 @@ public:
         Statement s(erase_);
         BindKey(erase_, key);
         return sqlite3_step(erase_) == SQLITE_DONE;
+    }
+
+    // Moves on whenever another connection commits to the file (not for this connection's own).
+    bool DataVersion(long long& out) {
+        Statement s(dataVersion_);
+        if (sqlite3_step(dataVersion_) != SQLITE_ROW) return false;
+        out = sqlite3_column_int64(dataVersion_, 0);
+        return true;
     }
 
     bool EraseAll() {
@@ -172,7 +180,8 @@ private:
                PrepareOne("DELETE FROM entries", eraseAll_) &&
                PrepareOne("SELECT key, kind, value FROM entries ORDER BY key", dump_) &&
                PrepareOne("BEGIN IMMEDIATE", begin_) && PrepareOne("COMMIT", commit_) &&
-               PrepareOne("ROLLBACK", rollback_);
+               PrepareOne("ROLLBACK", rollback_) &&
+               PrepareOne("PRAGMA data_version", dataVersion_);
     }
 
     static void BindKey(sqlite3_stmt* s, std::string_view key) {
@@ -218,6 +227,7 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     int busyTimeoutMs_ = 5000;
+    sqlite3_stmt* dataVersion_ = nullptr;
 };
 
 Preferences& Preferences::Instance() {
@@ -244,6 +254,8 @@ void Preferences::Close() {
     db_.reset();
     file_.clear();
     memory_.clear();
+    copy_.clear();
+    copyVersion_ = -1;
     lastError_.clear();
     failedWrites_ = 0;
     firstWriteFailure_.clear();
@@ -266,19 +278,40 @@ std::filesystem::path Preferences::DataFolder() {
     return base / "twinrun";
 }
 
-bool Preferences::Read(std::string_view key, Value& out) const {
+bool Preferences::RefreshCopy() const {
+    long long version = 0;
+    if (!db_->DataVersion(version)) return false;
+    if (version == copyVersion_) return true;
+    copy_.clear();
+    copyVersion_ = -1;
+    if (!db_->Each([&](std::string_view k, const Value& v) { copy_.insert_or_assign(std::string(k), v); })) {
+        copy_.clear();
+        return false;
+    }
+    copyVersion_ = version;
+    return true;
+}
+
+const Preferences::Value* Preferences::Find(std::string_view key) const {
     // A transaction reads the file as it is now.
     if (!memory_.empty() && !(InTransaction() && db_ && !transactionFailed_)) {
-        if (auto it = memory_.find(key); it != memory_.end()) {
-            out = it->second;
-            return true;
-        }
+        if (auto it = memory_.find(key); it != memory_.end()) return &it->second;
     }
-    if (!db_) return false;
+    if (!db_) return nullptr;
+    if (!InTransaction() && RefreshCopy()) {
+        auto it = copy_.find(key);
+        return it == copy_.end() ? nullptr : &it->second;
+    }
     bool failed = false;
-    const bool found = db_->Select(key, out, failed);
+    const bool found = db_->Select(key, selected_, failed);
     if (failed) log::Error("Preferences: cannot read \"{}\" from {}: {}", key, file_.string(), db_->Error());
-    return found;
+    return found ? &selected_ : nullptr;
+}
+
+void Preferences::CopyWritten(std::string_view key, const Value& value) {
+    if (copyVersion_ < 0) return;
+    if (auto it = copy_.find(key); it != copy_.end()) it->second = value;
+    else copy_.emplace(std::string(key), value);
 }
 
 void Preferences::ForgetInMemory(std::string_view key) {
@@ -303,6 +336,7 @@ void Preferences::Write(std::string_view key, const Value& value) {
     if (db_ && db_->Upsert(key, value)) {
         lastError_.clear();
         ForgetInMemory(key);
+        CopyWritten(key, value);
         return;
     }
     if (db_) {
@@ -341,7 +375,10 @@ bool Preferences::Transact(const std::function<void()>& body) {
     }
     if (!transactionFailed_) {
         if (!writes.empty()) lastError_.clear();
-        for (const auto& [key, value] : writes) ForgetInMemory(key);
+        for (const auto& [key, value] : writes) {
+            ForgetInMemory(key);
+            CopyWritten(key, value);
+        }
         return true;
     }
     db_->Rollback();
@@ -352,21 +389,21 @@ bool Preferences::Transact(const std::function<void()>& body) {
 }
 
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
-    Value v;
-    return Read(key, v) && v.kind == Kind::Int ? v.i : defaultValue;
+    const Value* v = Find(key);
+    return v && v->kind == Kind::Int ? v->i : defaultValue;
 }
 
 float Preferences::GetFloat(std::string_view key, float defaultValue) const {
-    Value v;
-    if (!Read(key, v)) return defaultValue;
-    if (v.kind == Kind::Float) return v.f;
-    if (v.kind == Kind::Int) return static_cast<float>(v.i);
+    const Value* v = Find(key);
+    if (!v) return defaultValue;
+    if (v->kind == Kind::Float) return v->f;
+    if (v->kind == Kind::Int) return static_cast<float>(v->i);
     return defaultValue;
 }
 
 std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) const {
-    Value v;
-    return Read(key, v) && v.kind == Kind::String ? std::move(v.s) : std::string(defaultValue);
+    const Value* v = Find(key);
+    return v && v->kind == Kind::String ? v->s : std::string(defaultValue);
 }
 
 void Preferences::SetInt(std::string_view key, int value) { Write(key, Value{Kind::Int, value, 0, {}}); }
@@ -375,10 +412,7 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
     Write(key, Value{Kind::String, 0, 0, std::string(value)});
 }
 
-bool Preferences::HasKey(std::string_view key) const {
-    Value v;
-    return Read(key, v);
-}
+bool Preferences::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 
 namespace {
 
@@ -394,28 +428,32 @@ std::string PrintedText(Preferences::Kind kind, int i, float f, std::string s) {
 }  // namespace
 
 std::optional<std::string> Preferences::GetText(std::string_view key) const {
-    Value v;
-    if (!Read(key, v)) return std::nullopt;
-    return PrintedText(v.kind, v.i, v.f, std::move(v.s));
+    const Value* v = Find(key);
+    if (!v) return std::nullopt;
+    return PrintedText(v->kind, v->i, v->f, v->s);
 }
 
 bool Preferences::IsString(std::string_view key) const {
-    Value v;
-    return Read(key, v) && v.kind == Kind::String;
+    const Value* v = Find(key);
+    return v && v->kind == Kind::String;
 }
 
 void Preferences::DeleteKey(std::string_view key) {
     ForgetInMemory(key);
     if (!db_) return;
+    if (auto it = copy_.find(key); it != copy_.end()) copy_.erase(it);
     if (db_->Erase(key)) return lastError_.clear();
+    copyVersion_ = -1;  // the file kept it: read it again
     lastError_ = db_->Error();
     log::Error("Preferences: cannot delete \"{}\" from {}: {}", key, file_.string(), lastError_);
 }
 
 void Preferences::DeleteAll() {
     memory_.clear();
+    copy_.clear();
     if (!db_) return;
     if (db_->EraseAll()) return lastError_.clear();
+    copyVersion_ = -1;
     lastError_ = db_->Error();
     log::Error("Preferences: cannot clear {}: {}", file_.string(), lastError_);
 }

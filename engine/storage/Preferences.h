@@ -2,8 +2,10 @@
 // Key-value preferences kept in one SQLite file that several processes may share.
 //
 // Values are ints, floats or strings under plain-text keys. Every set is committed before it
-// returns. A store that cannot be opened, or a write the file refuses, is logged once and the
-// values live on in memory for the rest of the run; FailedWrites() counts such writes.
+// returns. Reads come from an in-memory copy of the file, read again whenever another connection
+// has committed to it since (SQLite's data version), so the file stays the truth. A store that
+// cannot be opened, or a write the file refuses, is logged once and the values live on in memory
+// for the rest of the run; FailedWrites() counts such writes.
 //
 // Transact runs a read-modify-write as one transaction on the file: reads inside it see the file
 // as it is now (not values kept in memory), and its writes commit together or not at all.
@@ -91,7 +93,11 @@ private:
     };
     class Connection;
 
-    bool Read(std::string_view key, Value& out) const;
+    // The value under key, or null; valid until the next call on the store.
+    const Value* Find(std::string_view key) const;
+    // Brings the copy up to the file's current version; false when the file can't be read.
+    bool RefreshCopy() const;
+    void CopyWritten(std::string_view key, const Value& value);
     void Write(std::string_view key, const Value& value);
     void ForgetInMemory(std::string_view key);
     void NoteFailedWrite(std::string_view reason);
@@ -101,6 +107,10 @@ private:
     std::filesystem::path file_;
     // Values that live in memory only: everything while no file is open, else writes the file refused.
     std::map<std::string, Value, std::less<>> memory_;
+    // The file's entries as of copyVersion_.
+    mutable std::map<std::string, Value, std::less<>> copy_;
+    mutable long long copyVersion_ = -1;
+    mutable Value selected_;  // a value read straight from the file when the copy can't be refreshed
     std::string lastError_;
     int failedWrites_ = 0;
     std::string firstWriteFailure_;
