@@ -4,6 +4,7 @@
 #include "engine/core/Routine.h"
 
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 
@@ -12,19 +13,29 @@ class Transform;
 class Reflector;
 class Collider;
 
-// Declares a component type's registered name (the name scene files use).
-#define TWINRUN_COMPONENT(NAME)                                                \
-public:                                                                        \
-    static constexpr std::string_view kTypeName = NAME;                        \
-    std::string_view TypeName() const override { return kTypeName; }           \
-                                                                               \
+// Declares a component type's registered name (the name scene files use), and which per-frame
+// hooks the type (or a base between it and Component) overrides, so passes visit only those.
+#define TWINRUN_COMPONENT(NAME)                                                          \
+public:                                                                                  \
+    static constexpr std::string_view kTypeName = NAME;                                  \
+    std::string_view TypeName() const override { return kTypeName; }                     \
+    unsigned Hooks() const override {                                                    \
+        return ::engine::HooksOf<std::remove_cvref_t<decltype(*this)>>();               \
+    }                                                                                    \
+                                                                                         \
 private:
+
+// The per-frame hooks a component type overrides.
+enum ComponentHook : unsigned { kFrameHook = 1, kLateFrameHook = 2, kFixedStepHook = 4, kAllHooks = 7 };
 
 class Component : public Object {
 public:
     ~Component() override;
 
     virtual std::string_view TypeName() const = 0;
+    // Which of OnFrame, OnLateFrame and OnFixedStep the type overrides (all, unless declared
+    // with TWINRUN_COMPONENT).
+    virtual unsigned Hooks() const { return kAllHooks; }
     // Lists the settings kept in scene files; the same list copies, saves and inspects them.
     virtual void Reflect(Reflector&) {}
 
@@ -67,5 +78,14 @@ private:
     bool activeNotified_ = false;
     bool destroying_ = false;
 };
+
+template <class T>
+constexpr unsigned HooksOf() {
+    unsigned hooks = 0;
+    if (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) hooks |= kFrameHook;
+    if (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) hooks |= kLateFrameHook;
+    if (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>) hooks |= kFixedStepHook;
+    return hooks;
+}
 
 }  // namespace engine

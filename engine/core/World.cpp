@@ -13,6 +13,10 @@ World::World() : previous_(gCurrent) {
     gCurrent = this;
     objects_.reserve(1024);
     components_.reserve(2048);
+    unstarted_.reserve(2048);
+    frameHooks_.reserve(512);
+    lateFrameHooks_.reserve(256);
+    fixedStepHooks_.reserve(256);
     pendingDestroy_.reserve(256);
     persistentScene_ = &CreateScene("DontDestroyOnLoad", true);
 }
@@ -84,7 +88,19 @@ void World::MarkPersistent(SceneObject& object) {
     AddRoot(*persistentScene_, root);
 }
 
-void World::RegisterComponent(Component& c) { components_.push_back(&c); }
+void World::RegisterComponent(Component& c) {
+    components_.push_back(&c);
+    unstarted_.push_back(&c);
+    const unsigned hooks = c.Hooks();
+    if (hooks & kFrameHook) frameHooks_.push_back(&c);
+    if (hooks & kLateFrameHook) lateFrameHooks_.push_back(&c);
+    if (hooks & kFixedStepHook) fixedStepHooks_.push_back(&c);
+}
+
+void World::ForgetComponents(bool (*gone)(const Component*)) {
+    for (auto* list : {&components_, &unstarted_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_})
+        std::erase_if(*list, gone);
+}
 
 void World::SetComponentActive(Component& c, bool active) {
     if (c.activeNotified_ == active) return;
@@ -154,7 +170,7 @@ void World::DestroyNow(SceneObject& object) {
         o.scene_ = nullptr;
         return true;
     });
-    std::erase_if(components_, [](Component* c) { return c->owner_->destroying_ && c->owner_->scene_ == nullptr; });
+    ForgetComponents([](const Component* c) { return c->owner_->destroying_ && c->owner_->scene_ == nullptr; });
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroying_ && o->scene_ == nullptr; });
 }
 
@@ -164,7 +180,8 @@ void World::DestroyNow(Component& component) {
         component.created_ = false;
         component.OnDestroy();
     }
-    std::erase(components_, &component);
+    for (auto* list : {&components_, &unstarted_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_})
+        std::erase(*list, &component);
     auto& list = component.owner_->components_;
     std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }
@@ -298,9 +315,9 @@ void World::RunFixedSteps() {
     clock_.deltaTime = clock_.fixedDeltaTime;
     while (clock_.fixedTime + clock_.fixedDeltaTime <= clock_.time + 1e-7) {
         clock_.fixedTime += clock_.fixedDeltaTime;
-        const std::size_t n = components_.size();
+        const std::size_t n = fixedStepHooks_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
+            Component* c = fixedStepHooks_[i];
             if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnFixedStep();
         }
         ForEachSystem(systems_, [this](System& s) { s.OnPhysicsStep(clock_.fixedDeltaTime); });
@@ -309,25 +326,29 @@ void World::RunFixedSteps() {
 }
 
 void World::StartAndRunFrame() {
-    const std::size_t toStart = components_.size();
+    // Components registered while starting wait for the next frame, as they always did.
+    const std::size_t toStart = unstarted_.size();
+    bool anyStarted = false;
     for (std::size_t i = 0; i < toStart; ++i) {
-        Component* c = components_[i];
+        Component* c = unstarted_[i];
         if (c->activeNotified_ && !c->started_ && !c->IsDestroying()) {
             c->started_ = true;
             c->OnStart();
         }
+        anyStarted = anyStarted || c->started_;
     }
-    const std::size_t toRun = components_.size();
+    if (anyStarted) std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
+    const std::size_t toRun = frameHooks_.size();
     for (std::size_t i = 0; i < toRun; ++i) {
-        Component* c = components_[i];
+        Component* c = frameHooks_[i];
         if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnFrame();
     }
 }
 
 void World::RunLateFrame() {
-    const std::size_t n = components_.size();
+    const std::size_t n = lateFrameHooks_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = lateFrameHooks_[i];
         if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnLateFrame();
     }
 }

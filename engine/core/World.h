@@ -122,6 +122,8 @@ private:
     }
 
     void RegisterComponent(Component& c);
+    // Drops the components gone says are gone from every list of components.
+    void ForgetComponents(bool (*gone)(const Component*));
     void RefreshActivation(SceneObject& root);
     void SetComponentActive(Component& c, bool active);
     void RunFixedSteps();
@@ -147,6 +149,11 @@ private:
     int lastSceneId_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;
+    // In registration order, as components_: those not started yet, and those with each hook.
+    std::vector<Component*> unstarted_;
+    std::vector<Component*> frameHooks_;
+    std::vector<Component*> lateFrameHooks_;
+    std::vector<Component*> fixedStepHooks_;
     std::vector<Handle> pendingDestroy_;
     std::vector<SceneRequest> sceneRequests_;
     SceneSource sceneSource_;
