@@ -134,12 +134,12 @@ float Font::Kerning(char32_t left, char32_t right, float size) const {
     return stbtt_GetGlyphKernAdvance(&info_->font, a, b) * scale_ / kBakeSize * size;
 }
 
-const Font::Glyph& Font::GlyphFor(char32_t codePoint) const {
+Font::Glyph& Font::GlyphFor(char32_t codePoint) const {
     if (auto it = glyphs_.find(codePoint); it != glyphs_.end()) return it->second;
     Glyph glyph = MakeGlyph(codePoint);
     if (glyph.index == 0 && codePoint != kReplacement && codePoint > 32) {
         // Not in the font: show the replacement sign instead.
-        const Glyph& replacement = GlyphFor(kReplacement);
+        const Glyph replacement = GlyphFor(kReplacement);
         return glyphs_.emplace(codePoint, replacement).first->second;
     }
     return glyphs_.emplace(codePoint, glyph).first->second;
@@ -151,19 +151,28 @@ Font::Glyph Font::MakeGlyph(char32_t codePoint) const {
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info_->font, glyph.index, &advance, &bearing);
     glyph.advance = advance * scale_ / kBakeSize;
-    if (glyph.index == 0 || stbtt_IsGlyphEmpty(&info_->font, glyph.index)) return glyph;
+    return glyph;
+}
 
+const Font::Glyph& Font::BakedGlyphFor(char32_t codePoint) const {
+    Glyph& glyph = GlyphFor(codePoint);
+    if (!glyph.baked) Bake(glyph);
+    return glyph;
+}
+
+void Font::Bake(Glyph& glyph) const {
+    glyph.baked = true;
+    if (glyph.index == 0 || stbtt_IsGlyphEmpty(&info_->font, glyph.index)) return;
     int w = 0, h = 0, xoff = 0, yoff = 0;
     unsigned char* sdf = stbtt_GetGlyphSDF(&info_->font, scale_, glyph.index, kPadding, kOnEdge,
                                            kDistanceScale, &w, &h, &xoff, &yoff);
-    if (!sdf) return glyph;
+    if (!sdf) return;
     if (PlaceInAtlas(glyph, sdf, w, h)) {
         // stb's offsets are y-down from the pen; quads are y-up.
         glyph.quadMin = Vec2(xoff, -(yoff + h)) / kBakeSize;
         glyph.quadMax = Vec2(xoff + w, -yoff) / kBakeSize;
     }
     stbtt_FreeSDF(sdf, nullptr);
-    return glyph;
 }
 
 bool Font::PlaceInAtlas(Glyph& glyph, const std::uint8_t* pixels, int w, int h) const {
@@ -271,7 +280,7 @@ Vec2 Font::Layout(std::string_view text, float size, const Rect& box, TextAlign 
         char32_t c = 0;
         while (DecodeUtf8(lineText, i, c)) {
             if (previous) pen += Kerning(previous, c, size);
-            const Glyph& glyph = GlyphFor(c);
+            const Glyph& glyph = BakedGlyphFor(c);
             if (glyph.atlasW > 0) {
                 GlyphQuad quad;
                 quad.min = Vec2(pen, baseline) + glyph.quadMin * size;

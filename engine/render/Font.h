@@ -4,8 +4,9 @@
 // The atlas is one 8-bit channel holding a distance field: 0.5 (128) lies on the glyph outline,
 // larger values inside. Draw a glyph quad with the atlas sampled linearly and
 //     alpha = smoothstep(0.5 - w, 0.5 + w, texel.r)     (w from fwidth, or about 0.1)
-// so text stays sharp at any size. Glyphs the atlas lacks are added on first use; the atlas'
-// version moves on whenever its pixels change, so a renderer knows when to upload it again.
+// so text stays sharp at any size. Glyph images are made when Layout first places them (measuring
+// needs only metrics); the atlas' version moves on whenever its pixels change, so a renderer knows
+// when to upload it again.
 //
 // Layout and metric units: a text of size S has an em of S units; y grows upwards.
 //
@@ -95,6 +96,7 @@ private:
         Vec2 quadMin{0, 0};      // quad corners relative to the pen, per unit of size
         Vec2 quadMax{0, 0};
         int atlasX = 0, atlasY = 0, atlasW = 0, atlasH = 0;  // atlas pixels; width 0 when blank
+        bool baked = false;      // its image is made (or it has none)
     };
     struct LineSpan {
         std::size_t begin = 0, end = 0;  // byte range of the line's text
@@ -103,8 +105,11 @@ private:
 
     Font();
     bool Init(std::vector<unsigned char> data, const std::filesystem::path& file);
-    const Glyph& GlyphFor(char32_t codePoint) const;
+    // The glyph's metrics; its image waits for BakedGlyphFor.
+    Glyph& GlyphFor(char32_t codePoint) const;
+    const Glyph& BakedGlyphFor(char32_t codePoint) const;
     Glyph MakeGlyph(char32_t codePoint) const;
+    void Bake(Glyph& glyph) const;
     bool PlaceInAtlas(Glyph& glyph, const std::uint8_t* pixels, int w, int h) const;
     float LineWidth(std::string_view text) const;  // per unit of size
     void SplitLines(std::string_view text, float wrapWidth, std::vector<LineSpan>& lines) const;

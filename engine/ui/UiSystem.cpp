@@ -284,6 +284,7 @@ void UiSystem::BuildDrawList() {
 void UiSystem::OnInput() { debuggui::BeginFrame(this, world_); }
 
 void UiSystem::OnRender() {
+    if (!gl::HasContext()) return Refresh();
     if (builtFrame_ != world_.GetClock().frameCount) BuildDrawList();
 }
 

@@ -39,7 +39,7 @@ public:
 
     void OnInput() override;    // opens the debug GUI's frame
     void OnAnimate() override;  // pointer routing, scroll glide, button looks
-    void OnRender() override;   // the draw list
+    void OnRender() override;   // the draw list, when there is a GL context to draw it
 
     // Lays out every canvas for the current screen and gathers what they draw.
     void Refresh();
@@ -53,7 +53,11 @@ public:
     TapResult Tap(std::string_view path);
 
     void BuildDrawList();
-    const DrawList2D& GetDrawList() const { return drawList_; }
+    // This frame's draw list, built now if the frame hasn't built it.
+    const DrawList2D& GetDrawList() {
+        if (builtFrame_ != world_.GetClock().frameCount) BuildDrawList();
+        return drawList_;
+    }
 
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);

@@ -110,6 +110,24 @@ TEST(Font, AddsMissingGlyphsToTheAtlasOnDemand) {
     EXPECT_EQ(font.Atlas().pixels.size(), static_cast<std::size_t>(font.Atlas().width * font.Atlas().height));
 }
 
+// Loading and measuring need only metrics: glyph images are made when Layout first places them.
+TEST(Font, GlyphImagesAreMadeOnFirstLayout) {
+    const auto font = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_NE(font, nullptr);
+    const std::uint32_t loaded = font->Atlas().version;
+    EXPECT_GT(font->Measure("Level 7", 64).x, 0);
+    EXPECT_GT(font->Advance('W', 64), 0);
+    EXPECT_EQ(font->Atlas().version, loaded) << "nothing drawn, nothing baked";
+    std::vector<GlyphQuad> quads;
+    font->Layout("Level 7", 64, Rect{}, TextAlign::UpperLeft, quads);
+    EXPECT_EQ(quads.size(), 6u);
+    const std::uint32_t laidOut = font->Atlas().version;
+    EXPECT_GT(laidOut, loaded);
+    quads.clear();
+    font->Layout("Level 7", 32, Rect{}, TextAlign::UpperLeft, quads);
+    EXPECT_EQ(font->Atlas().version, laidOut) << "each glyph is made once";
+}
+
 TEST(Font, MissingFileGivesNothingAndAnError) {
     LogCapture capture;
     EXPECT_EQ(Font::Load("/nonexistent/font.ttf"), nullptr);
