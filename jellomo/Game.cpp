@@ -26,8 +26,8 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
         engine::SceneObject* bot = world.CreateObject("AutoPlay");
         world.MarkPersistent(*bot);
         auto* autoplay = bot->AddComponent<AutoPlay>();
-        // Unattended (headless) runs end with the run.
-        autoplay->quitWhenOver = engine::platform::CurrentRunMode() == engine::platform::RunMode::Headless;
+        // Unattended runs (headless, the browser page) end with the run.
+        autoplay->quitWhenOver = engine::platform::SelfPlayEndsRun();
     }
     engine::app::AddRunReport("blob", RunReport);
     engine::app::AddRunReport("profile", framework::ProfileReport<framework::BlobGame>);

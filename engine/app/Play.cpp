@@ -27,6 +27,9 @@ int PlayGame(const GameEntry* game, const PlayOptions& options, std::ostream& ou
         return 2;
     }
     ConfigureLog(options);
+#ifdef __EMSCRIPTEN__
+    if (!options.headless) return RunBrowser(game, options, out, err);
+#endif
     if (!options.headless) {
         if (DisplayAvailable()) {
             if (const auto code = RunWindow(game, options, out, err)) return *code;

@@ -21,4 +21,8 @@ int RunHeadless(const GameEntry* game, const PlayOptions& options, std::ostream&
 std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, std::ostream& out,
                              std::ostream& err);
 
+// The browser's canvas (Emscripten builds only): starts the run and returns at once; the page's
+// animation frames drive it, and its final line goes to out and to the page.
+int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& out, std::ostream& err);
+
 }  // namespace engine::app

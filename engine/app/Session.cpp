@@ -56,11 +56,13 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
         if (!s->script_) return nullptr;
         s->player_.emplace(*s->script_);
     }
-    if (backend == Backend::Headless || options.frames || options.seconds) s->frameLimit_ = FrameLimit(options);
+    const bool unattended = backend == Backend::Headless || (backend == Backend::Browser && options.autoplay);
+    if (unattended || options.frames || options.seconds) s->frameLimit_ = FrameLimit(options);
     s->seed_ = ChooseSeed(options, backend);
     Random::Seed(s->seed_);
     platform::SetRunSeed(s->seed_);
-    platform::SetRunMode(backend == Backend::Window ? platform::RunMode::Window : platform::RunMode::Headless);
+    platform::SetRunMode(backend == Backend::Headless ? platform::RunMode::Headless : platform::RunMode::Window);
+    platform::SetSelfPlayEndsRun(backend != Backend::Window);
     StartPlatformReport();
     Preferences::Instance().Open(PreferencesFile(options));
     RegisterAllComponents();
@@ -80,6 +82,7 @@ Session::~Session() {
     world_.reset();
     Preferences::Instance().Close();
     platform::SetRunMode(platform::RunMode::Headless);
+    platform::SetSelfPlayEndsRun(true);
 }
 
 bool Session::Done() const { return world_->QuitRequested() || (frameLimit_ && frames_ >= *frameLimit_); }

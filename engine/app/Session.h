@@ -13,7 +13,8 @@
 
 namespace engine::app {
 
-enum class Backend { Headless, Window };
+// Browser: a window whose page reads the final report, so a self-playing run ends with its game.
+enum class Backend { Headless, Window, Browser };
 
 class Session {
 public:

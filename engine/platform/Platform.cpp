@@ -17,6 +17,7 @@
 namespace engine::platform {
 namespace {
 RunMode gMode = RunMode::Headless;
+bool gSelfPlayEndsRun = true;
 std::uint32_t gRunSeed = 0;
 }  // namespace
 
@@ -32,6 +33,8 @@ void SetRunMode(RunMode mode) {
     }
 }
 RunMode CurrentRunMode() { return gMode; }
+void SetSelfPlayEndsRun(bool ends) { gSelfPlayEndsRun = ends; }
+bool SelfPlayEndsRun() { return gSelfPlayEndsRun; }
 void SetRunSeed(std::uint32_t seed) { gRunSeed = seed; }
 std::uint32_t RunSeed() { return gRunSeed; }
 

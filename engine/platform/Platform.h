@@ -27,6 +27,11 @@ enum class RunMode { Window, Headless };
 void SetRunMode(RunMode mode);
 RunMode CurrentRunMode();
 
+// Whether a run ends once a self-playing game is over: true for headless runs and the browser
+// page (which reports the run), false for a desktop window, which stays on the result.
+void SetSelfPlayEndsRun(bool ends);
+bool SelfPlayEndsRun();
+
 // The run's --seed; the stand-ins' own random streams mix it with their settings' seeds.
 void SetRunSeed(std::uint32_t seed);
 std::uint32_t RunSeed();

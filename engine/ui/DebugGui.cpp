@@ -6,6 +6,8 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UiSystem.h"
 
+#include <epoxy/gl.h>
+
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
@@ -42,7 +44,7 @@ bool Start(const void* owner) {
     io.LogFilename = nullptr;
     s.font = io.Fonts->AddFontFromFileTTF(kFontFile, kFontSize);
     if (!s.font) s.font = io.Fonts->AddFontDefault();
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (!ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es")) {
         ImGui::DestroyContext();
         return false;
     }

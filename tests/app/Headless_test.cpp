@@ -2,9 +2,11 @@
 #include "AppTestSupport.h"
 
 #include "engine/app/Games.h"
+#include "engine/app/Session.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Platform.h"
 
 using namespace engine;
 using namespace engine::app;
@@ -319,5 +321,43 @@ TEST_F(HeadlessRun, AutoplayNeedsAGameWithABot) {
     EXPECT_EQ(played.code, 0) << played.err;
     EXPECT_EQ(played.Report()["frames"], 3);
 }
+
+}  // namespace
+
+namespace {
+
+// Whether a self-playing run ends with its game, and whether a run is bounded, follow the back end:
+// the browser page reads the final report like a headless run, a desktop window stays open.
+struct BackendCase {
+    const char* name;
+    Backend backend;
+    bool selfPlayEndsRun;
+    bool bounded;
+};
+
+class BackendRun : public HeadlessRun, public ::testing::WithParamInterface<BackendCase> {};
+
+TEST_P(BackendRun, SelfPlayEndAndFrameBoundFollowTheBackEnd) {
+    const BackendCase& c = GetParam();
+    PlayOptions options;
+    options.prefsFile = prefs;
+    options.autoplay = true;
+    std::string error;
+    auto session = Session::Start(FindGame("test"), options, c.backend, &error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_EQ(platform::SelfPlayEndsRun(), c.selfPlayEndsRun);
+    EXPECT_EQ(platform::CurrentRunMode(),
+              c.backend == Backend::Headless ? platform::RunMode::Headless : platform::RunMode::Window);
+    for (long long i = 0; i < kAutoplayFrames && !session->Done(); ++i) session->RunFrame(1 / 60.f);
+    EXPECT_EQ(session->Done(), c.bounded);
+    session.reset();
+    EXPECT_TRUE(platform::SelfPlayEndsRun());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BackendRun,
+                         ::testing::Values(BackendCase{"Headless", Backend::Headless, true, true},
+                                           BackendCase{"Browser", Backend::Browser, true, true},
+                                           BackendCase{"Window", Backend::Window, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
