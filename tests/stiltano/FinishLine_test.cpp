@@ -73,14 +73,21 @@ TEST_F(FinishLineTest, AFinishPlaysRushKickAndFlightThenOpensTheResult) {
     EXPECT_EQ(AnimatorState(), "kick");
     EXPECT_EQ(Plays("block"), 0);
 
-    // Full power: the boss lands on the far mark; 32 units take 2 s.
+    // Full power: the boss lands on the far mark; 32 units take 2 s. The leap is one arc 2 high.
     body->SetWeight(1);
     body->SetTall(1);
-    Seconds(1.8f);
+    float highest = 0;
+    for (int i = 0; i < 108; ++i) {
+        Frame();
+        highest = std::max(highest, runner->GetTransform().Position().y);
+    }
+    EXPECT_NEAR(highest, 2, 0.05f);
     EXPECT_NEAR(RunnerZ(), 24, 0.1f);
     EXPECT_EQ(finish->boss->CurrentState(), "knock");
     EXPECT_EQ(follow->target.Get(), &finish->boss->Owner());
-    EXPECT_EQ(Plays("block"), 1);
+    float volume = 0;
+    EXPECT_EQ(Plays("block", &volume), 1);
+    EXPECT_FLOAT_EQ(volume, 1);
     Seconds(0.6f);
     EXPECT_NEAR(math::Angle(follow->GetTransform().Rotation(), math::Euler({35, 0, 0})), 0, 0.01f);
     Seconds(1.3f);
