@@ -27,7 +27,7 @@ void LinearPath::CalculateEvenlySpacedPoints() {
     evenlySpacedPoints.assign(1, p0);
     tangents.push_back(direction);
     normals.push_back(kUp);
-    const int n = CeilToInt(Distance(p0, p1) / spacing);
+    const int n = std::min(CeilToInt(Distance(p0, p1) / spacing), MAX_SAMPLES);
     for (int i = 1; i <= n; ++i) {
         const float t = Clamp01(static_cast<float>(i) / static_cast<float>(n));
         evenlySpacedPoints.push_back(p0 + (p1 - p0) * t);
@@ -179,7 +179,7 @@ void CurvePath::CalculateEvenlySpacedPoints() {
     distanceSinceLastEvenPoint = 0;
 
     const Vec3 sum = points[0] + points[1] + points[2];
-    const int divisions = CeilToInt((Distance(P[0], sum) + Distance(P[2], sum)) * resolution * 10);
+    const int divisions = std::min(CeilToInt((Distance(P[0], sum) + Distance(P[2], sum)) * resolution * 10), MAX_SAMPLES);
     const float steps = static_cast<float>(divisions);
     distanceSinceLastEvenPoint = WalkSamples(P, divisions, spacing, 0, [&](int i, float walked) {
         const float t = static_cast<float>(i) / steps;

@@ -12,6 +12,9 @@ using engine::Vec3;
 
 class Path {
 public:
+    // Most samples one segment takes, however long or far out it is.
+    static constexpr int MAX_SAMPLES = 1 << 20;
+
     virtual ~Path() = default;
 
     virtual Vec3 GetPointAtTime(float t) const = 0;

@@ -20,12 +20,21 @@ Vec3 LastDirection(const std::vector<Vec3>& points, Vec3 current) {
 }
 }  // namespace
 
-void CentreLine::Build(std::span<const Vec3> P, float c) {
+bool CentreLine::Usable(std::span<const Vec3> points) {
+    return points.size() <= MAX_CONTROL_POINTS && std::all_of(points.begin(), points.end(), IsSaneCoordinate);
+}
+
+bool CentreLine::Build(std::span<const Vec3> P, float c) {
     const std::size_t n = P.size();
-    if (n < 2) return;
+    if (n < 2) return true;
+    paths.clear();
     evenlySpacedPoints.clear();
     tangents.clear();
     normals.clear();
+    length = 0;
+    float polyline = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) polyline += Distance(P[i], P[i + 1]);
+    if (!Usable(P) || !(polyline <= MAX_LENGTH)) return false;
     Vec3 currentDirection(0);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const bool startPoint = i == 0;
@@ -44,6 +53,7 @@ void CentreLine::Build(std::span<const Vec3> P, float c) {
         currentDirection = LastDirection(evenlySpacedPoints, currentDirection);
     }
     length = static_cast<float>(evenlySpacedPoints.size()) * SPACING;
+    return true;
 }
 
 std::shared_ptr<engine::Mesh> CentreLine::CreateMesh(float w, float h) {

@@ -5,6 +5,7 @@
 #include "track/Path.h"
 #include "track/TrackPart.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
@@ -19,6 +20,9 @@ namespace track {
 struct CentreLine {
     static constexpr float SPACING = 0.5f;
     static constexpr float RESOLUTION = 10;
+    // Most control points a road may have, and the longest line it may make (50 km).
+    static constexpr std::size_t MAX_CONTROL_POINTS = 256;
+    static constexpr float MAX_LENGTH = 50000;
 
     std::vector<std::unique_ptr<Path>> paths;
     std::vector<Vec3> evenlySpacedPoints;
@@ -26,8 +30,11 @@ struct CentreLine {
     std::vector<Vec3> normals;
     float length = 0;
 
-    // Straight runs joined by quadratic corners taking cornerFraction of each segment.
-    void Build(std::span<const Vec3> points, float cornerFraction);
+    // Control points a line can be built from: a few, each a sane coordinate.
+    static bool Usable(std::span<const Vec3> points);
+    // Straight runs joined by quadratic corners taking cornerFraction of each segment. False, with
+    // the line left empty, for points that are not usable or that run longer than MAX_LENGTH.
+    bool Build(std::span<const Vec3> points, float cornerFraction);
     // Top surface, side walls and a start cap; fills normals with the surface up-vectors.
     std::shared_ptr<engine::Mesh> CreateMesh(float halfWidth, float thickness);
 };
@@ -69,7 +76,8 @@ public:
 
     void Reflect(engine::Reflector& r) override {
         TrackPart<Track>::Reflect(r);
-        r.Field("points", points);
+        r.Field("points", points, [](const std::vector<Vec3>& p) { return CentreLine::Usable(p); },
+                "must be at most 256 points, each coordinate finite and within 100000");
         r.Field(Track::kCornerField, turnCurvePercent);
         r.Field("thickness", thickness);
     }
@@ -83,7 +91,8 @@ private:
 
 template <class Track>
 void RoadPiece<Track>::CreateRoad() {
-    line.Build(points, engine::math::Clamp01(turnCurvePercent));
+    if (!line.Build(points, engine::math::Clamp01(turnCurvePercent)))
+        engine::log::Error("road piece '{}': {} control points make no usable centre line", this->Owner().Name(), points.size());
     auto* holder = this->Owner().template GetComponent<engine::MeshFilter>();
     if (!holder) holder = this->Owner().template AddComponent<engine::MeshFilter>();
     holder->SetSharedMesh(line.CreateMesh(Track::HalfWidth(this->Width), thickness));

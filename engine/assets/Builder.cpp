@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::assets {
 namespace {
@@ -153,12 +154,14 @@ public:
         Field("tag", h.tag);
         Layer(h.layer);
         Field("active", h.active);
-        Field("position", h.position);
+        Field("position", h.position, math::IsSaneCoordinate, kSaneCoordinates);
         Rotation(h.rotation);
-        Field("scale", h.scale);
+        Field("scale", h.scale, math::IsSaneCoordinate, kSaneCoordinates);
     }
 
 private:
+    static constexpr std::string_view kSaneCoordinates = "each coordinate must be finite and within 100000";
+
     void Layer(int& layer) {
         int read = layer;
         const std::size_t before = Errors().size();
@@ -187,6 +190,7 @@ private:
         Field("rotation", q);
         if (Errors().size() != before) return;
         if (!(glm::length(q) > 1e-6f)) return Reject("rotation", "a quaternion of length 0 is no rotation");
+        if (!std::isfinite(glm::length(q))) return Reject("rotation", "a quaternion's parts must be finite");
         rotation = q;
     }
 };

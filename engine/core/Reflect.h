@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -64,6 +65,18 @@ public:
     virtual void EndList() = 0;
     // A handler that buttons and tools may call by name.
     virtual void Handler(std::string_view /*name*/, const std::function<void()>& /*fn*/) {}
+    // Readers note a setting read but refused (why says what it must be); other visitors ignore it.
+    virtual void Refuse(std::string_view /*name*/, std::string_view /*why*/) {}
+
+    // A setting usable only where usable(value) holds: a value read that fails it is refused and
+    // the setting keeps what it had.
+    template <class T, class Usable>
+    void Field(std::string_view name, T& value, Usable&& usable, std::string_view why) {
+        T read = value;
+        Field(name, read);
+        if (usable(std::as_const(read))) value = std::move(read);
+        else Refuse(name, why);
+    }
 
     template <class T>
     void Field(std::string_view name, Ref<T>& ref) {

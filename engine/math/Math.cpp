@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine::math {
@@ -29,10 +30,26 @@ float DeltaAngle(float current, float target) {
     return d;
 }
 
-int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }  // default mode: halves to even
+namespace {
+// A whole float as an int, held to the int range (the largest float below 2^31 is 2^31 - 128).
+int SaturatedInt(float whole) {
+    if (std::isnan(whole)) return 0;
+    if (whole >= 2147483648.f) return std::numeric_limits<int>::max();
+    if (whole < -2147483648.f) return std::numeric_limits<int>::min();
+    return static_cast<int>(whole);
+}
+}  // namespace
+
+int RoundToInt(float v) { return SaturatedInt(std::nearbyint(v)); }  // default mode: halves to even
 float Round(float v) { return std::nearbyint(v); }
-int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
-int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
+int FloorToInt(float v) { return SaturatedInt(std::floor(v)); }
+int CeilToInt(float v) { return SaturatedInt(std::ceil(v)); }
+
+bool IsSaneCoordinate(Vec3 p) {
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(p[i]) <= kMaxCoordinate)) return false;  // NaN fails too
+    return true;
+}
 
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
 Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }

@@ -47,10 +47,15 @@ float InverseLerp(float a, float b, float v);     // clamped to [0, 1]; 0 when a
 float MoveTowards(float current, float target, float maxDelta);
 float Repeat(float t, float length);
 float DeltaAngle(float current, float target);    // shortest signed difference, in (-180, 180]
+// The ...ToInt conversions saturate at the int range; NaN gives 0.
 int RoundToInt(float v);                          // halves go to the even neighbour
 float Round(float v);
 int FloorToInt(float v);
 int CeilToInt(float v);
+
+// Coordinates content may hold: finite and within 100 km of the origin on every axis.
+inline constexpr float kMaxCoordinate = 1e5f;
+bool IsSaneCoordinate(Vec3 p);
 
 Vec3 Lerp(Vec3 a, Vec3 b, float t);
 Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t);

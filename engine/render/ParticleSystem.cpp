@@ -21,8 +21,14 @@ std::uint32_t NextSeed() {
 }
 }  // namespace
 
+namespace {
+bool UsableCount(int n) { return n >= 0 && n <= ParticleSystem::MAX_PARTICLES; }
+// No loop at all, or at most one burst a hundredth of a second.
+bool UsableDuration(float seconds) { return seconds == 0 || (seconds >= ParticleSystem::MIN_DURATION && seconds <= 1e6f); }
+}  // namespace
+
 void ParticleSystem::Reflect(Reflector& r) {
-    r.Field("burstCount", burstCount_);
+    r.Field("burstCount", burstCount_, UsableCount, "must be 0 to 4096 particles");
     r.Field("startLifetime", startLifetime_);
     r.Field("lifetimeVariation", lifetimeVariation_);
     r.Field("startSpeed", startSpeed_);
@@ -37,8 +43,8 @@ void ParticleSystem::Reflect(Reflector& r) {
     r.Field("shrink", shrink_);
     r.Field("playOnStart", playOnStart_);
     r.Field("looping", looping_);
-    r.Field("duration", duration_);
-    r.Field("maxParticles", maxParticles_);
+    r.Field("duration", duration_, UsableDuration, "must be 0 (no loop) or 0.01 to 1000000 seconds");
+    r.Field("maxParticles", maxParticles_, UsableCount, "must be 0 (twice the burst) to 4096 particles");
 }
 
 void ParticleSystem::OnActivate() {
@@ -60,7 +66,7 @@ void ParticleSystem::OnStart() {
 void ParticleSystem::OnFrame() { Simulate(Time::Delta()); }
 
 void ParticleSystem::SetBurstCount(int count) {
-    burstCount_ = std::max(count, 0);
+    burstCount_ = std::clamp(count, 0, MAX_PARTICLES);
     Reserve();
 }
 
@@ -107,6 +113,7 @@ Vec3 ParticleSystem::RandomDirection() {
 void ParticleSystem::Emit(int count) {
     Reserve();
     const Vec3 origin = GetTransform().Position();
+    count = std::min(count, static_cast<int>(poolSize_));  // more would replace their own burst
     for (int i = 0; i < count; ++i) {
         Particle p;
         p.position = origin;
@@ -145,10 +152,12 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (playing_ && looping_ && duration_ > 0) {
         loopTimer_ += dt;
-        while (loopTimer_ >= duration_) {
+        // Bursts beyond a pool's worth in one step would only replace each other.
+        for (int bursts = 0; loopTimer_ >= duration_ && bursts < MAX_BURSTS_PER_STEP; ++bursts) {
             loopTimer_ -= duration_;
             Emit(burstCount_);
         }
+        if (loopTimer_ >= duration_) loopTimer_ = std::fmod(loopTimer_, duration_);
     }
     if (playing_ && !looping_ && particles_.empty()) playing_ = false;
 }

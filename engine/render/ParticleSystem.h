@@ -37,6 +37,12 @@ struct Particle {
 class ParticleSystem final : public Component {
     TWINRUN_COMPONENT("ParticleSystem")
 public:
+    // Limits of what content may ask for: particles in a burst or a pool, the shortest loop, and
+    // the bursts one step emits however far behind the loop is.
+    static constexpr int MAX_PARTICLES = 4096;
+    static constexpr float MIN_DURATION = 0.01f;
+    static constexpr int MAX_BURSTS_PER_STEP = 8;
+
     void Reflect(Reflector& r) override;
     void OnActivate() override;
     void OnDeactivate() override;

@@ -104,6 +104,7 @@ public:
     void EndRecord() override;
     std::size_t BeginList(std::string_view name, std::size_t currentSize) override;
     void EndList() override;
+    void Refuse(std::string_view name, std::string_view why) override { Reject(name, why); }
     using Reflector::Field;
 
     // Fields that could not be read, one "path: reason" per line; empty when all went well.

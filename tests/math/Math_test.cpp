@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace engine;
 using namespace engine::math;
 
@@ -86,4 +88,33 @@ TEST(MathTest, SlerpGoesHalfWay) {
     const Quat q = Slerp(kIdentity, Euler({0, 90, 0}), 0.5f);
     ExpectNear(q * kForward, Normalize({1, 0, 1}));
     EXPECT_NEAR(Angle(Slerp(kIdentity, Euler({0, 90, 0}), 2.f), Euler({0, 90, 0})), 0.f, 0.01f);
+}
+
+// Content can ask for any float; no conversion leaves the int range.
+TEST(Math, ConversionsToIntSaturate) {
+    struct Case {
+        float v;
+        int floor, ceil, round;
+    };
+    constexpr int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+    const Case cases[] = {
+        {1e30f, hi, hi, hi},
+        {-1e30f, lo, lo, lo},
+        {std::numeric_limits<float>::infinity(), hi, hi, hi},
+        {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
+        {2.5f, 2, 3, 2},
+        {-2.5f, -3, -2, -2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloorToInt(c.v), c.floor) << c.v;
+        EXPECT_EQ(CeilToInt(c.v), c.ceil) << c.v;
+        EXPECT_EQ(RoundToInt(c.v), c.round) << c.v;
+    }
+}
+
+TEST(Math, SaneCoordinatesAreFiniteAndWithin100Km) {
+    EXPECT_TRUE(IsSaneCoordinate({100000, -100000, 0}));
+    for (Vec3 p : {Vec3(100001, 0, 0), Vec3(0, -1e30f, 0), Vec3(0, 0, std::numeric_limits<float>::infinity()),
+                   Vec3(std::numeric_limits<float>::quiet_NaN(), 0, 0)})
+        EXPECT_FALSE(IsSaneCoordinate(p)) << p.x << " " << p.y << " " << p.z;
 }

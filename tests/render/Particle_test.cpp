@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
+#include "JsonReflector.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,16 @@ TEST_F(ParticleTest, LoopingRepeatsTheBurstEachDuration) {
     EXPECT_EQ(fx->ParticleCount(), 12);
     fx->Simulate(0.6f);  // past the 1 s duration
     EXPECT_EQ(fx->ParticleCount(), 24);
+}
+
+// A loop far behind (a long frame, a short duration) catches up by a few bursts, not all of them.
+TEST_F(ParticleTest, ALoopBehindEmitsAtMostEightBurstsInOneStep) {
+    testing_reflect::JsonReader settings(
+        nlohmann::json::parse(R"({"duration":0.01,"looping":true,"burstCount":1,"maxParticles":100,"startLifetime":10})"));
+    fx->Reflect(settings);
+    fx->Play();
+    fx->Simulate(1);
+    EXPECT_EQ(fx->ParticleCount(), 1 + 8);
+    fx->Simulate(0.005f);  // the loop goes on from where it was left
+    EXPECT_LE(fx->ParticleCount(), 1 + 8 + 1);
 }
