@@ -111,7 +111,9 @@ TEST_F(ObstacleTest, CubeObstacleBurstsASpentCubeAndItsLaneThenPassesWhileTheOth
     EXPECT_TRUE(cubes->cubes[0]->ActiveSelf());
     EXPECT_FALSE(cubes->cubes[1]->ActiveSelf());  // a cube with nothing to absorb is not shown
     cubes->OnHit(*PartAt(BlobType::LegLeft, {-1, 0, 0}));
-    Seconds(0.6f);
+    Seconds(0.3f);
+    EXPECT_GT(math::Angle(cubes->cubes[0]->GetTransform().Rotation(), math::kIdentity), 1.f) << "a burst cube tumbles";
+    Seconds(0.3f);
     EXPECT_NEAR(cubes->cubes[0]->GetTransform().LocalScale().x, 0, 1e-4f);
 
     const int knocks = Knocks();
@@ -132,7 +134,11 @@ TEST_F(ObstacleTest, ColumnOfThreeHitThreeTimesDisappearsAndItsLaneThenIgnoresHi
     EXPECT_EQ(column->boxCollider->Center(), Vec3(0, 1.5f, 0));
 
     BlobMuscle* leg = PartAt(BlobType::LegLeft, {-0.5f, 0, 0});
-    boxes->OnHit(*leg);
+    {
+        LogCapture log;
+        boxes->OnHit(*leg);
+        EXPECT_TRUE(log.Contains(LogLevel::Info, "0")) << "the lane goes to the log";
+    }
     EXPECT_EQ(column->Height(), 2);
     EXPECT_TRUE(column->GetTransform().GetChild(1)->Owner().ActiveSelf());
     EXPECT_FALSE(column->GetTransform().GetChild(2)->Owner().ActiveSelf());
@@ -242,6 +248,7 @@ TEST_F(MaterialTest, AValueAboveTheTiersIsDrawnOnceAndKept) {
         wall->Init();
         EXPECT_EQ(wall->values[0], tier);
         EXPECT_EQ(wall->values[1], 1);
+        EXPECT_LE(MakeWall({3})->values[0], 2) << "3 is no tier either";
     }
     EXPECT_EQ(drawn, (std::set<int>{0, 1, 2})) << "every tier can be drawn";
 }

@@ -109,6 +109,13 @@ TEST_F(BonusTest, ABalloonWithinItsRadiusPaysAndRaisesTheMultiplier) {
     EXPECT_EQ(Volumes("DM-CGS-32"), std::vector<float>{0.5f});
 }
 
+// The distance runs from the point half a unit above the head's origin.
+TEST_F(BonusTest, TheRadiusIsMeasuredFromHalfAUnitAboveTheHead) {
+    Balloon(1.45f)->OnHit(*Part(BlobType::Body));
+    EXPECT_EQ(gameplay->EarnedGem, 10);
+    EXPECT_FALSE(gameplay->Finished);
+}
+
 TEST_F(BonusTest, AMissedBalloonEndsTheFlightAndLaterBalloonsDoNothing) {
     BonusCoinElement* missed = Balloon(1.6f);
     missed->OnHit(*Part(BlobType::Body));
