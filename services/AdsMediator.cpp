@@ -7,8 +7,10 @@
 #include "engine/core/World.h"
 #include "engine/platform/Analytics.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace services {
@@ -24,6 +26,16 @@ const AdsMediator::FullScreen kKinds[] = {
     {Format::Rewarded, "Rewarded ad", &AdsMediator::rewardedRetryAttempt},
     {Format::RewardedInterstitial, "Rewarded interstitial ad", &AdsMediator::rewardedInterstitialRetryAttempt},
 };
+
+using ErrorLines = std::array<std::string, engine::ads::kErrorCodeCount>;
+
+// "<name> failed to <what> with error code: <code>" for every error code.
+ErrorLines LinesPerError(std::string_view name, std::string_view what) {
+    ErrorLines lines;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i] = fmt::format("{} failed to {} with error code: {}", name, what, engine::ads::ErrorCodeName(static_cast<ErrorCode>(i)));
+    return lines;
+}
 
 void SetGameRunning(bool running) {
     engine::Time::SetScale(running ? 1.f : 0.f);
@@ -45,6 +57,13 @@ void AdsMediator::OnStart() {
 
     AdSdk& sdk = AdSdk::Instance();
     Subscribe(sdk.initialized, [this] { OnSdkInitialized(); });
+    // Handlers and their log lines are made here, before play; initialisation only starts loads.
+    for (const FullScreen& kind : kKinds) {
+        InitializeFullScreen(kind);
+        sdk.PrepareUnit(kind.format, Unit(kind.format));
+    }
+    SubscribeBannerAds();
+    Owner().GetWorld().GetSystem<engine::tween::TweenSystem>();  // retries are tweens
     sdk.SetSdkKey(sdk.GetSettings().sdkKey);
     sdk.Initialize();
     ShowBanner();
@@ -59,7 +78,7 @@ void AdsMediator::OnDestroy() {
 
 void AdsMediator::OnSdkInitialized() {
     engine::log::Info("Ad SDK initialized");
-    for (const FullScreen& kind : kKinds) InitializeFullScreen(kind);
+    for (const FullScreen& kind : kKinds) Load(kind.format);
     InitializeBannerAds();
 }
 
@@ -74,43 +93,48 @@ void AdsMediator::RetryLater(const FullScreen& kind) {
 void AdsMediator::InitializeFullScreen(const FullScreen& kind) {
     engine::ads::FormatEvents& events = AdSdk::Instance().Events(kind.format);
     const std::string name = kind.name;
-    Subscribe(events.loaded, [this, kind, name](const AdInfo&) {
-        engine::log::Info("{} loaded", name);
+    // Lines written while a level runs are made here, once.
+    const ErrorLines loadFailed = LinesPerError(name, "load");
+    const ErrorLines displayFailed = LinesPerError(name, "display");
+    Subscribe(events.loaded, [this, kind, line = name + " loaded"](const AdInfo&) {
+        engine::log::Info(line);
         this->*kind.retries = 0;
     });
-    Subscribe(events.loadFailed, [this, kind, name](std::string_view, ErrorCode code) {
+    Subscribe(events.loadFailed, [this, kind, loadFailed](std::string_view, ErrorCode code) {
         this->*kind.retries += 1;
-        engine::log::Info("{} failed to load with error code: {}", name, engine::ads::ErrorCodeName(code));
+        engine::log::Info(loadFailed[static_cast<std::size_t>(code)]);
         RetryLater(kind);
     });
-    Subscribe(events.displayFailed, [this, kind, name](const AdInfo&, ErrorCode code) {
-        engine::log::Info("{} failed to display with error code: {}", name, engine::ads::ErrorCodeName(code));
+    Subscribe(events.displayFailed, [this, kind, displayFailed](const AdInfo&, ErrorCode code) {
+        engine::log::Info(displayFailed[static_cast<std::size_t>(code)]);
         Load(kind.format);
     });
-    Subscribe(events.hidden, [this, kind, name](const AdInfo&) {
-        engine::log::Info("{} dismissed", name);
+    Subscribe(events.hidden, [this, kind, line = name + " dismissed"](const AdInfo&) {
+        engine::log::Info(line);
         if (kind.format == Format::Rewarded) SetGameRunning(true);
         Load(kind.format);
     });
-    Subscribe(events.revenuePaid, [name](const AdInfo&) { engine::log::Info("{} revenue paid", name); });
+    Subscribe(events.revenuePaid, [line = name + " revenue paid"](const AdInfo&) { engine::log::Info(line); });
     if (kind.format != Format::Interstitial)
-        Subscribe(events.clicked, [name](const AdInfo&) { engine::log::Info("{} clicked", name); });
+        Subscribe(events.clicked, [line = name + " clicked"](const AdInfo&) { engine::log::Info(line); });
     if (kind.format == Format::Rewarded) {
         Subscribe(events.displayed, [](const AdInfo&) { SetGameRunning(false); });
         Subscribe(events.rewardReceived, [](const AdInfo&, const engine::ads::Reward&) { SetGameRunning(true); });
     }
-    Load(kind.format);
+}
+
+void AdsMediator::SubscribeBannerAds() {
+    engine::ads::FormatEvents& events = AdSdk::Instance().Events(Format::Banner);
+    Subscribe(events.loaded, [](const AdInfo&) {});
+    Subscribe(events.loadFailed, [loadFailed = LinesPerError("Banner ad", "load")](std::string_view, ErrorCode code) {
+        engine::log::Info(loadFailed[static_cast<std::size_t>(code)]);
+    });
+    Subscribe(events.clicked, [](const AdInfo&) { engine::log::Info("Banner ad clicked"); });
+    Subscribe(events.revenuePaid, [](const AdInfo&) {});
 }
 
 void AdsMediator::InitializeBannerAds() {
     AdSdk& sdk = AdSdk::Instance();
-    engine::ads::FormatEvents& events = sdk.Events(Format::Banner);
-    Subscribe(events.loaded, [](const AdInfo&) {});
-    Subscribe(events.loadFailed, [](std::string_view, ErrorCode code) {
-        engine::log::Info("Banner ad failed to load with error code: {}", engine::ads::ErrorCodeName(code));
-    });
-    Subscribe(events.clicked, [](const AdInfo&) { engine::log::Info("Banner ad clicked"); });
-    Subscribe(events.revenuePaid, [](const AdInfo&) {});
     sdk.CreateBanner(Format::Banner, Unit(Format::Banner), engine::ads::BannerPosition::BottomCenter);
     sdk.SetBannerBackgroundColor(Format::Banner, Unit(Format::Banner), engine::Color(0, 0, 0, 1));
 }

@@ -48,6 +48,7 @@ public:
 private:
     void OnSdkInitialized();
     void InitializeFullScreen(const FullScreen& kind);
+    void SubscribeBannerAds();
     void InitializeBannerAds();
     void Load(engine::ads::Format format);
     void RetryLater(const FullScreen& kind);

@@ -40,7 +40,7 @@ bool IsFullScreen(Format format) { return format != Format::Banner && format != 
 bool IsRewarded(Format format) { return format == Format::Rewarded || format == Format::RewardedInterstitial; }
 
 std::string_view ErrorCodeName(ErrorCode code) {
-    static constexpr std::array<std::string_view, 6> kNames{"NoFill", "InvalidAdUnitId", "NetworkError", "NotInitialized", "AdAlreadyShowing", "DisplayFailed"};
+    static constexpr std::array<std::string_view, kErrorCodeCount> kNames{"NoFill", "InvalidAdUnitId", "NetworkError", "NotInitialized", "AdAlreadyShowing", "DisplayFailed"};
     return kNames[static_cast<std::size_t>(code)];
 }
 

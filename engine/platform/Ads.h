@@ -50,6 +50,7 @@ enum class ErrorCode : std::uint8_t {
     AdAlreadyShowing,  // another full-screen ad is on screen
     DisplayFailed,     // the display draw failed
 };
+inline constexpr std::size_t kErrorCodeCount = 6;
 std::string_view ErrorCodeName(ErrorCode code);
 
 enum class BannerPosition : std::uint8_t { TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight };
@@ -158,6 +159,8 @@ public:
 
     FormatEvents& Events(Format format) { return events_[static_cast<int>(format)]; }
 
+    // Makes the unit's record now, so a later load allocates nothing.
+    void PrepareUnit(Format format, std::string_view adUnitId) { UnitFor(format, adUnitId); }
     void Load(Format format, std::string_view adUnitId);
     bool IsReady(Format format, std::string_view adUnitId) const;
     void Show(Format format, std::string_view adUnitId);

@@ -8,6 +8,9 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Native.h"
 #include "engine/platform/Platform.h"
+#include "engine/tween/Tween.h"
+
+#include "support/CountingMalloc.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,20 @@ TEST_F(AdsMediatorTest, FailuresRetryWithGrowingDelays) {
     EXPECT_EQ(m->interstitialRetryAttempt, 2);
     Seconds(1.5f);
     EXPECT_EQ(m->interstitialRetryAttempt, 3);
+}
+
+TEST_F(AdsMediatorTest, InitialisationFailuresAndRetriesAllocateNothingOnceStarted) {
+    Configure(0);
+    AdsMediator* m = Start();
+    // What a game has made before play: the log's printer, a tween record.
+    log::Info("level loaded");
+    tween::DelayedCall(0, [] {});
+    Frames(1);
+    const long long before = CountingMalloc::Allocations();
+    Seconds(7.5f);  // initialisation, then failures retried after 2 and 4 s
+    const long long made = CountingMalloc::Allocations() - before;
+    EXPECT_EQ(m->interstitialRetryAttempt, 3);
+    EXPECT_EQ(made, 0);
 }
 
 TEST_F(AdsMediatorTest, ARewardedAdFreezesAndSilencesTheGameUntilItIsHidden) {
