@@ -28,8 +28,10 @@ void DropUnusableIds(const ShopData& catalogue, ShopSave& record, std::string& f
         if (!faults.empty()) faults += '\n';
         faults += fmt::format("{}: \"{}\" is no skin of the catalogue", field, id);
     };
-    for (auto [field, list] : {std::pair{"owned", &record.owned}, {"newUnlocks", &record.newUnlocks}, {"rvLocks", &record.rvLocks}})
-        std::erase_if(*list, [&](const std::string& id) { return unusable(id) ? (note(field, id), true) : false; });
+    for (const auto& entry : {std::pair{"owned", &record.owned}, {"newUnlocks", &record.newUnlocks}, {"rvLocks", &record.rvLocks}}) {
+        const char* field = entry.first;  // a plain name: clang 14 (the browser build) can't capture bindings
+        std::erase_if(*entry.second, [&](const std::string& id) { return unusable(id) ? (note(field, id), true) : false; });
+    }
     if (!record.currentSkin.empty() && unusable(record.currentSkin)) {
         note("currentSkin", record.currentSkin);
         record.currentSkin = record.owned.empty() ? std::string() : record.owned.front();
