@@ -1,20 +1,12 @@
 #include "framework/SceneMaster.h"
 
-#include <SDL.h>
+#include "engine/platform/Ads.h"
+#include "engine/render/Screen.h"
 
 namespace framework {
 
-float BannerShieldHeight(float screenWidthPixels, float dpi) {
-    const float density = dpi / 160.f;
-    const float widthUnits = screenWidthPixels / density;
-    const float bannerUnits = widthUnits <= 720.f ? 50.f : 90.f;
-    return bannerUnits * density;
-}
+float BannerShieldHeight(float screenWidthPixels, float dpi) { return engine::ads::BannerHeight(screenWidthPixels, dpi); }
 
-float ScreenDpi() {
-    float ddpi = 0;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) return ddpi;
-    return 160.f;
-}
+float ScreenDpi() { return engine::Screen::Dpi(); }
 
 }  // namespace framework

@@ -1,5 +1,7 @@
 #include "engine/app/SdlPlatform.h"
 
+#include "engine/render/Screen.h"
+
 #include "engine/gl/Context.h"
 
 #include <SDL.h>
@@ -92,6 +94,11 @@ float GlSurface::PixelScaleY() const {
 void GlSurface::Activate() {
     const ScreenSize s = DrawableSize();
     gl::SetContextCurrent(true, s.width, s.height);
+    // Framebuffer pixels per inch: the display's dpi times the high-dpi pixel scale.
+    float ddpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        Screen::SetDpi(ddpi * PixelScaleX());
 }
 
 void GlSurface::Present() { SDL_GL_SwapWindow(window_); }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 
 #include <algorithm>
 #include <array>
@@ -109,7 +110,13 @@ OverlayLayout LayoutOverlay(int width, int height) {
     return layout;
 }
 
-Rect BannerRect(const BannerView& banner, int width, int height) {
+float BannerHeight(float width, float dpi) {
+    const float density = (dpi > 0 ? dpi : 160.f) / 160.f;
+    const float widthUnits = width / density;
+    return (widthUnits <= 720.f ? 50.f : 90.f) * density;
+}
+
+Rect BannerRect(const BannerView& banner, int width, int height, float dpi) {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     float bw, bh;
@@ -117,8 +124,8 @@ Rect BannerRect(const BannerView& banner, int width, int height) {
         bw = std::min(w, h) * 0.8f;
         bh = bw * 5 / 6;
     } else {
-        bh = std::clamp(h * 0.08f, 50.f, 90.f);
-        bw = std::min(w, bh * 6.4f);
+        bh = BannerHeight(w, dpi);
+        bw = w;
     }
     // Column (left, centre, right) and row (top, middle, bottom) of each position, in enum order.
     static constexpr std::array<std::array<int, 2>, 9> kCells{{{0, 0}, {1, 0}, {2, 0}, {1, 1}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}};
@@ -127,6 +134,8 @@ Rect BannerRect(const BannerView& banner, int width, int height) {
     const float y = row == 0 ? h - bh : (row == 1 ? (h - bh) / 2 : 0);
     return {x, y, bw, bh};
 }
+
+Rect BannerRect(const BannerView& banner, int width, int height) { return BannerRect(banner, width, height, Screen::Dpi()); }
 
 AdSdk::AdSdk() { pending_.reserve(32); }
 
@@ -265,6 +274,17 @@ void AdSdk::HideBanner(Format format, std::string_view adUnitId) {
 const BannerView* AdSdk::FindBanner(Format format, std::string_view adUnitId) const {
     const Unit* unit = FindUnit(format, adUnitId);
     return unit && !IsFullScreen(format) ? &unit->banner : nullptr;
+}
+
+float AdSdk::ReservedBottom(int width, int height) const {
+    float band = 0;
+    for (const auto& [key, unit] : units_) {
+        const BannerView& b = unit.banner;
+        if (unit.format != Format::Banner || !b.visible) continue;
+        const Rect r = BannerRect(b, width, height);
+        if (r.y <= 0) band = std::max(band, r.height);
+    }
+    return band;
 }
 
 std::optional<ShowingAd> AdSdk::Showing() const {

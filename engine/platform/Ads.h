@@ -138,7 +138,12 @@ struct OverlayLayout {
     Rect countdown;
 };
 OverlayLayout LayoutOverlay(int width, int height);
-Rect BannerRect(const BannerView& banner, int width, int height);
+// A banner's height in pixels on a screen `width` pixels wide at `dpi`: 50 density-independent
+// units (160 dpi) on screens up to 720 units wide, 90 on wider ones.
+float BannerHeight(float width, float dpi);
+// Banners span the bottom (or top) of the screen; medium rectangles sit in their cell.
+Rect BannerRect(const BannerView& banner, int width, int height, float dpi);
+Rect BannerRect(const BannerView& banner, int width, int height);  // at Screen::Dpi()
 
 class AdSdk {
 public:
@@ -172,6 +177,9 @@ public:
     void ShowBanner(Format format, std::string_view adUnitId);
     void HideBanner(Format format, std::string_view adUnitId);
     const BannerView* FindBanner(Format format, std::string_view adUnitId) const;
+    // The height of the band at the bottom of a width × height screen that banners asked to show
+    // keep for themselves (from the request on, so screens don't jump when the banner fills).
+    float ReservedBottom(int width, int height) const;
     template <class Fn> void ForEachBanner(Fn&& fn) const {
         for (const auto& [key, unit] : units_)
             if (!IsFullScreen(unit.format)) fn(unit.banner);

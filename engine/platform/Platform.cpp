@@ -54,6 +54,7 @@ PlatformSystem::PlatformSystem(World& world) : world_(world), pass_(std::make_un
 
 PlatformSystem::~PlatformSystem() {
     if (gl::HasContext()) pass_->Release();
+    Screen::SetBottomInset(0);
 }
 
 void PlatformSystem::Tick(InputSystem& input) {
@@ -66,7 +67,9 @@ void PlatformSystem::Tick(InputSystem& input) {
     native::Toasts::Update(realDelta);
     native::RunUiThreadTasks();
     if (sdk.Showing()) input.ConsumeAll();
-    if (window) UpdateOverlayPass();
+    Screen::SetBottomInset(sdk.ReservedBottom(Screen::Width(), Screen::Height()));
+    // Whatever is drawn, window or off-screen, shows the banners and ads as a player sees them.
+    if (window || gl::HasContext()) UpdateOverlayPass();
 }
 
 void PlatformSystem::UpdateOverlayPass() {

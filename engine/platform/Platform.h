@@ -55,8 +55,9 @@ std::filesystem::path DataFolder();
 //   takes it consumes the pointer;
 // - while a full-screen ad is on screen, all of the frame's input is consumed (window and
 //   headless runs alike), from the frame the ad appears.
-// In a window it also draws them over everything else (a GL overlay pass, added again whenever a
-// new ad or toast appears so that it stays on top).
+// Wherever frames are drawn (a window, or a headless run's off-screen context) it also draws them
+// over everything else (a GL overlay pass, added again whenever a new ad or toast appears so that
+// it stays on top), and it keeps engine::Screen's bottom inset at the band the banner takes.
 class PlatformSystem final : public System {
 public:
     explicit PlatformSystem(World& world);

@@ -12,6 +12,7 @@ namespace engine::ui {
 void Canvas::Reflect(Reflector& r) {
     r.Field("referenceResolution", referenceResolution_);
     r.Field("sortingOrder", sortingOrder_);
+    r.Field("keepClearOfBottomInset", clearOfBottomInset_);
 }
 
 void Canvas::OnActivate() { Owner().GetWorld().GetSystem<UiSystem>().AddCanvas(*this); }
@@ -26,12 +27,14 @@ float Canvas::ScaleFactorFor(Vec2 screenSize, Vec2 referenceResolution) {
     return factor > 0 ? factor : 1;
 }
 
-const Rect& Canvas::ApplyLayout(Vec2 screenSize) {
-    scaleFactor_ = ScaleFactorFor(screenSize, referenceResolution_);
-    const Vec2 size = screenSize / scaleFactor_;
+const Rect& Canvas::ApplyLayout(Vec2 screenSize, float bottomInset) {
+    const float inset = clearOfBottomInset_ ? std::clamp(bottomInset, 0.f, screenSize.y / 2) : 0.f;
+    const Vec2 area{screenSize.x, screenSize.y - inset};
+    scaleFactor_ = ScaleFactorFor(area, referenceResolution_);
+    const Vec2 size = area / scaleFactor_;
     rect_ = Rect{-size.x / 2, -size.y / 2, size.x, size.y};
     Transform& t = GetTransform();
-    const Vec3 position(screenSize / 2.f, 0);
+    const Vec3 position(area.x / 2, inset + area.y / 2, 0);
     const Vec3 scale(scaleFactor_, scaleFactor_, 1);
     if (t.LocalPosition() != position) t.SetLocalPosition(position);
     if (t.LocalScale() != scale) t.SetLocalScale(scale);

@@ -94,7 +94,7 @@ void UiSystem::Refresh() {
     SortCanvases();
     const Vec2 screen = ScreenSize();
     for (Canvas* canvas : drawOrder_) {
-        const Rect& rect = canvas->ApplyLayout(screen);
+        const Rect& rect = canvas->ApplyLayout(screen, Screen::BottomInset());
         if (auto* own = canvas->Owner().GetComponent<RectTransform>()) own->TakeCanvasRect(rect);
         Collect(canvas->Owner(), rect, Inherited{});
     }

@@ -247,6 +247,38 @@ TEST_F(AdsTest, WindowAdsWaitForCloseAndEarlyCloseForfeitsTheReward) {
                                                       "hidden 0123456789abcdef"}));
 }
 
+TEST(BannerSize, FiftyDensityUnitsHighAcrossTheBottomNinetyOnWideScreens) {
+    struct Case {
+        int width, height;
+        float dpi;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {540, 960, 160, {0, 0, 540, 50}},
+        {360, 780, 160, {0, 0, 360, 50}},
+        {1080, 1920, 480, {0, 0, 1080, 150}},  // density 3: 360 units wide
+        {1080, 1920, 160, {0, 0, 1080, 90}},
+        {960, 540, 160, {0, 0, 960, 90}},
+        {1600, 2560, 160, {0, 0, 1600, 90}},
+    };
+    BannerView banner;
+    banner.position = BannerPosition::BottomCenter;
+    for (const Case& c : cases) EXPECT_EQ(BannerRect(banner, c.width, c.height, c.dpi), c.rect) << c.width << "x" << c.height << " at " << c.dpi;
+    banner.position = BannerPosition::TopCenter;
+    EXPECT_EQ(BannerRect(banner, 540, 960, 160), (Rect{0, 910, 540, 50}));
+}
+
+TEST_F(AdsTest, ABannerAskedToShowKeepsTheBottomBandFromTheRequestOn) {
+    Configure("");
+    EXPECT_EQ(Sdk().ReservedBottom(540, 960), 0);
+    Sdk().ShowBanner(Format::Banner, kUnit);  // before the SDK is ready
+    EXPECT_EQ(Sdk().ReservedBottom(540, 960), 50);
+    Sdk().HideBanner(Format::Banner, kUnit);
+    EXPECT_EQ(Sdk().ReservedBottom(540, 960), 0);
+    Sdk().ShowBanner(Format::MRec, kUnit);  // a centred rectangle keeps no band
+    EXPECT_EQ(Sdk().ReservedBottom(540, 960), 0);
+}
+
 TEST_F(AdsTest, BannersAreCreatedColouredShownAndHidden) {
     Configure("");
     Recorder events(Format::Banner);

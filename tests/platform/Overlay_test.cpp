@@ -84,7 +84,7 @@ TEST_F(OverlayTest, WindowRunsHaveTheDesktopActivityHeadlessRunsNone) {
     EXPECT_FALSE(native::Class(native::kPlayerClass).GetStatic<native::Object>("currentActivity"));
 }
 
-TEST_F(OverlayTest, HeadlessRunsDrawNothing) {
+TEST_F(OverlayTest, HeadlessRunsWithoutPicturesDrawNothing) {
     platform::SetRunMode(platform::RunMode::Headless);
     native::Toasts::Enqueue("No AD available", 0);
     Run(0.05f);
@@ -125,6 +125,28 @@ TEST_F(OverlayTest, TheAdOverlayIsDrawnWithTitleAndCloseControl) {
     EXPECT_GT(white, 100);
     EXPECT_LT(at(5, 5).r, 0.15f);
     world_.reset();  // GL objects go while their context is current
+}
+
+TEST_F(OverlayTest, HeadlessPicturesShowTheBannerAcrossTheBottom) {
+    std::string error;
+    auto context = gl::OffscreenContext::Create(540, 960, error);
+    if (!context) GTEST_SKIP() << "no off-screen GL context: " << error;
+    platform::SetRunMode(platform::RunMode::Headless);
+    Screen::SetSize(540, 960);
+    world_->GetSystem<gl::RenderSystem>();
+    auto& sdk = ads::AdSdk::Instance();
+    sdk.CreateBanner(ads::Format::Banner, kUnit, ads::BannerPosition::BottomCenter);
+    sdk.SetBannerBackgroundColor(ads::Format::Banner, kUnit, Color(0.2f, 0.6f, 0.2f, 1));
+    sdk.ShowBanner(ads::Format::Banner, kUnit);
+    Run(0.2f);
+    const engine::Image shot = gl::ReadPixels();
+    auto at = [&](int x, int y) { return shot.At(x, shot.height - 1 - y); };  // origin bottom-left
+    for (int x : {2, 270, 537}) {
+        EXPECT_NEAR(at(x, 2).g, 0.6f, 0.03f) << x;
+        EXPECT_NEAR(at(x, 47).g, 0.6f, 0.03f) << x;
+        EXPECT_LT(at(x, 53).g, 0.1f) << x;  // 50 pixels high at 160 dpi
+    }
+    world_.reset();
 }
 
 }  // namespace

@@ -95,6 +95,23 @@ TEST_F(Layout, StretchedAnchorsAloneFillTheParentAndTheCanvasRectIsItsOwn) {
     EXPECT_EQ(Vec2(canvasObject->GetTransform().Position()), Vec2(270, 480));  // the canvas stays put
 }
 
+TEST_F(Layout, CanvasesKeepClearOfTheBottomInsetUnlessToldToCoverIt) {
+    RectTransform* fill = AddRect(canvasObject, "fill", {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    RectTransform* bottom = AddRect(canvasObject, "bottom", {0, 0}, {200, 100}, {.5f, 0}, {.5f, 0}, {.5f, 0});
+    Screen::SetSize(540, 960);
+    Screen::SetBottomInset(50);
+    ForceLayout();
+    // The reference fits the 540 x 910 band above the inset: factor 910 / 1920.
+    ExpectRect(fill->WorldRect(), {0, 50, 540, 910}, "fill");
+    const float factor = 910.f / 1920;
+    ExpectRect(bottom->WorldRect(), {270 - 100 * factor, 50, 200 * factor, 100 * factor}, "bottom");
+
+    canvas->SetKeepsClearOfBottomInset(false);
+    ForceLayout();
+    ExpectRect(fill->WorldRect(), {0, 0, 540, 960}, "covering fill");
+    Screen::SetBottomInset(0);
+}
+
 TEST_F(Layout, ScaleOfTheTransformScalesTheRectOnScreen) {
     RectTransform* box = AddRect(canvasObject, "box", {0, 0}, {200, 100});
     box->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
