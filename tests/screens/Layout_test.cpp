@@ -1,0 +1,123 @@
+// Every screen scene of both games, laid out at phone, tablet-phone and landscape sizes with the
+// bottom banner shown: no button, text or progress bar meets the banner or leaves the screen.
+#include "Fixture.h"
+
+#include "screens/Stiltano.h"
+
+#include "framework/Stiltano.h"
+#include "stiltano/Register.h"
+
+#include "engine/assets/SceneSource.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/UiSystem.h"
+
+#include <fmt/format.h>
+
+namespace sctest {
+namespace {
+
+struct ScreenSize {
+    int width, height;
+    float bannerHeight;  // 50 density units up to 720 units of width, else 90 (at 160 dpi)
+};
+constexpr ScreenSize kSizes[] = {{540, 960, 50}, {360, 780, 50}, {1080, 1920, 90}, {960, 540, 90}};
+
+struct LayoutTest : ScreensFixture {
+    LayoutTest() {
+        Stiltano::RegisterComponents();
+        analytics::Analytics::Initialize(analytics::Keys{"game", "secret"});
+        assets::InstallSceneSource(*world);
+        StartAds();
+    }
+    ~LayoutTest() override { Screen::SetSize(540, 960); }
+
+    void Load(std::string_view name) {
+        world->LoadScene(name, LoadMode::Additive);
+        Frames(2);
+        Scene* scene = world->FindScene(name);
+        ASSERT_NE(scene, nullptr) << name;
+        // Controls that show later (a close button after some openings, a rate panel) count too.
+        for (SceneObject* root : scene->Roots())
+            if (root->GetComponent<ui::Canvas>()) ShowEverything(*root);
+        Frame();
+    }
+    static void ShowEverything(SceneObject& object) {
+        object.SetActive(true);
+        if (IsScrollContent(object)) return;  // tiles scroll out of view on purpose
+        for (Transform* child : object.GetTransform().Children()) ShowEverything(child->Owner());
+    }
+    static bool IsScrollContent(SceneObject& object) {
+        Transform* parent = object.GetTransform().Parent();
+        for (int up = 0; parent && up < 2; ++up, parent = parent->Parent())
+            if (auto* view = parent->Owner().GetComponent<ui::ScrollView>(); view && view->Content() && &view->Content()->Owner() == &object)
+                return true;
+        return false;
+    }
+    static bool Checked(SceneObject& object) {
+        if (object.GetComponent<ui::Button>() || object.GetComponent<ui::Text>()) return true;
+        auto* image = object.GetComponent<ui::Image>();
+        return image && image->GetFillMethod() != ui::FillMethod::None;  // a progress bar
+    }
+
+    // Every fault of the open scenes' canvases on a screen of this size.
+    std::vector<std::string> Faults(const ScreenSize& size) {
+        Screen::SetSize(size.width, size.height);
+        Frame();
+        world->GetSystem<ui::UiSystem>().Refresh();
+        const float band = Screen::BottomInset();
+        std::vector<std::string> faults;
+        if (band != size.bannerHeight) faults.push_back(fmt::format("banner band {} instead of {}", band, size.bannerHeight));
+        const Rect banner{0, 0, static_cast<float>(size.width), size.bannerHeight};
+        const Rect screen{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+        for (Scene* scene : world->LoadedScenes())
+            for (SceneObject* root : scene->Roots()) {
+                auto* canvas = root->GetComponent<ui::Canvas>();
+                if (!canvas) continue;
+                root->VisitDepthFirst(false, [&](SceneObject& o) {
+                    if (IsScrollContent(o)) return false;
+                    auto* rt = o.GetComponent<ui::RectTransform>();
+                    if (!rt || !Checked(o) || rt->Width() <= 0 || rt->Height() <= 0) return true;
+                    const Rect r = rt->WorldRect();
+                    const std::string where = fmt::format("{}/{} at {}x{}: [{:.0f},{:.0f} {:.0f}x{:.0f}]", scene->Name(), Path(o),
+                                                          size.width, size.height, r.x, r.y, r.width, r.height);
+                    if (r.y < banner.y + banner.height - 0.5f) faults.push_back("under the banner: " + where);
+                    if (r.x < screen.x - 0.5f || r.y < screen.y - 0.5f || r.x + r.width > screen.width + 0.5f ||
+                        r.y + r.height > screen.height + 0.5f)
+                        faults.push_back("off the screen: " + where);
+                    return true;
+                });
+            }
+        return faults;
+    }
+    static std::string Path(SceneObject& o) {
+        std::string path = o.Name();
+        for (Transform* t = o.GetTransform().Parent(); t; t = t->Parent()) path = t->Owner().Name() + "/" + path;
+        return path;
+    }
+    void ExpectClear(std::initializer_list<const char*> names) {
+        for (const char* name : names) Load(name);
+        for (const ScreenSize& size : kSizes)
+            for (const std::string& fault : Faults(size)) ADD_FAILURE() << fault;
+    }
+};
+
+TEST_F(LayoutTest, BlobScreensKeepClearOfTheBannerAndInsideTheScreen) {
+    TheProfile().SetLevel(8);
+    ExpectClear({"HomeJM", "ResultJM", "RewardSkinJM", "ChestRoomJM", "ShopJM"});
+}
+
+TEST_F(LayoutTest, StiltScreensKeepClearOfTheBannerAndInsideTheScreen) {
+    Stiltano::Profile::Instance()->SetLevel(8);
+    ExpectClear({"Main", "Result", "RewardSkin", "Shop"});
+}
+
+TEST_F(LayoutTest, GameplayHudsKeepClearOfTheBannerAndInsideTheScreen) {
+    ExpectClear({"GameplayJM"});
+    world->UnloadScene("GameplayJM");
+    Frames(2);
+    ExpectClear({"Gameplay"});
+}
+
+}  // namespace
+}  // namespace sctest
