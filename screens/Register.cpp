@@ -3,6 +3,7 @@
 #include "screens/CameraImage.h"
 #include "screens/CaptureSkin.h"
 #include "screens/Jellomo.h"
+#include "screens/MainOverlay.h"
 #include "screens/Stiltano.h"
 
 #include "engine/core/Registry.h"
@@ -39,6 +40,7 @@ void RegisterComponents() {
     r.Add<::ProfileUI>();
     r.Add<::RatePopup>();
     r.Add<Stiltano::LevelText>();
+    r.Add<Stiltano::MainOverlay>();
     r.Add<CameraImage>();
     r.Add<Stiltano::CaptureSkin>();
 }

@@ -189,13 +189,14 @@ private:
         engine::tween::Scale(t, S::kGemButtonScale, 0.2f).SetDelay(2).SetEase(engine::tween::Ease::OutBack);
     }
 
-    // The bar's picture shows the skin in progress, when it has a preview.
+    // The bar's picture shows the skin in progress, when it has a preview; with every skin owned
+    // there is none in progress, and the card shows the equipped skin rather than an empty box.
     void ShowSkinPicture() {
         engine::ui::Image* fill = fillSkin.Get();
         auto* shop = Svc::Shop::Instance();
         auto* profile = Svc::Profile::Instance();
         if (!fill || !shop || !profile) return;
-        const std::string skin = shop->SkinInProgress(profile->UnlockSkinIndex());
+        const std::string skin = shop->IsFullSkin() ? shop->CurrentSkin() : shop->SkinInProgress(profile->UnlockSkinIndex());
         if (skin.empty() || !shop->GetSkinPreview(skin)) return;
         const std::string path = std::string(S::Game::kSkinPreviewFolder) + skin;
         fill->SetSprite(path);

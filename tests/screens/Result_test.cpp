@@ -113,6 +113,19 @@ TEST_F(ResultTest, AFullBarEndsWithItsCaption) {
     }
 }
 
+TEST_F(ResultTest, TheSkinCardShowsTheSkinInProgressOrWithEverySkinOwnedTheEquippedOne) {
+    // The catalogue is "Default", "Mint", "Sunset"; a fresh profile works towards the second.
+    auto r = Open();
+    EXPECT_EQ(r.fill->SpritePath(), "JMSkins/Preview/Mint");
+    EXPECT_EQ(r.fill->GetTransform().Parent()->Owner().GetComponent<ui::Image>()->SpritePath(), "JMSkins/Preview/Mint");
+    world->Destroy(&r.screen->Owner());
+    Frame();
+    OwnAll();
+    Shop().SetCurrentSkin("Sunset");
+    r = Open();
+    EXPECT_EQ(r.fill->SpritePath(), "JMSkins/Preview/Sunset");  // never an empty box
+}
+
 TEST_F(ResultTest, APlainCollectCreditsTheGemsHalfASecondOfRealTimeLater) {
     StartAds();
     TheProfile().SetCoins(10);

@@ -6,6 +6,7 @@
 #include "screens/CameraImage.h"
 
 #include "screens/Stiltano.h"
+#include "screens/MainOverlay.h"
 
 #include "jellomo/Game.h"
 #include "framework/Stiltano.h"
@@ -86,11 +87,12 @@ TEST_F(SceneFilesTest, EveryStiltScreenLoadsWithoutAFault) {
     analytics::Analytics::Initialize(analytics::Keys{"game", "secret"});
     Stiltano::Profile::Instance()->SetLevel(8);
     LogCapture log;
-    for (const char* name : {"Main", "Result", "RewardSkin", "Shop"}) ASSERT_NE(Load(name), nullptr) << name;
-    for (const LogLine& line : log.Lines())
-        EXPECT_TRUE(line.level == LogLevel::Info || line.text == "Init shop data!") << line.text;
+    ASSERT_NE(Load("Main"), nullptr);
     EXPECT_TRUE(Find<Stiltano::Rate>()->content->ActiveSelf());
     EXPECT_NE(Find<Stiltano::ShopButton>(), nullptr);
+    for (const char* name : {"Result", "RewardSkin", "Shop"}) ASSERT_NE(Load(name), nullptr) << name;
+    for (const LogLine& line : log.Lines())
+        EXPECT_TRUE(line.level == LogLevel::Info || line.text == "Init shop data!") << line.text;
     auto* result = Find<Stiltano::ResultScene>();
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->gemButton && result->xGemButton && result->collectAnimation && result->fillSkin);
@@ -110,6 +112,80 @@ TEST_F(SceneFilesTest, TheHomeScreenLeavesTheRunsStartControlUncovered) {
     // The middle of the screen and the strip above the bottom stay free for the start control.
     for (Vec2 point : {screen * 0.5f, Vec2(screen.x * 0.5f, screen.y * 0.3f), Vec2(screen.x * 0.5f, screen.y * 0.7f)})
         EXPECT_EQ(ui.RaycastTop(point), nullptr) << point.x << "," << point.y;
+}
+
+TEST_F(SceneFilesTest, TheStiltOverlaysShopButtonGoesWhenTheRunStartsAndTheOverlayUnderAScreen) {
+    Stiltano::RegisterComponents();
+    Load("Main");
+    auto* button = Find<Stiltano::ShopButton>();
+    ASSERT_NE(button, nullptr);
+    SceneObject& shop = button->Owner();
+    auto& ui = world->GetSystem<ui::UiSystem>();
+    ui.Refresh();
+    const Rect r = shop.GetComponent<ui::RectTransform>()->WorldRect();
+    const Vec2 onButton{r.x + r.width / 2, r.y + r.height / 2};
+    auto press = [&](Vec2 at) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::PointerDown;
+        e.position = at;
+        world->GetSystem<InputSystem>().Enqueue(e);
+        Frame();
+        e.kind = InputEvent::Kind::PointerUp;
+        world->GetSystem<InputSystem>().Enqueue(e);
+        Frame();
+    };
+    press(onButton + Vec2(0, r.height));  // just above it: a press on the road starts the run
+    EXPECT_FALSE(shop.ActiveSelf());
+
+    world->UnloadScene("Main");
+    Frames(2);
+    Load("Main");
+    SceneObject* overlay = world->FindScene("Main")->Roots().front();
+    EXPECT_TRUE(Find<Stiltano::ShopButton>()->Owner().ActiveSelf());
+    Load("RewardSkin");
+    EXPECT_FALSE(overlay->ActiveSelf());  // nothing of it drawn over the reward screen
+    ui.Refresh();
+    ui::Graphic* top = ui.RaycastTop(onButton);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->Owner().GetScene()->Name(), "RewardSkin");
+}
+
+TEST_F(SceneFilesTest, FullScreensTakeEveryTapSoNothingUnderThemIsPressed) {
+    Stiltano::RegisterComponents();
+    auto& ui = world->GetSystem<ui::UiSystem>();
+    const Vec2 screen = ui.ScreenSize();
+    for (const char* name : {"ResultJM", "RewardSkinJM", "ChestRoomJM", "ShopJM", "Result", "RewardSkin", "Shop"}) {
+        ASSERT_NE(Load(name), nullptr) << name;
+        ui.Refresh();
+        for (Vec2 at : {Vec2(5, screen.y * 0.5f), Vec2(screen.x - 5, screen.y * 0.3f), Vec2(screen.x * 0.5f, screen.y * 0.12f)})
+            EXPECT_NE(ui.RaycastTop(at), nullptr) << name << " at " << at.x << "," << at.y;
+        world->UnloadScene(name);
+        Frames(2);
+    }
+}
+
+TEST_F(SceneFilesTest, DoneDotsOfTheLevelBarKeepTheirNumberVisible) {
+    TheProfile().SetLevel(9);
+    Load("HomeJM");
+    auto* bar = Find<LevelBar>();
+    ASSERT_NE(bar, nullptr);
+    world->GetSystem<ui::UiSystem>().Refresh();
+    int done = 0;
+    for (Transform* dot : bar->dotGroup->GetTransform().Children()) {
+        SceneObject& mark = dot->GetChild(1)->Owner();
+        SceneObject& number = dot->GetChild(3)->Owner();
+        if (!mark.ActiveSelf()) continue;
+        ++done;
+        EXPECT_TRUE(number.ActiveSelf());
+        const Rect n = number.GetComponent<ui::RectTransform>()->WorldRect();
+        const Vec2 middle{n.x + n.width / 2, n.y + n.height / 2};
+        mark.VisitDepthFirst(false, [&](SceneObject& o) {
+            if (auto* rt = o.GetComponent<ui::RectTransform>(); rt && o.GetComponent<ui::Text>())
+                EXPECT_FALSE(rt->WorldRect().Contains(middle)) << dot->Owner().Name() << ": the tick sits on the number";
+            return true;
+        });
+    }
+    EXPECT_EQ(done, 3);  // levels 6, 7 and 8
 }
 
 // ---- a whole blob run, through the command's headless loop
