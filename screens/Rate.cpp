@@ -7,10 +7,29 @@
 
 namespace screens {
 
+std::string PercentEncode(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                                b == '.' || b == '_' || b == '~';
+        if (unreserved) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string StorePage(std::string_view storeAddress, std::string_view packageId) {
     std::string page(storeAddress);
     page += "/store/apps/details?id=";
-    page += packageId;
+    page += PercentEncode(packageId);
     return page;
 }
 

@@ -17,7 +17,10 @@ inline constexpr std::string_view RATE_SHOWED_KEY = "RATE_SHOWED_KEY";
 inline constexpr int RATE_LEVEL = 8;
 inline constexpr int MAX_STARS = 5;
 
-// The store's details page of the app: base address + "/store/apps/details?id=" + package.
+// A query value with every byte but the unreserved ones (letters, digits, - . _ ~) as %XX.
+std::string PercentEncode(std::string_view value);
+// The store's details page of the app: base address + "/store/apps/details?id=" + the package
+// id as a query value.
 std::string StorePage(std::string_view storeAddress, std::string_view packageId);
 void OpenStorePage(std::string_view storeAddress, std::string_view packageId);
 // Whether the prompt has been answered (stored 1; absent reads as -1).

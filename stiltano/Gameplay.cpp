@@ -98,13 +98,6 @@ void Gameplay::CreateLevel() {
 
 // ---- scene helpers ----
 
-void HudLevel::OnStart() {
-    engine::ui::Text* text = levelText.Get();
-    if (!text) return;
-    const int level = Profile::Instance() ? Profile::Instance()->Level() : 1;
-    text->SetText(prefix + std::to_string(level));
-}
-
 void PhysicsLayers::OnCreate() {
     const GameConst& layers = GameConst::Data();
     engine::Physics::SetLayerCollision(layers.playerLayer, layers.brokenLayer, false);

@@ -56,19 +56,6 @@ private:
     engine::Ref<Stiltano::PlayerLoader> playerLoader_;
 };
 
-// The HUD caption of the player's level.
-class HudLevel : public engine::Component {
-    TWINRUN_COMPONENT("Stiltano.HudLevel")
-public:
-    engine::Ref<engine::ui::Text> levelText;
-    std::string prefix = "LEVEL ";
-    void Reflect(engine::Reflector& r) override {
-        r.Field("levelText", levelText);
-        r.Field("prefix", prefix);
-    }
-    void OnStart() override;
-};
-
 // The stilt game's layer pairs that never touch: the runner and broken or thrown-off pieces.
 class PhysicsLayers : public engine::Component {
     TWINRUN_COMPONENT("Stiltano.PhysicsLayers")

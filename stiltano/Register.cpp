@@ -69,7 +69,6 @@ void RegisterComponents() {
     r.Add<Spin>();
     r.Add<Patrol>();
     r.Add<FinishLine>();
-    r.Add<HudLevel>();
     r.Add<PhysicsLayers>();
     r.Add<Boot>();
     r.Add<AutoPlay>();

@@ -594,16 +594,16 @@ def gameplay_scene():
         obj("Directional Light", rotation=(50, -30, 0), components=[{"type": "Light", "intensity": 1.05}]),
         obj("Environment", components=[{"type": "EnvironmentSettings", "fog": True, "fogMode": "Linear", "fogStart": 45,
                                         "fogEnd": 140, "fogColor": list(SKY)}]),
-        obj("HUD", components=[{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "Stiltano.HudLevel", "levelText": "HUD/Level"}],
+        obj("HUD", components=[{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "Stiltano.LevelText", "levelText": "HUD/Level"}],
             children=[
                 obj("Badge", components=[
                     {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                     "anchoredPosition": [0, -36], "sizeDelta": [380, 104]},
+                     "anchoredPosition": [0, -36], "sizeDelta": [320, 96]},
                     {"type": "Image", "color": [0.15, 0.1, 0.3, 0.5]}]),
                 obj("Level", components=[
                     {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                     "anchoredPosition": [0, -36], "sizeDelta": [380, 104]},
-                    {"type": "Text", "text": "LEVEL 1", "fontSize": 68, "alignment": "MiddleCenter", "bold": True, "color": [1, 1, 1, 1]}]),
+                     "anchoredPosition": [0, -36], "sizeDelta": [320, 96]},
+                    {"type": "Text", "text": "Level 1", "fontSize": 60, "alignment": "MiddleCenter", "bold": True, "color": [1, 1, 1, 1]}]),
             ]),
     ]
 

@@ -279,6 +279,15 @@ TEST_F(RateTest, FewStarsAreThankedAndFourOrMoreOpenTheStorePage) {
     EXPECT_EQ(Toasts().size(), 1u);
 }
 
+TEST(StorePage, ThePackageIdIsOneQueryValueWhateverItHolds) {
+    struct Case { const char* id; const char* page; };
+    for (Case c : {Case{"com.twinrun.games", "https://s.example/store/apps/details?id=com.twinrun.games"},
+                   {"a&b#c", "https://s.example/store/apps/details?id=a%26b%23c"},
+                   {"x=1 y/z?", "https://s.example/store/apps/details?id=x%3D1%20y%2Fz%3F"},
+                   {"caf\xc3\xa9~_-", "https://s.example/store/apps/details?id=caf%C3%A9~_-"}})
+        EXPECT_EQ(screens::StorePage("https://s.example", c.id), c.page) << c.id;
+}
+
 TEST_F(RateTest, ThePopupCountsHearts) {
     SceneObject* root = Canvas("Popup");
     auto* popup = root->AddComponent<RatePopup>();

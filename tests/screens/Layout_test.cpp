@@ -2,6 +2,7 @@
 // bottom banner shown: no button, text or progress bar meets the banner or leaves the screen.
 #include "Fixture.h"
 
+#include "screens/Hud.h"
 #include "screens/Stiltano.h"
 
 #include "framework/Stiltano.h"
@@ -117,6 +118,32 @@ TEST_F(LayoutTest, GameplayHudsKeepClearOfTheBannerAndInsideTheScreen) {
     world->UnloadScene("GameplayJM");
     Frames(2);
     ExpectClear({"Gameplay"});
+}
+
+TEST_F(LayoutTest, TheStiltHudShowsItsLevelBesideTheOverlaysGemCounter) {
+    Stiltano::Profile::Instance()->SetLevel(12);
+    Load("Gameplay");
+    Load("Main");
+    auto* caption = world->FindFirst<Stiltano::LevelText>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->levelText->GetText(), "Level 12");
+    for (const ScreenSize& size : kSizes) {
+        Screen::SetSize(size.width, size.height);
+        world->GetSystem<ui::UiSystem>().Refresh();
+        std::vector<Rect> hud, overlay;
+        for (SceneObject* root : world->FindScene("Gameplay")->Roots())
+            if (root->Name() == "HUD")
+                for (Transform* t : root->GetTransform().Children()) hud.push_back(t->Owner().GetComponent<ui::RectTransform>()->WorldRect());
+        for (SceneObject* root : world->FindScene("Main")->Roots())
+            for (Transform* t : root->GetTransform().Children())
+                if (auto* rt = t->Owner().GetComponent<ui::RectTransform>(); rt && t->Owner().GetComponent<ui::Image>())
+                    overlay.push_back(rt->WorldRect());
+        ASSERT_FALSE(hud.empty());
+        for (const Rect& a : hud)
+            for (const Rect& b : overlay)
+                EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+                    << size.width << "x" << size.height << ": the level box meets [" << b.x << "," << b.y << " " << b.width << "x" << b.height << "]";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "stiltano/Formula.h"
 #include "track/Road.h"
+#include "screens/Hud.h"
+#include "screens/Register.h"
 #include "tools/Register.h"
 
 #include "engine/assets/Instantiate.h"
@@ -13,7 +15,10 @@ namespace sttest {
 namespace {
 
 struct ContentTest : StiltFixture {
-    ContentTest() { tools::RegisterComponents(); }
+    ContentTest() {
+        tools::RegisterComponents();
+        screens::RegisterComponents();
+    }
     // Builds a template; no line of the log may be an error.
     SceneObject* BuildClean(std::string_view path) {
         const assets::Prefab* prefab = assets::Resources::LoadPrefab(path);
@@ -132,9 +137,9 @@ TEST_F(ContentTest, TheBootSceneLoadsTheGameplaySceneWithItsRunnerCameraAndHud) 
     ASSERT_NE(runnerObject.GetComponent<PlayerController>(), nullptr);
     ASSERT_NE(CameraController::Instance(), nullptr);
     EXPECT_EQ(CameraController::Instance()->target.Get(), &runnerObject);
-    auto* hud = world.FindFirst<Stiltano::HudLevel>();
+    auto* hud = world.FindFirst<Stiltano::LevelText>();
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->levelText->GetText(), "LEVEL 1");
+    EXPECT_EQ(hud->levelText->GetText(), "Level 1");
     EXPECT_FALSE(Physics::GetLayerCollision(9, 12));
     EXPECT_FALSE(Physics::GetLayerCollision(9, 13));
 
