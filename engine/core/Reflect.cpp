@@ -8,7 +8,7 @@ namespace {
 // Looks only at handlers; settings, records and lists are passed over.
 class HandlerInvoker final : public Reflector {
 public:
-    explicit HandlerInvoker(std::string_view name) : name_(name) {}
+    HandlerInvoker(std::string_view name, bool call) : name_(name), call_(call) {}
     bool Invoked() const { return invoked_; }
 
     void Field(std::string_view, bool&) override {}
@@ -31,20 +31,27 @@ public:
     void Handler(std::string_view name, const std::function<void()>& fn) override {
         if (invoked_ || name != name_) return;
         invoked_ = true;
-        fn();
+        if (call_) fn();
     }
 
 private:
     std::string_view name_;
+    bool call_;
     bool invoked_ = false;
 };
 
 }  // namespace
 
 bool InvokeHandler(Component& component, std::string_view handlerName) {
-    HandlerInvoker invoker(handlerName);
+    HandlerInvoker invoker(handlerName, true);
     component.Reflect(invoker);
     return invoker.Invoked();
+}
+
+bool HasHandler(Component& component, std::string_view handlerName) {
+    HandlerInvoker finder(handlerName, false);
+    component.Reflect(finder);
+    return finder.Invoked();
 }
 
 }  // namespace engine

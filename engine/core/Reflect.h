@@ -114,5 +114,7 @@ public:
 
 // Calls the handler of that name that the component's Reflect lists; false when it lists none.
 bool InvokeHandler(Component& component, std::string_view handlerName);
+// Whether the component's Reflect lists a handler of that name (nothing is called).
+bool HasHandler(Component& component, std::string_view handlerName);
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 
+#include <fmt/format.h>
+
 namespace engine::ui {
 
 namespace {
@@ -87,20 +89,36 @@ bool Button::Click() {
 }
 
 void Button::CallHandler(std::string_view binding) {
+    std::string_view handler;
+    std::string why;
+    Component* owner = Resolve(binding, handler, &why);
+    if (!owner) {
+        log::Warning("Button '{}': {}", Owner().Name(), why);
+        return;
+    }
+    if (!InvokeHandler(*owner, handler)) log::Warning("Button '{}': {} has no handler {}", Owner().Name(), binding.substr(0, binding.rfind('.')), handler);
+}
+
+std::string Button::Unresolved(std::string_view binding) const {
+    std::string_view handler;
+    std::string why;
+    Component* owner = Resolve(binding, handler, &why);
+    if (owner && !HasHandler(*owner, handler))
+        why = fmt::format("{} has no handler {}", binding.substr(0, binding.rfind('.')), handler);
+    return why;
+}
+
+Component* Button::Resolve(std::string_view binding, std::string_view& handler, std::string* why) const {
     const std::size_t dot = binding.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == binding.size()) {
-        log::Warning("Button '{}': handler '{}' is not written Type.Handler", Owner().Name(), binding);
-        return;
+        *why = fmt::format("handler '{}' is not written Type.Handler", binding);
+        return nullptr;
     }
     const std::string_view typeName = binding.substr(0, dot);
-    const std::string_view handler = binding.substr(dot + 1);
+    handler = binding.substr(dot + 1);
     Component* owner = FindHandlerOwner(typeName);
-    if (!owner) {
-        log::Warning("Button '{}': no {} for handler {}", Owner().Name(), typeName, handler);
-        return;
-    }
-    if (!InvokeHandler(*owner, handler))
-        log::Warning("Button '{}': {} has no handler {}", Owner().Name(), typeName, handler);
+    if (!owner) *why = fmt::format("no {} for handler {}", typeName, handler);
+    return owner;
 }
 
 Component* Button::FindHandlerOwner(std::string_view typeName) const {

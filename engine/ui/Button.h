@@ -39,6 +39,8 @@ public:
     const std::vector<std::string>& Handlers() const { return handlers_; }
     void AddHandler(std::string binding) { handlers_.push_back(std::move(binding)); }
     void SetTarget(SceneObject* target) { target_ = target; }
+    // Why a click would not reach the handler a binding names, or empty when it would.
+    std::string Unresolved(std::string_view binding) const;
 
     // The graphic the button tints: the one set, else the one on its own object.
     Graphic* TargetGraphic() const;
@@ -50,6 +52,8 @@ public:
 
 private:
     void CallHandler(std::string_view binding);
+    // The component that answers a binding and its handler's name; *why says what is missing.
+    Component* Resolve(std::string_view binding, std::string_view& handler, std::string* why) const;
     Component* FindHandlerOwner(std::string_view typeName) const;
 
     bool interactable_ = true;

@@ -11,12 +11,15 @@
 #include "jellomo/Game.h"
 #include "framework/Stiltano.h"
 #include "stiltano/Register.h"
+#include "tools/Register.h"
 #include "jellomo/Gameplay.h"
 
 #include "engine/app/Play.h"
+#include "engine/core/Content.h"
 #include "engine/assets/SceneSource.h"
 #include "engine/ui/UiSystem.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -186,6 +189,33 @@ TEST_F(SceneFilesTest, DoneDotsOfTheLevelBarKeepTheirNumberVisible) {
         });
     }
     EXPECT_EQ(done, 3);  // levels 6, 7 and 8
+}
+
+TEST_F(SceneFilesTest, EveryButtonHandlerNamedInEverySceneFileIsRegistered) {
+    Stiltano::RegisterComponents();
+    tools::RegisterComponents();
+    int bindings = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(content::Root() / "scenes")) {
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        if (text.str().find("\"onClick\"") == std::string::npos) continue;
+        const std::string name = entry.path().stem().string();
+        Scene* scene = Load(name);
+        ASSERT_NE(scene, nullptr) << name;
+        for (SceneObject* root : scene->Roots()) {
+            std::vector<ui::Button*> buttons;
+            root->GetComponentsInChildren(buttons, true);
+            for (ui::Button* button : buttons)
+                for (const std::string& binding : button->Handlers()) {
+                    ++bindings;
+                    EXPECT_EQ(button->Unresolved(binding), "") << name << ": " << button->Owner().Name() << " " << binding;
+                }
+        }
+        world->UnloadScene(name);
+        Frames(2);
+    }
+    EXPECT_GT(bindings, 20);  // the screens of both games name their handlers
 }
 
 // ---- a whole blob run, through the command's headless loop
