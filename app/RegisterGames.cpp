@@ -9,12 +9,31 @@
 #include "stiltano/Register.h"
 #include "stiltano/tools/GenerateLevels.h"
 #include "stiltano/tools/LevelInspect.h"
+#include "tools/GameDebug.h"
 #include "tools/Register.h"
 #include "track/Register.h"
 
 #include "engine/app/Games.h"
 
 namespace twinrun {
+namespace {
+
+// --debug shows each game's developer overlay from the first frame.
+void ShowDebugOverlayOnRequest() {
+    for (const std::string name : {std::string("blob"), std::string(Stiltano::kGameName)}) {
+        const engine::app::GameEntry* found = engine::app::FindGame(name);
+        if (!found) continue;
+        engine::app::GameEntry entry = *found;
+        entry.configure = [configure = entry.configure](engine::World& world, const engine::app::PlayOptions& options, std::string* error) {
+            tools::JellomoGameDebug::shown = options.debug;
+            tools::StiltanoGameDebug::shown = options.debug;
+            return !configure || configure(world, options, error);
+        };
+        engine::app::RegisterGame(std::move(entry));
+    }
+}
+
+}  // namespace
 
 void RegisterGames() {
     framework::RegisterComponents();
@@ -24,6 +43,7 @@ void RegisterGames() {
     screens::RegisterComponents();
     Jellomo::RegisterGame();
     Stiltano::RegisterGame();
+    ShowDebugOverlayOnRequest();
     // Each game inspects its own levels.
     engine::app::SetLevelInspector([](std::string_view game, std::string_view resource, std::ostream& out, std::ostream& err) {
         if (game == Stiltano::kGameName) return Stiltano::InspectLevel(resource, out, err);

@@ -3,6 +3,7 @@
 #include "jellomo/Gameplay.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/gl/Capture.h"
 #include "engine/gl/Context.h"
 #include "engine/ui/DebugGui.h"
@@ -17,8 +18,18 @@ void BlobDebug::StartRun() {
     if (auto* game = Jellomo::Gameplay::Instance()) game->Play();
 }
 
-std::filesystem::path LevelScreenshotPath(int level) {
-    return std::filesystem::path("Screenshots") / fmt::format("level_{:03}.png", level);
+namespace {
+std::filesystem::path& Folder() {
+    static std::filesystem::path folder = "Screenshots";
+    return folder;
+}
+}  // namespace
+
+std::filesystem::path LevelScreenshotPath(int level) { return Folder() / fmt::format("level_{:03}.png", level); }
+void SetScreenshotFolder(std::filesystem::path folder) { Folder() = std::move(folder); }
+
+bool SceneOpen(std::string_view name) {
+    return engine::World::HasCurrent() && engine::World::Current().FindScene(name) != nullptr;
 }
 
 bool CaptureScreenshot(const std::filesystem::path& file) {

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Routine.h"
+#include "engine/input/Input.h"
 
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@ struct BlobDebug {
     using Game = framework::BlobGame;
     static constexpr std::string_view kName = "Jellomo.GameDebug";
     static constexpr framework::BlobScene kGameplay = framework::BlobScene::GameplayJM;
+    static constexpr std::string_view kHomeScene = "HomeJM";
     static void StartRun();  // the gameplay controller's Play
 };
 
@@ -23,11 +25,15 @@ struct StiltDebug {
     using Game = framework::StiltGame;
     static constexpr std::string_view kName = "Stiltano.GameDebug";
     static constexpr framework::StiltScene kGameplay = framework::StiltScene::Gameplay;
+    static constexpr std::string_view kHomeScene = "Main";
     static void StartRun() {}  // a stilt run starts on the first touch
 };
 
-// "Screenshots/level_007.png" for level 7.
+// "Screenshots/level_007.png" for level 7 (in the screenshot folder, "Screenshots" unless set).
 std::filesystem::path LevelScreenshotPath(int level);
+void SetScreenshotFolder(std::filesystem::path folder);
+// Whether the scene of that name is open in the current world.
+bool SceneOpen(std::string_view name);
 // Writes the frame on screen to file; false (logged) without a GL context.
 bool CaptureScreenshot(const std::filesystem::path& file);
 enum class DebugButton { None, Next, Prev };
@@ -45,6 +51,10 @@ public:
     bool debug = false;
     bool autoScreenshot = false;  // starts the screenshot routine when the component first runs
     float deltaTime = 0;
+    // The overlay and the screenshot routine asked for by the developer (F1 in the window,
+    // --debug, `level shots`), whatever the scene's settings; kept across scene reloads.
+    static inline bool shown = false;
+    static inline bool screenshotEveryLevel = false;
 
     void Reflect(engine::Reflector& r) override {
         r.Field("debug", debug);
@@ -53,12 +63,13 @@ public:
     }
 
     void OnStart() override {
-        if (autoScreenshot) StartRoutine(IEAutoScreenshot());
+        if (autoScreenshot || screenshotEveryLevel) StartRoutine(IEAutoScreenshot());
     }
 
     void OnFrame() override {
         deltaTime += (engine::Time::UnscaledDelta() - deltaTime) * 0.1f;
-        if (debug) DrawOverlay();
+        if (engine::Input::KeyPressed(engine::Key::F1)) shown = !shown;
+        if (debug || shown) DrawOverlay();
     }
 
     void StepLevel(int by) {
@@ -70,6 +81,8 @@ public:
 
     engine::Routine IEAutoScreenshot() {
         co_await engine::EndOfFrame();
+        // The run starts from the home screen, once it is open (it loads a frame or more later).
+        co_await engine::WaitUntil{[] { return SceneOpen(Rules::kHomeScene); }};
         Rules::StartRun();
         co_await engine::WaitSeconds(0.5f);
         if (auto* profile = framework::Profile<Game>::Instance()) {

@@ -139,6 +139,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     play.levelOption = playCmd->add_option("--level", play.level, "Level to start at")
                            ->check(WholeNumber(1, std::numeric_limits<int>::max()));
     playCmd->add_flag("--autoplay", play.options.autoplay, "Let the game play itself");
+    playCmd->add_flag("--debug", play.options.debug, "Show the developer overlay (F1 in the window toggles it)");
     AddRunOptions(*playCmd, play);
     playCmd->callback([&] {
         run = [&] { return RefuseOrRun(Finished(play), err, [&](const PlayOptions& o) { return Play(o, out, err); }); };

@@ -21,6 +21,7 @@ struct PlayOptions {
     std::optional<double> seconds;
     std::string inputFile;
     bool autoplay = false;
+    bool debug = false;                  // the developer overlay from the start
     std::optional<std::uint32_t> seed;
     std::string prefsFile;               // empty: Preferences::DefaultPath()
     std::string screenshotFile;

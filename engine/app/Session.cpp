@@ -4,6 +4,7 @@
 #include "engine/app/PlatformReport.h"
 #include "engine/app/RegisterAll.h"
 #include "engine/assets/SceneSource.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/gl/Capture.h"
@@ -79,6 +80,7 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
 }
 
 Session::~Session() {
+    SetPaused(false);
     world_.reset();
     Preferences::Instance().Close();
     platform::SetRunMode(platform::RunMode::Headless);
@@ -89,8 +91,14 @@ bool Session::Done() const { return world_->QuitRequested() || (frameLimit_ && f
 
 void Session::RunFrame(float realDelta) {
     if (player_) player_->Feed(*input_, world_->GetClock().frameCount + 1);
-    world_->Frame(realDelta);
+    world_->Frame(paused_ ? 0.f : realDelta);
     ++frames_;
+}
+
+void Session::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    Audio::SetPaused(paused);
 }
 
 void Session::TakeScreenshot(const std::string& file, std::ostream& err) {

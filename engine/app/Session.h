@@ -35,8 +35,11 @@ public:
 
     // The quit notice was raised, or the frame limit (if any) is reached.
     bool Done() const;
-    // Queues this frame's scripted input, then runs the frame.
+    // Queues this frame's scripted input, then runs the frame. While paused the frame still runs
+    // and draws, but no time passes (game or real) and the audio holds.
     void RunFrame(float realDelta);
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
     long long Frames() const { return frames_; }
 
     // Writes the bound framebuffer to the PNG file; on failure says so on err, in the report
@@ -61,6 +64,7 @@ private:
     long long frames_ = 0;
     std::uint32_t seed_ = 0;
     bool screenshotFailed_ = false;
+    bool paused_ = false;
 };
 
 // Brings the log in line with the options: its minimum level, and standard error for its lines.

@@ -78,6 +78,7 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
     while (!session->Done()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         PumpEvents(events, *surface);
+        session->SetPaused(events.Paused());
         ClearFramebuffer(*surface);
         session->RunFrame(delta);
         const bool last = session->Done();

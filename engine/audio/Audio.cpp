@@ -20,6 +20,7 @@ struct AudioState {
     std::unique_ptr<audio::Mixer> mixer = std::make_unique<SilentMixer>();
     bool initialised = false;
     float masterVolume = 1;
+    bool paused = false;
     std::array<PlayRecord, Audio::kPlayedLogCapacity> played{};
     long long playCount = 0;
 };
@@ -56,6 +57,15 @@ void Audio::Shutdown() {
 bool Audio::IsInitialised() { return State().initialised; }
 std::string_view Audio::DriverName() { return State().mixer->Driver(); }
 
+void Audio::SetPaused(bool paused) {
+    AudioState& s = State();
+    if (s.paused == paused) return;
+    s.paused = paused;
+    s.mixer->SetPaused(paused);
+}
+
+bool Audio::Paused() { return State().paused; }
+
 void Audio::SetMasterVolume(float volume) {
     AudioState& s = State();
     s.masterVolume = std::clamp(volume, 0.f, 1.f);
@@ -80,7 +90,7 @@ void Audio::Play(const AudioClip* clip, float volume) {
         r.frame = 0;
     }
     ++s.playCount;
-    s.mixer->Play(*clip, std::clamp(volume, 0.f, 1.f));
+    if (!s.paused) s.mixer->Play(*clip, std::clamp(volume, 0.f, 1.f));
 }
 
 std::vector<PlayRecord> Audio::PlayedLog() {

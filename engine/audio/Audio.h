@@ -35,6 +35,8 @@ public:
     // volume is the caller's, clamped to 0..1; the master volume applies on top.
     virtual void Play(const AudioClip& clip, float volume) = 0;
     virtual void SetMasterVolume(float volume) = 0;
+    // Holds (or lets go on with) everything playing.
+    virtual void SetPaused(bool) {}
 };
 // Opens the default device, else SDL's dummy driver; nothing when neither opens.
 std::unique_ptr<Mixer> OpenSdlMixer();
@@ -55,6 +57,11 @@ public:
     // Clamped to 0..1. Kept across Init and Shutdown.
     static void SetMasterVolume(float volume);
     static float MasterVolume();
+
+    // While paused (the window minimised or unfocused) what plays holds and new plays are only
+    // logged; resuming lets the held sounds go on.
+    static void SetPaused(bool paused);
+    static bool Paused();
 
     // Plays a clip once, overlapping whatever plays. A null clip plays nothing.
     static void Play(const AudioClip* clip, float volume);

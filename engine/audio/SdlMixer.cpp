@@ -91,6 +91,7 @@ public:
     }
 
     void SetMasterVolume(float volume) override { Mix_MasterVolume(static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f)); }
+    void SetPaused(bool paused) override { paused ? Mix_Pause(-1) : Mix_Resume(-1); }
 
 private:
     Mix_Chunk* ChunkOf(const AudioClip& clip) {

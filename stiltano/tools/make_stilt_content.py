@@ -605,6 +605,7 @@ def gameplay_scene():
                      "anchoredPosition": [0, -36], "sizeDelta": [320, 96]},
                     {"type": "Text", "text": "Level 1", "fontSize": 60, "alignment": "MiddleCenter", "bold": True, "color": [1, 1, 1, 1]}]),
             ]),
+        obj("GameDebug", components=[{"type": "Stiltano.GameDebug"}]),
     ]
 
 

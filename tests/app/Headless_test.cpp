@@ -3,6 +3,7 @@
 
 #include "engine/app/Games.h"
 #include "engine/app/Session.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -359,5 +360,31 @@ INSTANTIATE_TEST_SUITE_P(Table, BackendRun,
                                            BackendCase{"Browser", Backend::Browser, true, true},
                                            BackendCase{"Window", Backend::Window, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window pauses the session while it is minimised or unfocused.
+TEST_F(HeadlessRun, APausedSessionDrawsOnButNoTimePassesAndTheAudioHolds) {
+    PlayOptions options;
+    options.headless = true;
+    options.prefsFile = prefs;
+    std::string error;
+    auto session = Session::Start(FindGame("test"), options, Backend::Headless, &error);
+    ASSERT_NE(session, nullptr) << error;
+    const Clock& clock = session->GetWorld().GetClock();
+    for (int i = 0; i < 3; ++i) session->RunFrame(1 / 60.f);
+    const double time = clock.time, real = clock.realTime;
+    session->SetPaused(true);
+    EXPECT_TRUE(Audio::Paused());
+    for (int i = 0; i < 30; ++i) session->RunFrame(1 / 60.f);
+    EXPECT_EQ(session->Frames(), 33);  // frames still run (and draw)
+    EXPECT_EQ(clock.time, time);
+    EXPECT_EQ(clock.realTime, real);
+    session->SetPaused(false);
+    EXPECT_FALSE(Audio::Paused());
+    session->RunFrame(1 / 60.f);
+    EXPECT_GT(clock.time, time);
+    session->SetPaused(true);
+    session.reset();
+    EXPECT_FALSE(Audio::Paused());  // a finished run leaves the audio going
+}
 
 }  // namespace

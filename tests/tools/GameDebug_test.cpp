@@ -1,6 +1,7 @@
 #include "tools/GameDebug.h"
 
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/storage/Preferences.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,43 @@ TEST(GameDebugTest, FrameTimeIsSmoothedOnRealTimeAndPrevStopsAtLevelOne) {
     framework::ResetSingletons();
     Preferences::Instance().Close();
     std::filesystem::remove(prefs);
+}
+
+TEST(GameDebugTest, F1ShowsTheOverlayAndTheScreenshotRoutineStartsOnceTheHomeScreenIsOpen) {
+    framework::ResetSingletons();
+    const auto dir = std::filesystem::temp_directory_path() / ("twinrun-debug-home-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    Preferences::Instance().Open(dir / "prefs.sqlite");
+    tools::SetScreenshotFolder(dir);
+    {
+        World world;
+        world.SetSceneSource({[](std::string_view) { return true; }, [](World&, Scene&) { return true; }});
+        auto* debug = world.CreateObject("Debug")->AddComponent<tools::JellomoGameDebug>();
+        InputEvent f1;
+        f1.kind = InputEvent::Kind::KeyDown;
+        f1.key = Key::F1;
+        world.GetSystem<InputSystem>().Enqueue(f1);
+        world.Frame(1 / 60.f);
+        EXPECT_TRUE(tools::JellomoGameDebug::shown);
+        f1.kind = InputEvent::Kind::KeyUp;
+        world.GetSystem<InputSystem>().Enqueue(f1);
+        world.Frame(1 / 60.f);
+        f1.kind = InputEvent::Kind::KeyDown;
+        world.GetSystem<InputSystem>().Enqueue(f1);
+        world.Frame(1 / 60.f);
+        EXPECT_FALSE(tools::JellomoGameDebug::shown);
+
+        debug->StartRoutine(debug->IEAutoScreenshot());
+        for (int i = 0; i < 60; ++i) world.Frame(1 / 60.f);
+        EXPECT_EQ(Profile::Instance()->Level(), 1);  // no home screen yet: nothing captured
+        world.LoadScene("HomeJM", LoadMode::Additive);
+        for (int i = 0; i < 40; ++i) world.Frame(1 / 60.f);
+        EXPECT_EQ(Profile::Instance()->Level(), 2);
+    }
+    tools::SetScreenshotFolder("Screenshots");
+    framework::ResetSingletons();
+    Preferences::Instance().Close();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
