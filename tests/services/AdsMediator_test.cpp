@@ -100,6 +100,7 @@ TEST_F(AdsMediatorTest, FailuresRetryWithGrowingDelays) {
 }
 
 TEST_F(AdsMediatorTest, InitialisationFailuresAndRetriesAllocateNothingOnceStarted) {
+    if (!CountingMalloc::kCounting) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     Configure(0);
     AdsMediator* m = Start();
     // What a game has made before play: the log's printer, a tween record.

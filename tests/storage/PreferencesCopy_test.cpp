@@ -43,6 +43,7 @@ protected:
 };
 
 TEST_F(PreferencesCopyTest, ReadingSettingsAllocatesNothing) {
+    if (!CountingMalloc::kCounting) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     ASSERT_TRUE(prefs_.Open(file_));
     prefs_.SetInt("SoundOn", 1);
     prefs_.SetFloat("volume", 0.5f);

@@ -4,6 +4,8 @@
 // Bullet, SDL, the C++ library) are counted too. Include it in exactly one source file of a test
 // or benchmark program (never together with CountingNew.h); read CountingMalloc::Allocations()
 // before and after the code under watch.
+// Under AddressSanitizer the sanitizer owns malloc, so nothing is replaced and kCounting is false:
+// tests that count skip themselves there.
 #include <dlfcn.h>
 
 #include <atomic>
@@ -12,8 +14,20 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TWINRUN_COUNTING_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TWINRUN_COUNTING_MALLOC 0
+#endif
+#endif
+#ifndef TWINRUN_COUNTING_MALLOC
+#define TWINRUN_COUNTING_MALLOC 1
+#endif
+
 namespace CountingMalloc {
 
+inline constexpr bool kCounting = TWINRUN_COUNTING_MALLOC;
 inline std::atomic<long long> allocations{0};
 inline long long Allocations() { return allocations.load(std::memory_order_relaxed); }
 
@@ -66,6 +80,7 @@ inline void Count() { allocations.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace CountingMalloc
 
+#if TWINRUN_COUNTING_MALLOC
 extern "C" {
 
 void* malloc(std::size_t size) {
@@ -125,3 +140,4 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 }
 
 }  // extern "C"
+#endif
