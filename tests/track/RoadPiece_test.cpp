@@ -122,6 +122,18 @@ TEST_F(RoadPieceTest, NegativePositionsAreKeptByTheStiltGameAndClampedByTheBlobG
     EXPECT_EQ(blobElement->inits, 1);
 }
 
+TEST_F(RoadPieceTest, AStiltElementBelowTheRoadStartKeepsItsPlaceWhenItUpdatesItself) {
+    auto* piece = MakePiece<SolidRoad>({{0, 0, 0}, {0, 0, 10}});
+    auto* element = Under<StiltMarker>(piece, -2);
+    piece->Init();
+    element->GetTransform().SetLocalPosition({1, 2, 3});
+    element->UpdatePosition();
+    ExpectNear(element->GetTransform().Position(), {1, 2, 3});
+    element->SetPosition(5);
+    element->UpdatePosition();
+    ExpectNear(element->GetTransform().Position(), piece->GetPointAtTime(5 / piece->Length()));
+}
+
 TEST_F(RoadPieceTest, NestedGroupsAddTheirDistances) {
     auto* piece = MakePiece<GroupPath>({{0, 0, 0}, {0, 0, 40}});
     auto* outer = Under<track::GroupElement<track::BlobTrack>>(piece, 10, "Outer");
