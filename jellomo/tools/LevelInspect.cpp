@@ -4,6 +4,7 @@
 #include "jellomo/Register.h"
 
 #include "framework/Register.h"
+#include "track/LevelInspectRun.h"
 #include "track/Register.h"
 
 #include "engine/app/Games.h"
@@ -86,11 +87,6 @@ void RegisterTypes() {
 }
 
 // Warnings and errors the load wrote, one a line, for the command's error stream.
-void CopyFaults(const engine::LogCapture& capture, std::ostream& err) {
-    for (const engine::LogLine& line : capture.Lines())
-        if (line.level != engine::LogLevel::Info) err << line.text << '\n';
-}
-
 }  // namespace
 
 engine::JsonNode DescribeLevel(const ::Level& level) {
@@ -107,11 +103,9 @@ std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, 
         if (error) *error = std::move(message);
         return std::nullopt;
     };
-    if (!engine::assets::Resources::IsResourcePath(resource))
-        return fail(fmt::format("'{}' is not a resource path", resource));
     RegisterTypes();
-    const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(resource);
-    if (!prefab) return fail(fmt::format("no level template could be read at '{}'", resource));
+    const engine::assets::Prefab* prefab = track::LoadLevelTemplate(resource, error);
+    if (!prefab) return std::nullopt;
 
     engine::World world;
     engine::Random::Seed(kInspectSeed);
@@ -128,22 +122,8 @@ int InspectLevel(std::string_view game, std::string_view resource, std::ostream&
         err << "twinrun: level inspect reads the blob game's levels; '" << game << "' is not that game\n";
         return 1;
     }
-    engine::log::PrintToStderr(true);
-    engine::log::SetPrinting(false);
-    std::string error;
-    std::optional<engine::JsonNode> description;
-    {
-        engine::LogCapture capture;
-        description = InspectLevelResource(resource, &error);
-        CopyFaults(capture, err);
-    }
-    engine::log::SetPrinting(true);
-    if (!description) {
-        err << "twinrun: " << error << '\n';
-        return 1;
-    }
-    out << engine::json::Dump(*description) << '\n';
-    return 0;
+    return track::PrintLevelDescription([resource](std::string* error) { return InspectLevelResource(resource, error); },
+                                        out, err);
 }
 
 void RegisterLevelInspector() { engine::app::SetLevelInspector(InspectLevel); }

@@ -6,6 +6,7 @@
 #include "stiltano/Register.h"
 
 #include "framework/Register.h"
+#include "track/LevelInspectRun.h"
 #include "track/Register.h"
 #include "track/Road.h"
 
@@ -129,11 +130,9 @@ std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, 
         if (error) *error = std::move(message);
         return std::nullopt;
     };
-    if (!engine::assets::Resources::IsResourcePath(resource))
-        return fail(fmt::format("'{}' is not a resource path", resource));
     RegisterTypes();
-    const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(resource);
-    if (!prefab) return fail(fmt::format("no level template could be read at '{}'", resource));
+    const engine::assets::Prefab* prefab = track::LoadLevelTemplate(resource, error);
+    if (!prefab) return std::nullopt;
 
     engine::World world;
     engine::SceneObject* root = engine::assets::Instantiate(*prefab);
@@ -144,23 +143,8 @@ std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, 
 }
 
 int InspectLevel(std::string_view resource, std::ostream& out, std::ostream& err) {
-    engine::log::PrintToStderr(true);
-    engine::log::SetPrinting(false);
-    std::string error;
-    std::optional<engine::JsonNode> description;
-    {
-        engine::LogCapture capture;
-        description = InspectLevelResource(resource, &error);
-        for (const engine::LogLine& line : capture.Lines())
-            if (line.level != engine::LogLevel::Info) err << line.text << '\n';
-    }
-    engine::log::SetPrinting(true);
-    if (!description) {
-        err << "twinrun: " << error << '\n';
-        return 1;
-    }
-    out << engine::json::Dump(*description) << '\n';
-    return 0;
+    return track::PrintLevelDescription([resource](std::string* error) { return InspectLevelResource(resource, error); },
+                                        out, err);
 }
 
 }  // namespace Stiltano
