@@ -79,6 +79,14 @@ void RegisterGame() {
     engine::app::RegisterGame({kGameName, kBootScene, Configure, true});
 }
 
+namespace {
+// The run's outcome in the blob game's words: a dead body lost, a finished one won.
+const char* RunState(const Player& body) {
+    if (body.Dead()) return "Lose";
+    return FinishLine::Finished ? "Win" : "Play";
+}
+}  // namespace
+
 engine::app::ReportJson StiltReport(engine::World& world) {
     if (&world != stiltWorld) return {};
     engine::app::ReportJson block = engine::app::ReportJson::object();
@@ -90,11 +98,13 @@ engine::app::ReportJson StiltReport(engine::World& world) {
         block["Weight"] = Hundredths(body->Weight());
         block["Power"] = Hundredths(body->Power());
         block["alive"] = !body->Dead();
+        block["state"] = RunState(*body);
     } else {
         block["Tall"] = nullptr;
         block["Weight"] = nullptr;
         block["Power"] = nullptr;
         block["alive"] = nullptr;
+        block["state"] = nullptr;
     }
     block["Gem.Earned"] = Gem::Earned;
     block["FinishLine.Finished"] = FinishLine::Finished;

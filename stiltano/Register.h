@@ -12,7 +12,8 @@ void RegisterGame();
 inline constexpr const char* kGameName = "stilt";
 inline constexpr const char* kBootScene = "BootSTR";
 
-// {"Tall", "Weight", "Power", "alive", "Gem.Earned", "FinishLine.Finished"}; null outside a stilt run.
+// {"Tall", "Weight", "Power", "alive", "state" ("Play", "Win" or "Lose"), "Gem.Earned",
+// "FinishLine.Finished"}; the body's fields are null outside a stilt run.
 engine::app::ReportJson StiltReport(engine::World& world);
 
 }  // namespace Stiltano

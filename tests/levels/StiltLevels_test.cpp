@@ -194,6 +194,7 @@ TEST_P(StiltRun, IsWonByTheBot) {
     const auto& stilt = report.at("stilt");
     EXPECT_TRUE(stilt.at("FinishLine.Finished").get<bool>()) << stilt.dump();
     EXPECT_TRUE(stilt.at("alive").get<bool>()) << stilt.dump();
+    EXPECT_EQ(stilt.at("state"), "Win");
     EXPECT_EQ(std::ranges::count(report.at("scenes"), "Result"), 1) << report.at("scenes").dump();
     EXPECT_EQ(report.at("profile").at("level"), GetParam() + 1);
     EXPECT_LT(report.at("frames").get<long long>(), app::kAutoplayFrames);
@@ -210,6 +211,7 @@ TEST_P(StiltRun, IsLostByTakingTheWorstOfEveryRow) {
     const auto& stilt = report.at("stilt");
     EXPECT_FALSE(stilt.at("alive").get<bool>()) << stilt.dump();
     EXPECT_FALSE(stilt.at("FinishLine.Finished").get<bool>());
+    EXPECT_EQ(stilt.at("state"), "Lose");
     EXPECT_EQ(report.at("profile").at("level"), GetParam());
 }
 

@@ -159,11 +159,8 @@ def scene_drawn(path):
 
 
 def run_won(section):
-    """The game's block of the final line: "state":"Win", or, where the game reports no state,
-    the finish line crossed alive."""
-    if "state" in section:
-        return section["state"] == "Win"
-    return section.get("FinishLine.Finished") is True and section.get("alive") is True
+    """The game's block of the final line says "state":"Win"."""
+    return section.get("state") == "Win"
 
 
 def check_game(executable, base, game, shots, timeout):
