@@ -194,6 +194,8 @@ def check_game(executable, base, game, shots, timeout):
         report = json.loads(line)
     except json.JSONDecodeError as e:
         return f"{game}: #result is not JSON ({e}): {line[:200]}"
+    if not first_frame:
+        return f"{game}: the page never reported a drawn frame"
     if not run_won(report.get(game, {})):
         return f"{game}: the bot's run was not won: {line[:600]}"
     drawn, detail = scene_drawn(shot)
