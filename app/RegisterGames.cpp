@@ -20,7 +20,7 @@ namespace {
 
 // --debug shows each game's developer overlay from the first frame.
 void ShowDebugOverlayOnRequest() {
-    for (const std::string name : {std::string("blob"), std::string(Stiltano::kGameName)}) {
+    for (const char* name : {"blob", Stiltano::kGameName}) {
         const engine::app::GameEntry* found = engine::app::FindGame(name);
         if (!found) continue;
         engine::app::GameEntry entry = *found;
