@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace apptest {
 
 struct CommandResult {
@@ -47,7 +49,7 @@ class TempPrefs : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("twinrun_app_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("twinrun_app_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         prefs = (dir / "prefs.sqlite").string();

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 using namespace engine;
 using Kind = InputEvent::Kind;
 
@@ -107,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 quit now", "line 1 \"1 quit now\": 'quit' takes no arguments but got 'now'"}), CaseIndex());
 
 TEST(InputScriptLoad, NamesTheFileInItsErrors) {
-    const auto file = std::filesystem::temp_directory_path() / "twinrun_input_load_test.txt";
+    const auto file = std::filesystem::temp_directory_path() / ("twinrun_input_load_test_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(file) << "1 up\n2 wobble\n";
     std::string error;
     EXPECT_FALSE(InputScript::Load(file, &error));
