@@ -18,9 +18,9 @@ void MainOverlay::OnDeactivate() {
 }
 
 void MainOverlay::OnFrame() {
-    engine::SceneObject* button = shopButton.Get();
-    if (!button || !button->ActiveSelf() || !engine::Input::PointerPressed()) return;
-    if (!engine::ui::IsPointerOverUI()) button->SetActive(false);
+    if (!engine::Input::PointerPressed() || engine::ui::IsPointerOverUI()) return;
+    for (engine::SceneObject* shown : {shopButton.Get(), hint.Get()})
+        if (shown && shown->ActiveSelf()) shown->SetActive(false);
 }
 
 }  // namespace Stiltano

@@ -117,7 +117,7 @@ TEST_F(SceneFilesTest, TheHomeScreenLeavesTheRunsStartControlUncovered) {
         EXPECT_EQ(ui.RaycastTop(point), nullptr) << point.x << "," << point.y;
 }
 
-TEST_F(SceneFilesTest, TheStiltOverlaysShopButtonGoesWhenTheRunStartsAndTheOverlayUnderAScreen) {
+TEST_F(SceneFilesTest, TheStiltOverlaysShopButtonAndHintGoWhenTheRunStartsAndTheOverlayUnderAScreen) {
     Stiltano::RegisterComponents();
     Load("Main");
     auto* button = Find<Stiltano::ShopButton>();
@@ -137,8 +137,11 @@ TEST_F(SceneFilesTest, TheStiltOverlaysShopButtonGoesWhenTheRunStartsAndTheOverl
         world->GetSystem<InputSystem>().Enqueue(e);
         Frame();
     };
+    SceneObject* hint = world->FindObject("Tutorial");
+    ASSERT_NE(hint, nullptr);
     press(onButton + Vec2(0, r.height));  // just above it: a press on the road starts the run
     EXPECT_FALSE(shop.ActiveSelf());
+    EXPECT_FALSE(hint->ActiveSelf());
 
     world->UnloadScene("Main");
     Frames(2);
