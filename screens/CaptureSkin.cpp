@@ -1,5 +1,7 @@
 #include "screens/CaptureSkin.h"
 
+#include "screens/ModelFrame.h"
+
 #include "framework/Stiltano.h"
 #include "stiltano/Player.h"
 
@@ -21,6 +23,9 @@ bool IsPlainRelative(std::string_view text, bool singleName) {
     return !singleName || parts == 1;
 }
 
+// Of the picture, on each side of the skin.
+constexpr float kMargin = 0.06f;
+
 }  // namespace
 
 std::optional<std::filesystem::path> CaptureSkin::PictureFile(const std::filesystem::path& dataFolder,
@@ -38,9 +43,11 @@ engine::Routine CaptureSkin::IECapture() {
         engine::SceneObject* copy = model ? engine::assets::Instantiate(*model, &GetTransform()) : nullptr;
         if (copy)
             if (auto* player = copy->GetComponentInChildren<Player>(true)) player->CalculateWeight("+10");
+        engine::Camera* camera = cam.Get();
+        if (camera) screens::FitInView(*camera, Owner(), kMargin);
         co_await engine::EndOfFrame();
 
-        engine::Camera* camera = cam.Get();
+        camera = cam.Get();
         const auto& target = camera ? camera->TargetTexture() : nullptr;
         const auto file = PictureFile(engine::platform::DataFolder(), savePath, id);
         if (!file) engine::log::Error("CaptureSkin: '{}' / '{}' is not a folder and a name inside the data folder", savePath, id);

@@ -77,6 +77,7 @@ TEST_F(PreviewTest, TheCaptureToolWritesAPictureOfEverySkin) {
     setenv("XDG_DATA_HOME", data.c_str(), 1);
 
     Camera* camera = PreviewCamera(48, 64);
+    camera->SetCullingMask(-1);  // the skins keep their own layers
     SceneObject* root = world->BeginConstruction("Capture");
     root->GetTransform().SetPosition({0, -2, 4});
     auto* tool = root->AddComponent<Stiltano::CaptureSkin>();
@@ -88,8 +89,19 @@ TEST_F(PreviewTest, TheCaptureToolWritesAPictureOfEverySkin) {
     Frames(static_cast<int>(skins.size()) * 2 + 2);
 
     for (const std::string& id : skins) {
-        EXPECT_TRUE(std::filesystem::exists(data / "twinrun" / "Previews" / (id + ".png"))) << id;
+        const auto picture = LoadPng(data / "twinrun" / "Previews" / (id + ".png"));
+        ASSERT_TRUE(picture) << id;
         EXPECT_TRUE(log.Contains(LogLevel::Error, id + ", False")) << id;
+        // The whole skin, framed: drawn, and clear of the picture's border.
+        int drawn = 0, onBorder = 0;
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x) {
+                if (picture->At(x, y).a == 0) continue;
+                ++drawn;
+                if (x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1) ++onBorder;
+            }
+        EXPECT_GT(drawn, 0) << id;
+        EXPECT_EQ(onBorder, 0) << id;
     }
     for (Transform* copy : root->GetTransform().Children()) EXPECT_FALSE(copy->Owner().ActiveSelf());
     if (previous) setenv("XDG_DATA_HOME", kept.c_str(), 1);

@@ -1,0 +1,300 @@
+// Skin previews framed by what the model draws: the framing on small fixtures, then the real
+// preview screens of both games drawn off-screen at phone, tablet-phone and landscape sizes.
+#include "Fixture.h"
+
+#include "screens/CameraImage.h"
+#include "screens/ModelFrame.h"
+#include "screens/Shop.h"
+#include "screens/Stiltano.h"
+
+#include "framework/Stiltano.h"
+#include "stiltano/Register.h"
+
+#include "engine/assets/SceneSource.h"
+#include "engine/gl/Context.h"
+#include "engine/gl/RenderSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiSystem.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace sctest {
+namespace {
+
+constexpr int kUiLayer = 5;
+
+std::string Describe(const Rect& r) { return fmt::format("[{:.1f},{:.1f} {:.1f}x{:.1f}]", r.x, r.y, r.width, r.height); }
+bool Meets(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+bool Inside(const Rect& inner, const Rect& outer, float slack = 0) {
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.width <= outer.x + outer.width + slack &&
+           inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+// ---- the framing, on boxes
+
+struct FrameTest : ScreensFixture {
+    // Looks along +z from 10 units back, drawing only the UI layer into a target of this size.
+    Camera* ViewCamera(int width, int height) {
+        SceneObject* o = world->CreateObject("Camera");
+        o->GetTransform().SetPosition({0, 0, -10});
+        auto* camera = o->AddComponent<Camera>();
+        camera->SetFieldOfView(40);
+        camera->SetCullingMask(1 << kUiLayer);
+        camera->SetTargetTexture(std::make_shared<RenderTarget>(width, height));
+        return camera;
+    }
+    SceneObject* Box(SceneObject& parent, Vec3 position, Vec3 size, int layer = kUiLayer) {
+        SceneObject* o = world->CreateObject("Box", &parent.GetTransform());
+        o->SetLayer(layer);
+        o->GetTransform().SetLocalPosition(position);
+        o->GetTransform().SetLocalScale(size);
+        o->AddComponent<MeshFilter>()->SetSharedMesh(primitives::Shared(PrimitiveType::Cube));
+        o->AddComponent<MeshRenderer>();
+        return o;
+    }
+    // The unit cube's corners under box, in the camera's viewport.
+    static Rect Covered(const Camera& camera, SceneObject& box) {
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f})
+                for (float z : {-0.5f, 0.5f}) {
+                    const Vec3 v = camera.WorldToViewportPoint(box.GetTransform().TransformPoint({x, y, z}));
+                    lo = glm::min(lo, Vec2(v));
+                    hi = glm::max(hi, Vec2(v));
+                }
+        return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+};
+
+TEST_F(FrameTest, AModelIsScaledAndCentredToFillTheViewInsideTheMargin) {
+    struct Case {
+        const char* name;
+        int width, height;
+        Vec3 position, size;
+    };
+    const Case cases[] = {
+        {"too big, off to the side", 100, 50, {3, 2, 0}, {8, 8, 8}},
+        {"tiny", 50, 100, {0, 0, 0}, {0.1f, 0.1f, 0.1f}},
+        {"a long pole, far back", 100, 100, {-1, 0, 5}, {0.2f, 30, 0.2f}},
+        {"a flat plank in a tall view", 50, 100, {0, -1, 0}, {6, 0.3f, 0.3f}},
+        {"turned and deep", 80, 60, {0, 0, 2}, {1, 2, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera* camera = ViewCamera(c.width, c.height);
+        SceneObject* holder = world->CreateObject("Holder");
+        holder->GetTransform().SetRotation(math::Euler({0, 30, 0}));
+        SceneObject* box = Box(*holder, c.position, c.size);
+        Frame();
+        EXPECT_FALSE(screens::Framed(*camera, *holder, 0.1f));
+        screens::FitInView(*camera, *holder, 0.1f);
+        const Rect r = Covered(*camera, *box);
+        EXPECT_NEAR(std::max(r.width, r.height), 0.8f, 0.005f) << Describe(r);
+        EXPECT_NEAR(r.x + r.width / 2, 0.5f, 0.005f) << Describe(r);
+        EXPECT_NEAR(r.y + r.height / 2, 0.5f, 0.005f) << Describe(r);
+        EXPECT_TRUE(Inside(r, {0.1f, 0.1f, 0.8f, 0.8f}, 0.005f)) << Describe(r);
+        EXPECT_TRUE(screens::Framed(*camera, *holder, 0.1f));
+        world->Destroy(holder);
+        world->Destroy(&camera->Owner());
+        Frame();
+    }
+}
+
+// The shop keeps every skin's copy under one holder and shows one; disabled renderers and other
+// layers aren't drawn.
+TEST_F(FrameTest, OnlyWhatTheCameraDrawsIsFramed) {
+    Camera* camera = ViewCamera(100, 100);
+    SceneObject* holder = world->CreateObject("Holder");
+    Box(*holder, {0, 0, 0}, {20, 20, 20})->SetActive(false);
+    Box(*holder, {5, 0, 0}, {30, 1, 1}, 0);
+    Box(*holder, {0, -5, 0}, {1, 30, 1})->GetComponent<MeshRenderer>()->SetEnabled(false);
+    SceneObject* shown = Box(*holder, {0, 0, 0}, {1, 1, 1});
+    Frame();
+    screens::FitInView(*camera, *holder, 0.1f);
+    const Rect r = Covered(*camera, *shown);
+    EXPECT_NEAR(std::max(r.width, r.height), 0.8f, 0.005f) << Describe(r);
+
+    shown->SetActive(false);
+    Frame();
+    const Vec3 position = holder->GetTransform().Position();
+    const Vec3 scale = holder->GetTransform().LocalScale();
+    screens::FitInView(*camera, *holder, 0.1f);
+    EXPECT_EQ(holder->GetTransform().Position(), position);
+    EXPECT_EQ(holder->GetTransform().LocalScale(), scale);
+    EXPECT_FALSE(screens::ViewportBounds(*camera, *holder));
+}
+
+// An idle animation moves a framed model a little; leaving the margin or shrinking far refits.
+TEST_F(FrameTest, AFramedModelIsLeftAloneUntilItLeavesTheMarginOrShrinksAway) {
+    Camera* camera = ViewCamera(100, 100);
+    SceneObject* holder = world->CreateObject("Holder");
+    SceneObject* box = Box(*holder, {0, 0, 0}, {1, 1, 1});
+    Frame();
+    screens::FitInView(*camera, *holder, 0.1f);
+    struct Case {
+        const char* name;
+        Vec3 position, size;
+        bool framed;
+    };
+    const Case cases[] = {
+        {"as fitted", {0, 0, 0}, {1, 1, 1}, true},
+        {"a little aside", {0.02f, 0, 0}, {1, 1, 1}, true},
+        {"a little smaller", {0, 0, 0}, {0.95f, 0.95f, 0.95f}, true},
+        {"grown into the margin's outer half", {0, 0, 0}, {1.1f, 1.1f, 1.1f}, false},
+        {"moved into the margin's outer half", {0.2f, 0, 0}, {1, 1, 1}, false},
+        {"shrunk to half", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, false},
+    };
+    for (const Case& c : cases) {
+        box->GetTransform().SetLocalPosition(c.position);
+        box->GetTransform().SetLocalScale(c.size);
+        EXPECT_EQ(screens::Framed(*camera, *holder, 0.1f), c.framed) << c.name << " " << Describe(Covered(*camera, *box));
+    }
+}
+
+// ---- the real preview screens, drawn
+
+struct ScenePreviewTest : ScreensFixture {
+    static void SetUpTestSuite() { context = gl::OffscreenContext::Create(540, 960, contextError); }
+    static void TearDownTestSuite() { context.reset(); }
+
+    ScenePreviewTest() {
+        Stiltano::RegisterComponents();
+        assets::InstallSceneSource(*world);
+        if (context) world->GetSystem<gl::RenderSystem>();
+    }
+    ~ScenePreviewTest() override { Screen::SetSize(540, 960); }
+
+    void Load(std::string_view name) {
+        world->LoadScene(name, LoadMode::Additive);
+        Frames(2);
+        ASSERT_NE(world->FindScene(name), nullptr) << name;
+    }
+    void Unload(std::string_view name) {
+        world->UnloadScene(name);
+        Frames(2);
+    }
+    void Resize(int width, int height) {
+        Screen::SetSize(width, height);
+        world->GetSystem<ui::UiSystem>().Refresh();
+        // The target takes the new size, the camera draws into it, the picture is copied.
+        Frames(4);
+    }
+    static Rect ScreenRect(SceneObject& object) { return object.GetComponent<ui::RectTransform>()->WorldRect(); }
+    SceneObject* Find(std::string_view scene, std::string_view path) {
+        Scene* s = world->FindScene(scene);
+        if (!s) return nullptr;
+        const std::size_t slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        for (SceneObject* root : s->Roots()) {
+            if (root->Name() != first) continue;
+            if (slash == std::string_view::npos) return root;
+            if (Transform* t = root->GetTransform().Find(path.substr(slash + 1))) return &t->Owner();
+        }
+        return nullptr;
+    }
+    // What the player sees of the model: the drawn pixels of the preview picture, placed on the
+    // picture's rectangle on screen; nothing when the picture is empty. edge tells whether any
+    // drawn pixel lies on the picture's border (the model runs out of it).
+    static std::optional<Rect> DrawnRect(const screens::CameraImage& view, Rect onScreen, bool& edge) {
+        const Image& pixels = view.GetTexture().GetImage();
+        int x0 = pixels.width, y0 = pixels.height, x1 = -1, y1 = -1;
+        edge = false;
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x) {
+                if (pixels.At(x, y).a <= 0) continue;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                edge = edge || x == 0 || y == 0 || x == pixels.width - 1 || y == pixels.height - 1;
+            }
+        if (x1 < 0) return std::nullopt;
+        const float sx = onScreen.width / static_cast<float>(pixels.width);
+        const float sy = onScreen.height / static_cast<float>(pixels.height);
+        // Texture rows run from the top, screen y from the bottom.
+        return Rect{onScreen.x + static_cast<float>(x0) * sx, onScreen.y + static_cast<float>(pixels.height - 1 - y1) * sy,
+                    static_cast<float>(x1 - x0 + 1) * sx, static_cast<float>(y1 - y0 + 1) * sy};
+    }
+
+    struct Layout {
+        const char* scene;
+        const char* preview;
+        const char* above;  // the title over the preview
+        const char* below;  // the control under it
+    };
+    // At every size: the model is drawn, fits inside its picture without touching its border,
+    // and meets neither the title above nor the control below.
+    void ExpectFramed(const Layout& layout, const std::string& skin) {
+        SceneObject* picture = Find(layout.scene, layout.preview);
+        ASSERT_NE(picture, nullptr) << layout.preview;
+        auto* view = picture->GetComponent<screens::CameraImage>();
+        ASSERT_NE(view, nullptr);
+        for (auto [width, height] : {std::pair{540, 960}, {360, 780}, {1080, 1920}, {960, 540}}) {
+            Resize(width, height);
+            const std::string where = fmt::format("{} {} at {}x{}", layout.scene, skin, width, height);
+            const Rect shown = ScreenRect(*picture);
+            bool edge = false;
+            const auto drawn = DrawnRect(*view, shown, edge);
+            ASSERT_TRUE(drawn) << where << ": nothing drawn";
+            EXPECT_FALSE(edge) << where << ": the model runs out of its picture";
+            EXPECT_TRUE(Inside(*drawn, shown)) << where << ": " << Describe(*drawn) << " in " << Describe(shown);
+            // Half the picture's height at least: framed, not lost in a corner.
+            EXPECT_GT(drawn->height, shown.height * 0.5f) << where << ": " << Describe(*drawn) << " in " << Describe(shown);
+            for (const char* neighbour : {layout.above, layout.below}) {
+                SceneObject* other = Find(layout.scene, neighbour);
+                ASSERT_NE(other, nullptr) << neighbour;
+                EXPECT_FALSE(Meets(*drawn, ScreenRect(*other)))
+                    << where << ": the model " << Describe(*drawn) << " meets " << neighbour << " " << Describe(ScreenRect(*other));
+            }
+        }
+    }
+    template <class Game> void ExpectRewardFramed(const Layout& layout) {
+        auto& profile = *framework::Profile<Game>::Instance();
+        for (int index = 1; index <= 2; ++index) {
+            while (profile.UnlockSkinIndex() < index) profile.CreateNewSkinProgress();
+            Load(layout.scene);
+            ExpectFramed(layout, framework::ShopManager<Game>::Instance()->SkinInProgress(index));
+            Unload(layout.scene);
+        }
+    }
+    template <class Game, class ShopScreen> void ExpectShopFramed(const Layout& layout) {
+        Load(layout.scene);
+        auto* shop = world->FindFirst<ShopScreen>();
+        ASSERT_NE(shop, nullptr);
+        for (const std::string& id : framework::ShopManager<Game>::Instance()->Data().skinList) {
+            shop->ShowPreview(id);
+            ExpectFramed(layout, id);
+        }
+    }
+
+    static inline std::unique_ptr<gl::OffscreenContext> context;
+    static inline std::string contextError;
+};
+
+TEST_F(ScenePreviewTest, TheStiltRewardSkinStandsBetweenTheTitleAndTheClaimButton) {
+    ASSERT_NE(context, nullptr) << contextError;
+    ExpectRewardFramed<framework::StiltGame>({"RewardSkin", "Canvas/Preview", "Canvas/Header/Title", "Canvas/ClaimButton"});
+}
+
+TEST_F(ScenePreviewTest, TheBlobRewardSkinStandsBetweenTheTitleAndTheClaimButton) {
+    ASSERT_NE(context, nullptr) << contextError;
+    ExpectRewardFramed<framework::BlobGame>({"RewardSkinJM", "Canvas/Preview", "Canvas/Header/Title", "Canvas/ClaimButton"});
+}
+
+TEST_F(ScenePreviewTest, EveryStiltSkinInTheShopStaysInsideItsPreviewAboveTheTiles) {
+    ASSERT_NE(context, nullptr) << contextError;
+    ExpectShopFramed<framework::StiltGame, Stiltano::ShopScene>({"Shop", "Canvas/Preview", "Canvas/Title", "Canvas/Strip"});
+}
+
+TEST_F(ScenePreviewTest, EveryBlobSkinInTheShopStaysInsideItsPreviewAboveTheTiles) {
+    ASSERT_NE(context, nullptr) << contextError;
+    ExpectShopFramed<framework::BlobGame, Jellomo::ShopScene>({"ShopJM", "Canvas/Preview", "Canvas/Title", "Canvas/Strip"});
+}
+
+}  // namespace
+}  // namespace sctest
