@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TRACK_AVX_LANES 1
+#include <immintrin.h>
+#endif
 
 namespace track {
 
@@ -53,122 +57,179 @@ Vec3 Bezier(const Vec3 (&P)[3], float t, bool start) {
     return u * u * P[0] + 2 * u * t * P[1] + t * t * P[2];
 }
 
-// The walk along the curve samples: the distance from each sample to the next is added to the walked
-// length, and an even point is due whenever it reaches the spacing. The samples and their distances
-// come four at a time where the machine has the lanes, in exactly the arithmetic of GetPointAtTime and
-// Distance one at a time, so the walk is the same. Calls due(i) for every sample i at which the walked
-// length reaches the spacing, after setting it; returns the walked length at the end.
-#if defined(__SSE2__)
-constexpr int kLanes = 4;
-constexpr int kGroup = 4;  // vectors of samples walked at once
+// The corner walk takes its samples a block at a time: first every sample of the block and its
+// distance from the one before (independent work, done kLanes at a time where the machine has the
+// lanes, in exactly the arithmetic of Bezier and Distance), then the walk along those distances.
+constexpr int kBlock = 512;
 
-struct SampleVectors {
-    __m128 distance[kGroup];
+struct SampleBlock {
+    // Coordinates of the block's samples from index 1; index 0 holds the sample before the block.
+    alignas(32) float x[kBlock + 1];
+    alignas(32) float y[kBlock + 1];
+    alignas(32) float z[kBlock + 1];
+    alignas(32) float distance[kBlock];  // from each sample's predecessor to it
 };
 
-// Adds a group's distances to walked when none of the sums reaches the spacing, exactly as adding
-// them one at a time would: while walked stays within one binade [2^e, 2^(e+1)), each float sum is a
-// whole number of that binade's units, so every step adds its distance rounded to units (an exact
-// half rounding so that the sum's last bit is even) and the group adds them in integers. False,
-// leaving walked alone, when the sums leave the binade; the caller then walks the group one by one.
-bool AddGroupInUnits(const SampleVectors& group, float spacing, float& walked) {
-    const auto bits = std::bit_cast<std::uint32_t>(walked);
-    const int exponent = static_cast<int>(bits >> 23);  // biased; walked >= 0
-    if (exponent < 24 || exponent > 254) return false;   // zero, tiny or huge: no whole units
-    const float unit = std::bit_cast<float>(static_cast<std::uint32_t>(exponent - 23) << 23);
-    const float perUnit = std::bit_cast<float>(static_cast<std::uint32_t>(277 - exponent) << 23);
-    const __m128 scale = _mm_set1_ps(perUnit), limit = _mm_set1_ps(16777216.f), half = _mm_set1_ps(0.5f);
-    const __m128 sign = _mm_set1_ps(-0.f);
-    __m128i units = _mm_setzero_si128();
-    __m128 big = _mm_setzero_ps(), halves = _mm_setzero_ps();
-    alignas(16) float scaled[kLanes * kGroup];
-    for (int g = 0; g < kGroup; ++g) {
-        const __m128 y = _mm_mul_ps(group.distance[g], scale);  // exact: a power of two
-        const __m128i r = _mm_cvtps_epi32(y);                    // to nearest, halves to even
-        const __m128 off = _mm_andnot_ps(sign, _mm_sub_ps(_mm_cvtepi32_ps(r), y));
-        big = _mm_or_ps(big, _mm_cmpge_ps(y, limit));
-        halves = _mm_or_ps(halves, _mm_cmpeq_ps(off, half));
-        units = _mm_add_epi32(units, r);
-        _mm_store_ps(scaled + g * kLanes, y);
-    }
-    if (_mm_movemask_ps(big) != 0) return false;
-    std::int64_t total = static_cast<std::int64_t>(walked * perUnit);
-    if (_mm_movemask_ps(halves) == 0) {
-        alignas(16) std::int32_t lanes[kLanes];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), units);
-        total += lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    } else {
-        // An exact half goes to the even sum, so these steps depend on the sum so far.
-        for (const float y : scaled) {
-            const auto whole = static_cast<std::int64_t>(y);
-            const float rest = y - static_cast<float>(whole);
-            total += whole;
-            if (rest > 0.5f || (rest == 0.5f && (total & 1) != 0)) ++total;
-        }
-    }
-    if (total >= (1 << 24)) return false;  // the sums leave the binade
-    const float sum = static_cast<float>(total) * unit;
-    if (sum >= spacing) return false;
-    walked = sum;
-    return true;
-}
-#endif
+Lanes widestLanes = Lanes::Eight;
 
-// The walk along the curve samples: the distance from each sample to the next is added to the walked
-// length, and an even point is due whenever it reaches the spacing. The samples and their distances
-// are made kLanes at a time where the machine has the lanes, in exactly the arithmetic of
-// GetPointAtTime and Distance one at a time, so the walk is the same. Calls due(i, walked) for every
-// sample i at which the walked length reaches the spacing; due returns what is left of it. Returns
-// the walked length at the end.
-template <class Due>
-float WalkSamples(const Vec3 (&P)[3], int divisions, float spacing, float walked, Due&& due) {
-    const float steps = static_cast<float>(divisions);
-    int i = 1;
+void SampleOneByOne(const Vec3 (&P)[3], float steps, int first, int from, int count, SampleBlock& b) {
+    for (int k = from; k < count; ++k) {
+        const Vec3 p = Bezier(P, static_cast<float>(first + k) / steps, false);
+        b.x[k + 1] = p.x;
+        b.y[k + 1] = p.y;
+        b.z[k + 1] = p.z;
+    }
+}
+
+void DistancesOneByOne(int from, int count, SampleBlock& b) {
+    for (int k = from; k < count; ++k)
+        b.distance[k] = Distance(Vec3(b.x[k], b.y[k], b.z[k]), Vec3(b.x[k + 1], b.y[k + 1], b.z[k + 1]));
+}
+
 #if defined(__SSE2__)
-    const __m128 one = _mm_set1_ps(1), two = _mm_set1_ps(2), d = _mm_set1_ps(steps);
+void SampleFour(const Vec3 (&P)[3], float steps, int first, int count, SampleBlock& b) {
+    const __m128 one = _mm_set1_ps(1), two = _mm_set1_ps(2), d = _mm_set1_ps(steps), step = _mm_set1_ps(4);
     const __m128 p0x = _mm_set1_ps(P[0].x), p0y = _mm_set1_ps(P[0].y), p0z = _mm_set1_ps(P[0].z);
     const __m128 p1x = _mm_set1_ps(P[1].x), p1y = _mm_set1_ps(P[1].y), p1z = _mm_set1_ps(P[1].z);
     const __m128 p2x = _mm_set1_ps(P[2].x), p2y = _mm_set1_ps(P[2].y), p2z = _mm_set1_ps(P[2].z);
-    __m128 lastX = p0x, lastY = p0y, lastZ = p0z;  // the sample before, in every lane
-    // The lanes one sample back: the last lane of the vector before, then this vector's first three.
-    auto before = [](__m128 now, __m128 last) {
-        return _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(now), 4)), _mm_shuffle_ps(last, last, _MM_SHUFFLE(3, 3, 3, 3)));
-    };
-    SampleVectors group;
-    alignas(16) float dist[kLanes * kGroup];
-    for (; i + kLanes * kGroup - 1 <= divisions; i += kLanes * kGroup) {
-        for (int g = 0; g < kGroup; ++g) {
-            const int first = i + g * kLanes;
-            const __m128 t = _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(first, first + 1, first + 2, first + 3)), d);
-            const __m128 u = _mm_sub_ps(one, t);
-            const __m128 a = _mm_mul_ps(u, u), b = _mm_mul_ps(_mm_mul_ps(two, u), t), c = _mm_mul_ps(t, t);
-            const __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, p0x), _mm_mul_ps(b, p1x)), _mm_mul_ps(c, p2x));
-            const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, p0y), _mm_mul_ps(b, p1y)), _mm_mul_ps(c, p2y));
-            const __m128 z = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, p0z), _mm_mul_ps(b, p1z)), _mm_mul_ps(c, p2z));
-            const __m128 dx = _mm_sub_ps(before(x, lastX), x);
-            const __m128 dy = _mm_sub_ps(before(y, lastY), y);
-            const __m128 dz = _mm_sub_ps(before(z, lastZ), z);
-            group.distance[g] = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-            lastX = x;
-            lastY = y;
-            lastZ = z;
+    const float f = static_cast<float>(first);  // sample numbers stay exact: at most 2^20
+    __m128 index = _mm_setr_ps(f, f + 1, f + 2, f + 3);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 t = _mm_div_ps(index, d);
+        index = _mm_add_ps(index, step);
+        const __m128 u = _mm_sub_ps(one, t);
+        const __m128 a = _mm_mul_ps(u, u), bb = _mm_mul_ps(_mm_mul_ps(two, u), t), c = _mm_mul_ps(t, t);
+        _mm_storeu_ps(b.x + k + 1, _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, p0x), _mm_mul_ps(bb, p1x)), _mm_mul_ps(c, p2x)));
+        _mm_storeu_ps(b.y + k + 1, _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, p0y), _mm_mul_ps(bb, p1y)), _mm_mul_ps(c, p2y)));
+        _mm_storeu_ps(b.z + k + 1, _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, p0z), _mm_mul_ps(bb, p1z)), _mm_mul_ps(c, p2z)));
+    }
+    SampleOneByOne(P, steps, first, k, count, b);
+    for (k = 0; k + 4 <= count; k += 4) {
+        const __m128 dx = _mm_sub_ps(_mm_load_ps(b.x + k), _mm_loadu_ps(b.x + k + 1));
+        const __m128 dy = _mm_sub_ps(_mm_load_ps(b.y + k), _mm_loadu_ps(b.y + k + 1));
+        const __m128 dz = _mm_sub_ps(_mm_load_ps(b.z + k), _mm_loadu_ps(b.z + k + 1));
+        _mm_store_ps(b.distance + k, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz))));
+    }
+    DistancesOneByOne(k, count, b);
+}
+#endif
+
+#if defined(TRACK_AVX_LANES)
+// The same with eight lanes, for machines that have them (chosen at run time).
+__attribute__((target("avx"))) void SampleEight(const Vec3 (&P)[3], float steps, int first, int count, SampleBlock& b) {
+    const __m256 one = _mm256_set1_ps(1), two = _mm256_set1_ps(2), d = _mm256_set1_ps(steps), step = _mm256_set1_ps(8);
+    const __m256 p0x = _mm256_set1_ps(P[0].x), p0y = _mm256_set1_ps(P[0].y), p0z = _mm256_set1_ps(P[0].z);
+    const __m256 p1x = _mm256_set1_ps(P[1].x), p1y = _mm256_set1_ps(P[1].y), p1z = _mm256_set1_ps(P[1].z);
+    const __m256 p2x = _mm256_set1_ps(P[2].x), p2y = _mm256_set1_ps(P[2].y), p2z = _mm256_set1_ps(P[2].z);
+    const float f = static_cast<float>(first);
+    __m256 index = _mm256_setr_ps(f, f + 1, f + 2, f + 3, f + 4, f + 5, f + 6, f + 7);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 t = _mm256_div_ps(index, d);
+        index = _mm256_add_ps(index, step);
+        const __m256 u = _mm256_sub_ps(one, t);
+        const __m256 a = _mm256_mul_ps(u, u), bb = _mm256_mul_ps(_mm256_mul_ps(two, u), t), c = _mm256_mul_ps(t, t);
+        _mm256_storeu_ps(b.x + k + 1, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, p0x), _mm256_mul_ps(bb, p1x)), _mm256_mul_ps(c, p2x)));
+        _mm256_storeu_ps(b.y + k + 1, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, p0y), _mm256_mul_ps(bb, p1y)), _mm256_mul_ps(c, p2y)));
+        _mm256_storeu_ps(b.z + k + 1, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, p0z), _mm256_mul_ps(bb, p1z)), _mm256_mul_ps(c, p2z)));
+    }
+    SampleOneByOne(P, steps, first, k, count, b);
+    for (k = 0; k + 8 <= count; k += 8) {
+        const __m256 dx = _mm256_sub_ps(_mm256_load_ps(b.x + k), _mm256_loadu_ps(b.x + k + 1));
+        const __m256 dy = _mm256_sub_ps(_mm256_load_ps(b.y + k), _mm256_loadu_ps(b.y + k + 1));
+        const __m256 dz = _mm256_sub_ps(_mm256_load_ps(b.z + k), _mm256_loadu_ps(b.z + k + 1));
+        _mm256_store_ps(b.distance + k, _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz))));
+    }
+    DistancesOneByOne(k, count, b);
+}
+
+bool MachineHasEightLanes() {
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+#endif
+
+void SampleBlockOf(const Vec3 (&P)[3], float steps, int first, int count, SampleBlock& b) {
+#if defined(TRACK_AVX_LANES)
+    if (widestLanes == Lanes::Eight && MachineHasEightLanes()) return SampleEight(P, steps, first, count, b);
+#endif
+#if defined(__SSE2__)
+    if (widestLanes != Lanes::One) return SampleFour(P, steps, first, count, b);
+#endif
+    SampleOneByOne(P, steps, first, 0, count, b);
+    DistancesOneByOne(0, count, b);
+}
+
+// Adds the distances to walked one at a time as float arithmetic does, calling due(sample, walked)
+// whenever walked reaches the spacing (due returns what is left of it). While walked stays within
+// one binade [2^e, 2^(e+1)), every float sum is a whole number of that binade's units, so each step
+// adds its distance rounded to units and a run of steps adds them in integers, four at a time. A
+// distance of an exact half unit rounds by the sum's parity, and a step that leaves the binade or
+// reaches the spacing rounds differently: those vectors are walked one by one.
+template <class Due>
+float WalkDistances(const float* distance, int count, int first, float spacing, float walked, Due& due) {
+    int k = 0;
+    while (k < count) {
+#if defined(__SSE2__)
+        const auto bits = std::bit_cast<std::uint32_t>(walked);
+        const int exponent = static_cast<int>(bits >> 23);  // biased; walked >= 0
+        if (widestLanes != Lanes::One && exponent >= 24 && exponent <= 254) {  // not zero, tiny or huge
+            const float unit = std::bit_cast<float>(static_cast<std::uint32_t>(exponent - 23) << 23);
+            const float perUnit = std::bit_cast<float>(static_cast<std::uint32_t>(277 - exponent) << 23);
+            constexpr float kBinadeUnits = 16777216.f;  // 2^24
+            std::int64_t total = static_cast<std::int64_t>(walked * perUnit);
+            // walked < spacing, so the spacing is a whole number of units too.
+            const float spacingUnits = spacing * perUnit;
+            const std::int64_t limit = spacingUnits < kBinadeUnits ? static_cast<std::int64_t>(spacingUnits) : 1 << 24;
+            const __m128 scale = _mm_set1_ps(perUnit), cap = _mm_set1_ps(kBinadeUnits), half = _mm_set1_ps(0.5f);
+            const __m128 sign = _mm_set1_ps(-0.f);
+            for (; k + 4 <= count; k += 4) {
+                const __m128 y = _mm_min_ps(_mm_mul_ps(_mm_load_ps(distance + k), scale), cap);  // exact: a power of two
+                const __m128i r = _mm_cvtps_epi32(y);  // to nearest, halves to even
+                const __m128 off = _mm_andnot_ps(sign, _mm_sub_ps(_mm_cvtepi32_ps(r), y));
+                if (_mm_movemask_ps(_mm_cmpeq_ps(off, half)) != 0) break;
+                __m128i sum = _mm_add_epi32(r, _mm_shuffle_epi32(r, _MM_SHUFFLE(1, 0, 3, 2)));
+                sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+                const std::int64_t next = total + _mm_cvtsi128_si32(sum);
+                if (next >= limit) break;
+                total = next;
+            }
+            walked = static_cast<float>(total) * unit;
         }
-        if (AddGroupInUnits(group, spacing, walked)) continue;
-        for (int g = 0; g < kGroup; ++g) _mm_store_ps(dist + g * kLanes, group.distance[g]);
-        for (int k = 0; k < kLanes * kGroup; ++k) {
-            walked += dist[k];
-            if (walked >= spacing) walked = due(i + k, walked);
+#endif
+        for (const int end = std::min(k + 4, count); k < end; ++k) {
+            walked += distance[k];
+            if (walked >= spacing) walked = due(first + k, walked);
         }
     }
-#endif
-    for (; i <= divisions; ++i) {
-        walked += Distance(Bezier(P, static_cast<float>(i - 1) / steps, i == 1), Bezier(P, static_cast<float>(i) / steps, false));
-        if (walked >= spacing) walked = due(i, walked);
+    return walked;
+}
+
+// The walk along the curve samples 1..divisions: the distance from each sample to the next is added
+// to the walked length, and an even point is due whenever it reaches the spacing. Returns the walked
+// length at the end.
+template <class Due>
+float WalkSamples(const Vec3 (&P)[3], int divisions, float spacing, float walked, Due&& due) {
+    const float steps = static_cast<float>(divisions);
+    SampleBlock block;
+    block.x[0] = P[0].x;
+    block.y[0] = P[0].y;
+    block.z[0] = P[0].z;
+    for (int first = 1; first <= divisions; first += kBlock) {
+        const int count = std::min(kBlock, divisions - first + 1);
+        SampleBlockOf(P, steps, first, count, block);
+        walked = WalkDistances(block.distance, count, first, spacing, walked, due);
+        block.x[0] = block.x[count];
+        block.y[0] = block.y[count];
+        block.z[0] = block.z[count];
     }
     return walked;
 }
 
 }  // namespace
+
+void LimitCornerLanes(Lanes widest) { widestLanes = widest; }
 
 void CurvePath::CalculateEvenlySpacedPoints() {
     if (points.size() < 3) return;

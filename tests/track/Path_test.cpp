@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace engine;
 
 namespace {
@@ -159,11 +161,31 @@ std::vector<Vec3> WalkedOneByOne(const Vec3 (&P)[3], float spacing, float resolu
     return out;
 }
 
-TEST(PathTest, CornerPointsAreExactlyThoseOfTheWalkOneSampleAtATime) {
+// Random corners near the origin and far down a road, and axis-aligned ones far out, whose sample
+// distances fall on exact half units of the walked length.
+std::vector<std::array<Vec3, 3>> WalkCorners() {
+    std::vector<std::array<Vec3, 3>> corners;
     Random::Seed(7);
     for (int c = 0; c < 40; ++c) {
         const Vec3 base = Random::InsideUnitSphere() * (c < 20 ? 5.f : 400.f);
-        const Vec3 P[3] = {base, base + Random::InsideUnitSphere() * 6.f, base + Random::InsideUnitSphere() * 6.f};
+        corners.push_back({base, base + Random::InsideUnitSphere() * 6.f, base + Random::InsideUnitSphere() * 6.f});
+    }
+    corners.push_back({Vec3(0, 0, 299.5f), Vec3(0, 0, 300), Vec3(1, 0, 300.5f)});
+    corners.push_back({Vec3(0, -2, 280), Vec3(0, -2, 302.5f), Vec3(0, -1.1f, 347.1f)});
+    corners.push_back({Vec3(0, 0, 50), Vec3(0, 0, 90), Vec3(8.1f, 1.8f, 117)});
+    return corners;
+}
+
+class CornerLanes : public testing::TestWithParam<track::Lanes> {
+protected:
+    void TearDown() override { track::LimitCornerLanes(track::Lanes::Eight); }
+};
+
+TEST_P(CornerLanes, CornerPointsAreExactlyThoseOfTheWalkOneSampleAtATime) {
+    track::LimitCornerLanes(GetParam());
+    const std::vector<std::array<Vec3, 3>> corners = WalkCorners();
+    for (std::size_t c = 0; c < corners.size(); ++c) {
+        const Vec3 P[3] = {corners[c][0], corners[c][1], corners[c][2]};
         const float spacing = c % 3 == 0 ? 0.2f : 0.5f;
         RoadCreator::CurvePath path;
         path.Create(P, spacing, 10);
@@ -172,5 +194,7 @@ TEST(PathTest, CornerPointsAreExactlyThoseOfTheWalkOneSampleAtATime) {
         for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(path.EvenlyPoints()[i], want[i]) << c << " point " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PathTest, CornerLanes, testing::Values(track::Lanes::One, track::Lanes::Four, track::Lanes::Eight));
 
 }  // namespace
