@@ -17,6 +17,7 @@
 #include "engine/storage/Json.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,7 @@ void BM_LevelBuild(benchmark::State& state) {
     double parse = 0, instantiate = 0, init = 0;
     for (auto _ : state) {
         engine::World world;
+        world.GetSystem<engine::PhysicsSystem>();  // made by the gameplay scene's figure before a run builds its level
         engine::Random::Seed(1);
         const Clock::time_point t0 = Clock::now();
         engine::JsonNode tree;
