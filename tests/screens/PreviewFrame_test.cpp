@@ -1,8 +1,10 @@
 // Skin previews framed by what the model draws: the framing on small fixtures, then the real
-// preview screens of both games drawn off-screen at phone, tablet-phone and landscape sizes.
+// preview screens of both games drawn off-screen at phone, tablet-phone and landscape sizes, and
+// the chest room's best prize as a player sees it.
 #include "Fixture.h"
 
 #include "screens/CameraImage.h"
+#include "screens/ChestRoom.h"
 #include "screens/ModelFrame.h"
 #include "screens/Shop.h"
 #include "screens/Stiltano.h"
@@ -11,6 +13,7 @@
 #include "stiltano/Register.h"
 
 #include "engine/assets/SceneSource.h"
+#include "engine/gl/Capture.h"
 #include "engine/gl/Context.h"
 #include "engine/gl/RenderSystem.h"
 #include "engine/render/Camera.h"
@@ -28,6 +31,8 @@ namespace sctest {
 namespace {
 
 constexpr int kUiLayer = 5;
+constexpr Color kRoomBackdrop{0.22f, 0.14f, 0.42f, 1};
+constexpr Color kChestInside{1, 0.45f, 0.62f, 1};
 
 std::string Describe(const Rect& r) { return fmt::format("[{:.1f},{:.1f} {:.1f}x{:.1f}]", r.x, r.y, r.width, r.height); }
 bool Meets(const Rect& a, const Rect& b) {
@@ -294,6 +299,54 @@ TEST_F(ScenePreviewTest, EveryStiltSkinInTheShopStaysInsideItsPreviewAboveTheTil
 TEST_F(ScenePreviewTest, EveryBlobSkinInTheShopStaysInsideItsPreviewAboveTheTiles) {
     ASSERT_NE(context, nullptr) << contextError;
     ExpectShopFramed<framework::BlobGame, Jellomo::ShopScene>({"ShopJM", "Canvas/Preview", "Canvas/Title", "Canvas/Strip"});
+}
+
+TEST_F(ScenePreviewTest, TheChestRoomsBestPrizeSkinIsFramedUnderItsCaptionAboveTheKeys) {
+    ASSERT_NE(context, nullptr) << contextError;
+    Load("ChestRoomJM");
+    ExpectFramed({"ChestRoomJM", "Canvas/BestPrize/Preview", "Canvas/BestPrize/Caption", "Canvas/Keys"},
+                 world->FindFirst<ChestRoom>()->rewardSkin);
+}
+
+// Pixels of a rectangle on screen: those near the background colour, and those of neither the
+// background nor white (an empty picture draws white).
+struct PixelCount {
+    int all = 0, background = 0, other = 0;
+};
+PixelCount CountPixels(const Image& screen, const Rect& r, Color background) {
+    const auto near = [](Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.15f; };
+    PixelCount n;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+            const Color c = screen.At(x, screen.height - 1 - y);
+            ++n.all;
+            if (near(c, background)) ++n.background;
+            else if (!near(c, Color(1, 1, 1, 1))) ++n.other;
+        }
+    return n;
+}
+
+// On the screen itself: the skin's colours with the room's backdrop around them where the best
+// prize is shown, and with the open chest around them in the chest that gives it.
+TEST_F(ScenePreviewTest, ThePlayerSeesTheBestPrizeSkinInTheChestRoomAndInItsChest) {
+    ASSERT_NE(context, nullptr) << contextError;
+    Load("ChestRoomJM");
+    Resize(540, 960);
+    auto* room = world->FindFirst<ChestRoom>();
+    ASSERT_FALSE(room->rewardSkin.empty());
+    const Rect prize = ScreenRect(*Find("ChestRoomJM", "Canvas/BestPrize"));
+    const PixelCount shown = CountPixels(gl::ReadPixels(), prize, kRoomBackdrop);
+    EXPECT_GT(shown.other, shown.all / 10) << shown.other << " skin pixels of " << shown.all << " in " << Describe(prize);
+    EXPECT_GT(shown.background, shown.all / 10) << shown.background << " backdrop pixels of " << shown.all;
+
+    room->bestPrizeIndex = 0;
+    auto* chest = Find("ChestRoomJM", "Canvas/Chests/Chest4")->GetComponent<ChestItemView>();
+    room->OpenChest(*chest);
+    Frames(3);
+    const Rect inChest = ScreenRect(*chest->model());
+    const PixelCount won = CountPixels(gl::ReadPixels(), inChest, kChestInside);
+    EXPECT_GT(won.other, won.all / 10) << won.other << " skin pixels of " << won.all << " in " << Describe(inChest);
+    EXPECT_GT(won.background, won.all / 10) << won.background << " pixels of the open chest of " << won.all;
 }
 
 }  // namespace
