@@ -1,6 +1,10 @@
 // The collect animation: icon copies, the burst, the flights' step reports and the end report.
 #include "Fixture.h"
 
+#include "engine/core/Random.h"
+
+#include <algorithm>
+
 namespace sctest {
 namespace {
 
@@ -91,6 +95,40 @@ TEST_F(CollectTest, AnAutomaticRunStartsAfterItsDelayWithoutCallbacks) {
     for (const auto& icon : a->Icons()) EXPECT_TRUE(icon->ActiveSelf());
     Seconds(3, kDt);  // moveSpeed 10: one second of flight
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CollectTest, AnAutomaticRunWaitsOnRealTime) {
+    Time::SetScale(0);
+    CollectAnimation* a = Make(10, 3, true, 0.5f);
+    Seconds(0.55f, kDt);
+    for (const auto& icon : a->Icons()) EXPECT_TRUE(icon->ActiveSelf());
+}
+
+TEST_F(CollectTest, TheFlightTakesTheDistanceOverTheCallersSpeed) {
+    CollectAnimation* a = Make(20);
+    double end = -1;
+    const double start = Now();
+    a->Collect([&] { end = Now() - start; }, {}, 5);
+    Seconds(6, kDt);
+    EXPECT_NEAR(end, 4 + 0.6 + 0.5, 0.03);  // 20 units at 5 a second
+}
+
+TEST_F(CollectTest, EveryRunBurstsFromTheOriginForSixTenthsOfASecond) {
+    engine::Random::Seed(3);
+    CollectAnimation* a = Make(20);
+    a->Collect({}, {}, 10);
+    Seconds(4, kDt);  // the icons end at the target
+    a->Collect({}, {}, 10);
+    Frame(kDt);
+    for (const auto& icon : a->Icons()) EXPECT_LE(glm::length(icon->GetTransform().LocalPosition()), a->radius) << "starts at the origin";
+    Seconds(0.34f, kDt);
+    const Vec3 midway = a->Icons().back()->GetTransform().LocalPosition();
+    Seconds(0.25f, kDt);
+    float farthest = 0;
+    for (const auto& icon : a->Icons()) farthest = std::max(farthest, glm::length(icon->GetTransform().LocalPosition()));
+    EXPECT_GT(glm::distance(a->Icons().back()->GetTransform().LocalPosition(), midway), 1e-3f) << "still bursting at 0.5 s";
+    EXPECT_GT(farthest, 3.f);  // a ball of radius 10
+    EXPECT_LE(farthest, 10.f + 1e-3f);
 }
 
 TEST_F(CollectTest, ALoneIconReportsTheWholeRunAndDestructionDropsTheRest) {

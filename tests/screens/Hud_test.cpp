@@ -12,7 +12,11 @@ struct PostCounter : Component {
     TWINRUN_COMPONENT("Test.PostCounter")
 public:
     int count = 0;
-    void On(framework::GameEvent, Component*, const void*) { ++count; }
+    std::vector<framework::GameEvent> events;
+    void On(framework::GameEvent e, Component*, const void*) {
+        ++count;
+        events.push_back(e);
+    }
 };
 
 // A pointer or touch event at a screen point.
@@ -80,6 +84,9 @@ TEST_F(HudTest, TheLevelBarHidesBelowItsFirstLevelAndSurvivesOddDotGroups) {
     LevelBar* hidden = MakeBar(5, 3);
     EXPECT_FALSE(hidden->Owner().ActiveSelf());
     EXPECT_EQ(Number(*hidden, 1), "2");  // laid out all the same
+    TheProfile().SetLevel(3);
+    EXPECT_TRUE(MakeBar(5, 3)->Owner().ActiveSelf());  // from its first level on
+    TheProfile().SetLevel(2);
 
     LevelBar* single = MakeBar(1);  // no line between dots: the fill stays a number
     EXPECT_EQ(single->fill->FillAmount(), 0);
@@ -104,7 +111,9 @@ TEST_F(HudTest, AtTheLevelsEndTheCurrentDotPopsIntoADoneOne) {
     EXPECT_TRUE(bar->barGroup->Owner().ActiveSelf());
     EXPECT_FLOAT_EQ(Dot(*bar, 2).GetTransform().LocalScale().x, 0.9f);
     EXPECT_FLOAT_EQ(Dot(*bar, 1).GetTransform().LocalScale().x, 1);
-    Seconds(1.2f);
+    Seconds(1.05f);
+    EXPECT_LT(Dot(*bar, 2).GetTransform().LocalScale().x, 0.9f);  // in-out-back: a dip before the pop
+    Seconds(0.15f);
     EXPECT_TRUE(Marker(*bar, 2, 2));
     Seconds(0.3f);
     EXPECT_FLOAT_EQ(Dot(*bar, 2).GetTransform().LocalScale().x, 1.1f);
@@ -140,8 +149,10 @@ TEST_F(HudTest, CoinCountersFollowTheBalanceWhileActive) {
 
     auto* counter = world->CreateObject("Counter")->AddComponent<PostCounter>();
     Bus().AddListener(framework::GameEvent::OnLevelChange, framework::OnEvent::Bind<&PostCounter::On>(counter));
+    Bus().AddListener(framework::GameEvent::OnCoinChange, framework::OnEvent::Bind<&PostCounter::On>(counter));
     profileUi->OnShow();
-    EXPECT_EQ(counter->count, 1);
+    EXPECT_EQ(counter->events, (std::vector<framework::GameEvent>{framework::GameEvent::OnCoinChange, framework::GameEvent::OnLevelChange}));
+    Bus().RemoveEvent(framework::GameEvent::OnCoinChange, framework::OnEvent::Bind<&PostCounter::On>(counter));
     EXPECT_EQ(coin->coinText->GetText(), "7");
 
     root->SetActive(false);
@@ -273,10 +284,19 @@ TEST_F(RateTest, FewStarsAreThankedAndFourOrMoreOpenTheStorePage) {
     EXPECT_EQ(Filled(*again), (std::vector<int>{1, 1, 1, 1, 0}));
     again->OnStarClick(1);
     EXPECT_EQ(Filled(*again), (std::vector<int>{1, 1, 0, 0, 0}));
+    struct Case { int star; bool store; };
+    for (Case c : {Case{2, false}, {3, true}}) {  // the third star is thanked, the fourth rates
+        Preferences::Instance().DeleteKey("RATE_SHOWED_KEY");
+        Rate* one = MakeRate();
+        one->OnStarClick(c.star);
+        one->OnRateClick();
+        EXPECT_EQ(platform::OpenedUrls().size(), c.store ? 1u : 0u) << c.star;
+        platform::ResetOpenedUrls();
+    }
     again->OnStarClick(4);
     again->OnRateClick();
     EXPECT_EQ(platform::OpenedUrls(), (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.twinrun.games"}));
-    EXPECT_EQ(Toasts().size(), 1u);
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Thank for rating!", "Thank for rating!"}));  // the store isn't thanked
 }
 
 TEST(StorePage, ThePackageIdIsOneQueryValueWhateverItHolds) {

@@ -2,6 +2,10 @@
 // where closing leads.
 #include "Fixture.h"
 
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+
 namespace sctest {
 namespace {
 
@@ -86,6 +90,63 @@ TEST_F(ResultTest, OpeningShowsTheRunAndAdvancesTheSkinBar) {
     EXPECT_EQ(r.percent->GetText(), "29%");
     TheProfile().SetCoins(90);
     EXPECT_EQ(r.global->GetText(), "90");
+}
+
+TEST_F(ResultTest, TheGemButtonPopsOutTwoSecondsLaterWithASlightOvershoot) {
+    auto check = [this](auto r, float size) {
+        auto scale = [&] { return r.gemButton->GetTransform().LocalScale().x; };
+        Seconds(1.9f);
+        EXPECT_EQ(scale(), 0);
+        float peak = 0;
+        for (int i = 0; i < 24; ++i) {
+            Frame();
+            peak = std::max(peak, scale());
+        }
+        EXPECT_GT(peak, size * 1.02f);  // out-back: past the size, then back
+        EXPECT_FLOAT_EQ(scale(), size);
+        world->Destroy(&r.screen->Owner());
+        Frame();
+    };
+    check(Open<BlobRun>(), 1.5f);
+    check(Open<StiltRules>(), 1);
+}
+
+TEST_F(ResultTest, TheSkinBarFillsOverOneAndAHalfSecondsToTheRoundedPercent) {
+    TheProfile().SetSkinProgress(0.5f);
+    auto r = Open();
+    const float to = 0.5f + 1.f / 6.f;
+    Seconds(1.f);
+    EXPECT_GT(r.fill->FillAmount(), 0.5f);
+    EXPECT_LT(r.fill->FillAmount(), to - 0.005f);
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(r.fill->FillAmount(), to);
+    EXPECT_EQ(r.percent->GetText(), "67%");  // 66.67 rounds up
+}
+
+TEST_F(ResultTest, OpeningPlaysTheGamesResultSound) {
+    struct Case { bool stilt, won; const char* sound; };
+    for (Case c : {Case{false, true, "DM-CGS-15"}, {false, false, "DM-CGS-15"}, {true, true, "win"}, {true, false, "lose"}}) {
+        TestRun::won = c.won;
+        Audio::ClearPlayedLog();
+        auto played = [this](auto r) {
+            std::vector<std::pair<std::string, float>> sounds;
+            for (const PlayRecord& p : Audio::PlayedLog()) sounds.emplace_back(std::string(p.Path()), p.volume);
+            world->Destroy(&r.screen->Owner());
+            Frame();
+            return sounds;
+        };
+        const auto sounds = c.stilt ? played(Open<StiltRules>()) : played(Open<BlobRun>());
+        const std::vector<std::pair<std::string, float>> expected{{std::string("Sounds/") + c.sound, 1.f}};
+        EXPECT_EQ(sounds, expected) << c.stilt << " " << c.won;
+    }
+}
+
+TEST_F(ResultTest, AClosedScreenNoLongerFollowsTheBalance) {
+    TheProfile().SetCoins(5);
+    auto r = Open();
+    r.screen->Owner().SetActive(false);
+    TheProfile().SetCoins(60);
+    EXPECT_EQ(r.global->GetText(), "5");
 }
 
 TEST_F(ResultTest, WithoutAGameplayControllerASampleIsShown) {
@@ -194,6 +255,23 @@ TEST_F(ResultTest, TheFiveFoldCollectCountsUpAndCreditsFiveTimesTheGems) {
     EXPECT_EQ(counts[1], "123");
     EXPECT_EQ(Shown(ads::Format::Rewarded), 1);
     EXPECT_EQ(scenes.front(), "+ChestRoomJM");  // 2 + 3 keys
+}
+
+TEST_F(ResultTest, TheFiveFoldGemsFlyAtSpeedTenBeforeTheyAreCredited) {
+    StartAds();
+    TheProfile().SetCoins(0);
+    auto r = Open();
+    // Out of the canvas, 20 units from the counter: 2 s of flight, the end report at 3.1 s.
+    r.collect->GetTransform().SetParent(nullptr, false);
+    r.collect->GetTransform().SetPosition({0, 0, 0});
+    SceneObject* counter = world->CreateObject("Counter");
+    counter->GetTransform().SetPosition({20, 0, 0});
+    r.collect->target = counter;
+    r.screen->OnXGemClicked();
+    Seconds(3.f);
+    EXPECT_EQ(TheProfile().Coins(), 0);
+    Seconds(0.2f);
+    EXPECT_EQ(TheProfile().Coins(), 200);
 }
 
 TEST_F(ResultTest, WithoutAReadyRewardedAdTheBlobGameDoesNothingAndTheStiltGameShowsAnInterstitial) {

@@ -3,6 +3,10 @@
 
 #include "screens/ChestRoom.h"
 
+#include "engine/core/Random.h"
+
+#include <set>
+
 namespace sctest {
 namespace {
 
@@ -31,6 +35,8 @@ TEST_F(RewardTest, AFullBarOffersTheSkinInProgress) {
     RewardSkin* screen = OpenReward();
     EXPECT_EQ(screen->skinInProgress, Catalogue()[1]);  // entry 0 is owned: the first locked one
     EXPECT_EQ(screen->globalGemText->GetText(), "321");
+    TheProfile().SetCoins(400);
+    EXPECT_EQ(screen->globalGemText->GetText(), "400");
     SceneObject* model = Model(*screen);
     ASSERT_NE(model, nullptr);
     model->VisitDepthFirst(true, [](SceneObject& o) {
@@ -132,6 +138,7 @@ TEST_F(ChestTest, AVisitStartsWithThreeKeysAndEachChestTakesOne) {
 
     int coins = 0;
     for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Shown(room->closeButton)) << "before opening " << i + 1;
         Tap(*room, i);
         ChestItemView& chest = ChestAt(*room, i);
         EXPECT_FALSE(chest.chest()->ActiveSelf());
@@ -213,6 +220,96 @@ TEST_F(ChestTest, KeysForARewardedAdAreOfferedWhileOpeningsAreLeft) {
     EXPECT_TRUE(Shown(room->closeButton));
 }
 
+TEST_F(ChestTest, TheGuideShowsOnlyWhileChestsCanBeOpenedAndNothingElseIsOffered) {
+    struct Case { int keys, openings; bool keyButton, close, guide; };
+    const Case cases[] = {
+        {0, 1, true, false, false},   // keys used up early: the key button instead of the guide
+        {4, 3, false, true, false},   // keys left, the close button shown: no guide
+        {0, 8, true, true, false},    // eight openings: keys still offered
+        {3, 2, false, false, true},
+    };
+    for (const Case& c : cases) {
+        ChestRoom* room = OpenRoom();
+        TheProfile().SetKeyAmount(c.openings);
+        for (int i = 0; i < c.openings; ++i) Tap(*room, i);
+        TheProfile().SetKeyAmount(c.keys);
+        room->RefreshButton();
+        EXPECT_EQ(Shown(room->get3KeyButton), c.keyButton) << c.keys << " keys, " << c.openings << " openings";
+        EXPECT_EQ(Shown(room->closeButton), c.close) << c.keys << " keys, " << c.openings << " openings";
+        EXPECT_EQ(room->guideText->ActiveSelf(), c.guide) << c.keys << " keys, " << c.openings << " openings";
+        world->Destroy(&room->Owner());
+        Frame();
+    }
+}
+
+TEST_F(ChestTest, PrizesAreDrawnFromTheirWholeRanges) {
+    engine::Random::Seed(7);
+    std::set<int> indices, bestGems, gems;
+    OwnAll();  // the best prize is gems
+    ChestRoom* room = OpenRoom();
+    for (int visit = 0; visit < 120; ++visit) {
+        room->Owner().SetActive(false);
+        room->Owner().SetActive(true);
+        indices.insert(room->bestPrizeIndex);
+        bestGems.insert(room->bestPrize.gem);
+    }
+    room->bestPrizeIndex = 1000;
+    TheProfile().SetKeyAmount(150);
+    for (int i = 0; i < 150; ++i) {
+        Tap(*room, i % kChests);
+        gems.insert(ChestAt(*room, i % kChests).data.gem);
+    }
+    EXPECT_EQ(indices, (std::set<int>{4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(bestGems, (std::set<int>{500, 600, 700, 800, 900, 1000}));
+    EXPECT_EQ(gems, (std::set<int>{50, 100, 150, 200, 250}));
+}
+
+TEST_F(ChestTest, KeysAreNotGivenWithoutAReadyRewardedAd) {
+    StartAds();
+    ChestRoom* room = OpenRoom();
+    for (int i = 0; i < 3; ++i) Tap(*room, i);
+    ads::AdSdk::Instance().Show(ads::Format::Rewarded, "00000000000000b2");  // the ready one is used up
+    Frame();
+    ASSERT_FALSE(services::AdsMediator::instance->isRewardedAdAvailable());
+    room->Get3Key();
+    EXPECT_EQ(TheProfile().KeyAmount(), 0);
+    EXPECT_TRUE(Shown(room->get3KeyButton));
+}
+
+TEST_F(ChestTest, TheSkinPrizeSitsInItsChestAtTheModelsOriginOnTheUiLayer) {
+    ChestRoom* room = OpenRoom();
+    room->bestPrizeIndex = 0;
+    ASSERT_TRUE(room->itemPreviewMini);
+    for (SceneObject* preview : {room->itemPreview.Get(), room->itemPreviewMini.Get()})
+        preview->VisitDepthFirst(true, [](SceneObject& o) {
+            EXPECT_EQ(o.Layer(), 5) << o.Name();
+            return true;
+        });
+    Transform& mini = room->itemPreviewMini->GetTransform();
+    mini.SetLocalPosition({3, 4, 5});
+    mini.SetLocalScale({2, 2, 2});
+    mini.SetLocalRotation(glm::angleAxis(1.f, Vec3(0, 1, 0)));
+    Tap(*room, 2);
+    ChestItemView& chest = ChestAt(*room, 2);
+    EXPECT_EQ(mini.Parent(), &chest.model()->GetTransform());
+    EXPECT_EQ(mini.LocalPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(mini.LocalScale(), Vec3(1, 1, 1));
+    EXPECT_NEAR(std::abs(mini.LocalRotation().w), 1, 1e-6f);
+}
+
+TEST_F(ChestTest, NewDataClosesAnOpenedChestAgain) {
+    ChestRoom* room = OpenRoom();
+    Tap(*room, 0);
+    ChestItemView& chest = ChestAt(*room, 0);
+    ASSERT_FALSE(chest.chest()->ActiveSelf());
+    chest.SetData({150, std::nullopt, {}}, true);
+    EXPECT_TRUE(chest.chest()->ActiveSelf());
+    EXPECT_TRUE(chest.special()->ActiveSelf());
+    EXPECT_FALSE(chest.gemGroup()->ActiveSelf());
+    EXPECT_FALSE(chest.itemGroup()->ActiveSelf());
+    EXPECT_EQ(chest.gem()->GetComponent<ui::Text>()->GetText(), "150");
+}
+
 TEST_F(ChestTest, LeavingShowsTheLoadingPanelAndStartsAFreshRun) {
     StartAds();
     ChestRoom* room = OpenRoom();
@@ -226,6 +323,10 @@ TEST_F(ChestTest, LeavingShowsTheLoadingPanelAndStartsAFreshRun) {
     EXPECT_EQ(Shown(ads::Format::Interstitial), 1);
     EXPECT_EQ(scenes, (std::vector<std::string>{"-ChestRoomJM", "=GameplayJM"}));
     EXPECT_EQ(TheProfile().KeyAmount(), 0);
+    Seconds(2.7f);  // three seconds of loading
+    EXPECT_TRUE(panel->loadingObject->ActiveSelf());
+    Seconds(0.4f);
+    EXPECT_FALSE(panel->loadingObject->ActiveSelf());
 }
 
 }  // namespace
