@@ -32,6 +32,7 @@ void FinishLine::Reflect(engine::Reflector& r) {
 void FinishLine::OnCreate() {
     col = Owner().GetComponent<engine::Collider>();
     Finished = false;
+    finish_ = IEFinish();
 }
 
 void FinishLine::OnFrame() {
@@ -48,7 +49,8 @@ void FinishLine::OnTriggerEnter(engine::Collider& other) {
     if (const Player* body = FindBody(other.Owner()); body && body->Out()) return;
     entered_ = true;
     Finished = true;
-    finishRoutine = StartRoutine(IEFinish(&other));
+    entering_ = &other;
+    finishRoutine = StartRoutine(std::move(finish_));
 }
 
 engine::Vec3 FinishLine::LandingPoint(float power) const {
@@ -61,8 +63,8 @@ engine::Vec3 FinishLine::LandingPoint(float power) const {
     return near + (far - near) * engine::math::Clamp01(power);
 }
 
-engine::Routine FinishLine::IEFinish(engine::Ref<engine::Collider> other) {
-    engine::Collider* entering = other.Get();
+engine::Routine FinishLine::IEFinish() {
+    engine::Collider* entering = entering_.Get();
     if (!entering) co_return;
     engine::Ref<PlayerController> controller = entering->Owner().GetComponent<PlayerController>();
     if (!controller) co_return;

@@ -49,11 +49,15 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
-    engine::Routine IEFinish(engine::Ref<engine::Collider> other);
+    // Made when the line is created, so that starting it at the finish allocates nothing; it
+    // carries the runner that entered.
+    engine::Routine IEFinish();
     engine::Vec3 LandingPoint(float power) const;
 
     static inline bool stop = false;
     bool entered_ = false;
+    engine::Ref<engine::Collider> entering_;
+    engine::Routine finish_;
 };
 
 }  // namespace Stiltano

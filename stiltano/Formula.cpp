@@ -2,30 +2,35 @@
 
 #include <muParserBase.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <vector>
 
 namespace Stiltano::formula {
 namespace {
 
 constexpr std::string_view kAllowed = "0123456789.+-*/() ";
+constexpr const char* kValueName = "v";
 
-// A parser that knows numbers and the four arithmetic operators; no variables, constants,
-// functions or other built-in operators.
+// Set by a division by zero; the evaluation then goes on with a NaN (the game runs on one thread).
+bool divisionByZero = false;
+
+// A parser that knows numbers and the four arithmetic operators; no constants, functions or other
+// built-in operators, and at most the one variable it is given.
 class ArithmeticParser final : public mu::ParserBase {
 public:
-    ArithmeticParser() {
+    explicit ArithmeticParser(double* value = nullptr) {
         AddValIdent(IsNumber);
         InitCharSets();
         InitFun();
         InitConst();
         InitOprt();
+        if (value) DefineVar(kValueName, value);
     }
 
     void InitCharSets() override {
@@ -47,8 +52,9 @@ public:
 
 private:
     static double Divide(double a, double b) {
-        if (b == 0) throw mu::ParserError("division by zero");
-        return a / b;
+        if (b != 0) return a / b;
+        divisionByZero = true;
+        return std::numeric_limits<double>::quiet_NaN();
     }
 
     // Whole or decimal numbers without sign or exponent; signs are operators.
@@ -73,21 +79,51 @@ void SetError(std::string* error, std::string_view expression, std::string_view 
     if (error) *error = "Formula '" + std::string(expression) + "' can't be evaluated: " + std::string(why);
 }
 
+std::string NotAllowed(char c) { return "'" + std::string(1, c) + "' is not allowed (numbers, + - * / and parentheses only)"; }
+
+// value × 100 to the 7 significant digits a float holds, so a value kept in hundredths is a
+// whole number (30, not 30.000002).
+double Hundredths(float value) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value * 100.f), std::chars_format::general, 7);
+    double rounded = 0;
+    std::from_chars(digits, written.ptr, rounded);
+    return rounded;
+}
+
+// A result as a value in hundredths, rounded halves to even (the default rounding mode); nothing
+// beyond the 32-bit range.
+std::optional<float> FromHundredths(double result) {
+    const double whole = std::nearbyint(result);
+    if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+    return static_cast<float>(static_cast<std::int32_t>(whole)) / 100.f;
+}
+
+// The parser's reason without its position, which counts in the parser's own text.
+std::string WithoutPosition(std::string why) {
+    if (const auto at = why.find(" at position "); at != std::string::npos) why.erase(at);
+    return why;
+}
+
 }  // namespace
 
 std::optional<double> Evaluate(std::string_view expression, std::string* error) {
     if (const auto bad = expression.find_first_not_of(kAllowed); bad != std::string_view::npos) {
-        SetError(error, expression,
-                 "'" + std::string(1, expression[bad]) + "' is not allowed (numbers, + - * / and parentheses only)");
+        SetError(error, expression, NotAllowed(expression[bad]));
         return std::nullopt;
     }
     double result = 0;
+    divisionByZero = false;
     try {
         ArithmeticParser& parser = Parser();
         parser.SetExpr(std::string(expression));
         result = parser.Eval();
     } catch (const mu::ParserError& e) {
         SetError(error, expression, e.GetMsg());
+        return std::nullopt;
+    }
+    if (divisionByZero) {
+        SetError(error, expression, "division by zero");
         return std::nullopt;
     }
     if (!std::isfinite(result)) {
@@ -97,23 +133,10 @@ std::optional<double> Evaluate(std::string_view expression, std::string* error) 
     return result;
 }
 
-namespace {
-
-// A float as decimal digits without exponent, to the 7 significant digits a float holds, so a
-// value kept in hundredths reads as a whole number ("30", not "30.000002").
-std::string_view DecimalText(float v, std::span<char> buffer) {
-    char general[32];
-    std::snprintf(general, sizeof general, "%.7g", static_cast<double>(v));
-    const double rounded = std::strtod(general, nullptr);
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded, std::chars_format::fixed);
-    return {buffer.data(), ec == std::errc() ? static_cast<std::size_t>(end - buffer.data()) : 0};
-}
-
-}  // namespace
-
 std::string Expression(float value, std::string_view tail, bool wrapValue) {
     char digits[64];
-    const std::string_view number = DecimalText(value * 100.f, digits);
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Hundredths(value), std::chars_format::fixed);
+    const std::string_view number(digits, ec == std::errc() ? static_cast<std::size_t>(end - digits) : 0);
     std::string text;
     text.reserve(number.size() + tail.size() + 2);
     if (wrapValue) text += '(';
@@ -127,12 +150,84 @@ std::optional<float> Apply(float value, std::string_view tail, bool wrapValue, s
     const std::string expression = Expression(value, tail, wrapValue);
     const std::optional<double> result = Evaluate(expression, error);
     if (!result) return std::nullopt;
-    const double whole = std::nearbyint(*result);  // the default rounding mode sends halves to even
-    if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max()) {
-        SetError(error, expression, "the result is out of the 32-bit range");
-        return std::nullopt;
+    const std::optional<float> applied = FromHundredths(*result);
+    if (!applied) SetError(error, expression, "the result is out of the 32-bit range");
+    return applied;
+}
+
+// ---- prepared tails ----
+
+namespace detail {
+
+struct Compiled {
+    Compiled(std::string_view t, bool wrap) : tail(t), wrapValue(wrap) {
+        if (const auto bad = tail.find_first_not_of(kAllowed); bad != std::string::npos) {
+            error = NotAllowed(tail[bad]);
+            return;
+        }
+        // Digits right after an unwrapped value carry on its number ("20" then "5" is 205), which
+        // no variable can stand for: such tails are evaluated from text.
+        if (tail.empty() || (!wrap && (std::isdigit(static_cast<unsigned char>(tail[0])) || tail[0] == '.'))) return;
+        parser.emplace(&value);
+        try {
+            parser->SetExpr((wrap ? std::string("(") + kValueName + ")" : std::string(kValueName)) + tail);
+            parser->Eval();  // parses; what the value makes of it shows when it is applied
+        } catch (const mu::ParserError& e) {
+            error = WithoutPosition(e.GetMsg());
+            parser.reset();
+        }
     }
-    return static_cast<float>(static_cast<std::int32_t>(whole)) / 100.f;
+
+    const std::string tail;
+    const bool wrapValue;
+    double value = 1;
+    std::optional<ArithmeticParser> parser;  // none: not parsed, or evaluated from text
+    std::string error;
+};
+
+}  // namespace detail
+
+namespace {
+
+std::shared_ptr<detail::Compiled> Share(std::string_view tail, bool wrapValue) {
+    static std::vector<std::weak_ptr<detail::Compiled>> all;
+    std::erase_if(all, [](const std::weak_ptr<detail::Compiled>& w) { return w.expired(); });
+    for (const auto& w : all)
+        if (auto c = w.lock(); c->tail == tail && c->wrapValue == wrapValue) return c;
+    auto c = std::make_shared<detail::Compiled>(tail, wrapValue);
+    all.push_back(c);
+    return c;
+}
+
+}  // namespace
+
+Prepared::Prepared(bool wrapValue) : wrapValue_(wrapValue) {}
+Prepared::Prepared(std::string_view tail, bool wrapValue) : wrapValue_(wrapValue) { Of(tail); }
+Prepared::~Prepared() = default;
+Prepared::Prepared(Prepared&&) noexcept = default;
+Prepared& Prepared::operator=(Prepared&&) noexcept = default;
+
+const Prepared& Prepared::Of(std::string_view tail) {
+    if (Tail() != tail) compiled_ = tail.empty() ? nullptr : Share(tail, wrapValue_);
+    return *this;
+}
+
+std::string_view Prepared::Tail() const { return compiled_ ? std::string_view(compiled_->tail) : std::string_view(); }
+std::string_view Prepared::Error() const { return compiled_ ? std::string_view(compiled_->error) : std::string_view(); }
+
+std::optional<float> Prepared::Apply(float value, std::string* error) const {
+    if (detail::Compiled* c = compiled_.get(); c && c->parser) {
+        c->value = Hundredths(value);
+        divisionByZero = false;
+        try {
+            const double result = c->parser->Eval();
+            if (!divisionByZero && std::isfinite(result))
+                if (const std::optional<float> applied = FromHundredths(result)) return applied;
+        } catch (const mu::ParserError&) {
+        }
+    }
+    // Text that doesn't parse, failures and what no parser holds: the text path says why.
+    return formula::Apply(value, Tail(), wrapValue_, error);
 }
 
 bool IsShrinking(std::string_view formula) {

@@ -24,6 +24,17 @@ void Disable(const engine::Ref<engine::Collider>& collider) {
     if (engine::Collider* c = collider.Get()) c->SetEnabled(false);
 }
 
+// Parses a formula field for each layout it is applied in, before play; a formula that doesn't
+// parse is reported once, with its item.
+void Prepare(const engine::Component& item, std::string_view text, std::initializer_list<formula::Prepared*> layouts) {
+    std::string_view why;
+    for (formula::Prepared* prepared : layouts)
+        if (why.empty()) why = prepared->Of(text).Error();
+        else prepared->Of(text);
+    if (!why.empty())
+        engine::log::Error("{} on '{}': the formula '{}' doesn't parse: {}", item.TypeName(), item.Owner().Name(), text, why);
+}
+
 }  // namespace
 
 bool IsRunner(const engine::Collider& other) { return other.Owner().CompareTag(GameConst::Data().playertag); }
@@ -49,17 +60,19 @@ void FormulaGate::ShowFormula() {
     SetActive(blue, !shrinking);
 }
 
+void FormulaGate::OnCreate() { Prepare(*this, calculation, {&formula_}); }
+
 void FormulaGate::OnTriggerEnter(engine::Collider& other) {
     if (!IsRunner(other)) return;
     Owner().SetActive(false);
     Player* body = FindBody(other.Owner());
     if (!body) return;
-    Apply(*body);
+    Apply(*body, formula_.Of(calculation));
     Play(formula::IsShrinking(calculation) ? "punch" : "bubble");
 }
 
-void TallGate::Apply(Player& body) { body.CalculateTall(calculation); }
-void WeightGate::Apply(Player& body) { body.CalculateWeight(calculation); }
+void TallGate::Apply(Player& body, const formula::Prepared& formula) { body.CalculateTall(formula); }
+void WeightGate::Apply(Player& body, const formula::Prepared& formula) { body.CalculateWeight(formula); }
 
 // ---- items with a model and an effect ----
 
@@ -85,13 +98,19 @@ void Scaler::Reflect(engine::Reflector& r) {
     ReflectModel(r);
 }
 
+void Scaler::OnCreate() {
+    ModelItem::OnCreate();
+    Prepare(*this, calculationWeight, {&weightFormula_});
+    Prepare(*this, calculationTall, {&tallFormula_});
+}
+
 void Scaler::OnTriggerEnter(engine::Collider& other) {
     if (!IsRunner(other)) return;
     Spend();
     Player* body = FindBody(other.Owner());
     if (!body) return;
-    body->CalculateWeight(calculationWeight);
-    body->CalculateTall(calculationTall);
+    body->CalculateWeight(weightFormula_.Of(calculationWeight));
+    body->CalculateTall(tallFormula_.Of(calculationTall));
     Play("hit-03");
 }
 
@@ -100,13 +119,18 @@ void Bomb::Reflect(engine::Reflector& r) {
     ReflectModel(r);
 }
 
+void Bomb::OnCreate() {
+    ModelItem::OnCreate();
+    Prepare(*this, calculation, {&weightFormula_, &tallFormula_});
+}
+
 void Bomb::OnTriggerEnter(engine::Collider& other) {
     if (!IsRunner(other)) return;
     Spend();
     Player* body = FindBody(other.Owner());
     if (!body) return;
-    body->CalculateWeight(calculation);
-    body->CalculateTall(calculation);
+    body->CalculateWeight(weightFormula_.Of(calculation));
+    body->CalculateTall(tallFormula_.Of(calculation));
     Play("explosion");
 }
 
@@ -127,6 +151,7 @@ void Cutter::Reflect(engine::Reflector& r) {
 void Cutter::OnCreate() {
     if (engine::SkinnedMeshRenderer* piece = fx.Get()) piece->Owner().SetActive(false);
     col = Owner().GetComponent<engine::Collider>();
+    Prepare(*this, calculation, {&tallFormula_});
 }
 
 void Cutter::OnTriggerEnter(engine::Collider& other) {
@@ -135,7 +160,7 @@ void Cutter::OnTriggerEnter(engine::Collider& other) {
     if (!body) return;
     ShowPiece(*body, other);
     engine::log::Error("cut");
-    body->CalculateTall(calculation);
+    body->CalculateTall(tallFormula_.Of(calculation));
     Play("tearing");
     Disable(col);
 }
@@ -170,6 +195,7 @@ void Barrier::Reflect(engine::Reflector& r) {
 void Barrier::OnCreate() {
     rb = Owner().GetComponent<engine::Rigidbody>();
     col = Owner().GetComponent<engine::Collider>();
+    Prepare(*this, calculation, {&weightFormula_, &tallFormula_});
 }
 
 void Barrier::OnTriggerEnter(engine::Collider& other) {
@@ -180,8 +206,8 @@ void Barrier::OnTriggerEnter(engine::Collider& other) {
     active = false;
     Player* body = FindBody(other.Owner());
     if (!body) return;
-    if (body->Weight() > body->Tall()) body->CalculateWeight(calculation);
-    else body->CalculateTall(calculation);
+    if (body->Weight() > body->Tall()) body->CalculateWeight(weightFormula_.Of(calculation));
+    else body->CalculateTall(tallFormula_.Of(calculation));
     Play("punch");
 }
 

@@ -2,6 +2,8 @@
 // The stilt road's trigger items: formula gates, the scaler pickup, hazards (bomb, cutter,
 // barrier), gems and the jump pad, each acting once on the runner; and the spinning and
 // patrolling movers of hazard parts.
+#include "stiltano/Formula.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -34,22 +36,33 @@ public:
     void ShowFormula();
 
     void Reflect(engine::Reflector& r) override;
+    void OnCreate() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
 protected:
-    virtual void Apply(Player& body) = 0;
+    explicit FormulaGate(bool wrapValue) : formula_(wrapValue) {}
+    virtual void Apply(Player& body, const formula::Prepared& formula) = 0;
+
+private:
+    formula::Prepared formula_;
 };
 
 class TallGate final : public FormulaGate {
     TWINRUN_COMPONENT("Stiltano.TallGate")
+public:
+    TallGate() : FormulaGate(formula::kTallLayout) {}
+
 protected:
-    void Apply(Player& body) override;
+    void Apply(Player& body, const formula::Prepared& formula) override;
 };
 
 class WeightGate final : public FormulaGate {
     TWINRUN_COMPONENT("Stiltano.WeightGate")
+public:
+    WeightGate() : FormulaGate(formula::kWeightLayout) {}
+
 protected:
-    void Apply(Player& body) override;
+    void Apply(Player& body, const formula::Prepared& formula) override;
 };
 
 // An item that hides its model and shows its effect when it is spent.
@@ -72,7 +85,12 @@ public:
     std::string calculationTall;
     std::string calculationWeight;
     void Reflect(engine::Reflector& r) override;
+    void OnCreate() override;
     void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    formula::Prepared tallFormula_{formula::kTallLayout};
+    formula::Prepared weightFormula_{formula::kWeightLayout};
 };
 
 class Bomb final : public ModelItem {
@@ -80,7 +98,12 @@ class Bomb final : public ModelItem {
 public:
     std::string calculation;
     void Reflect(engine::Reflector& r) override;
+    void OnCreate() override;
     void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    formula::Prepared tallFormula_{formula::kTallLayout};
+    formula::Prepared weightFormula_{formula::kWeightLayout};
 };
 
 class Gem final : public ModelItem {
@@ -106,6 +129,7 @@ public:
 
 private:
     void ShowPiece(Player& body, engine::Collider& other);
+    formula::Prepared tallFormula_{formula::kTallLayout};
 };
 
 // A breakable wall that flies aside, alternately left and right.
@@ -129,6 +153,8 @@ public:
 
 private:
     void FlyOff();
+    formula::Prepared tallFormula_{formula::kTallLayout};
+    formula::Prepared weightFormula_{formula::kWeightLayout};
 };
 
 // A jump pad.

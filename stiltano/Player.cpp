@@ -45,9 +45,17 @@ void Player::OnCreate() {
 }
 
 void Player::CalculateTall(std::string_view formula) {
-    if (formula.empty()) return;
+    if (!formula.empty()) CalculateTall(formula::Prepared(formula, formula::kTallLayout));
+}
+
+void Player::CalculateWeight(std::string_view formula) {
+    if (!formula.empty()) CalculateWeight(formula::Prepared(formula, formula::kWeightLayout));
+}
+
+void Player::CalculateTall(const formula::Prepared& formula) {
+    if (formula.Tail().empty()) return;
     std::string error;
-    const std::optional<float> value = formula::Apply(tall_, formula, true, &error);
+    const std::optional<float> value = formula.Apply(tall_, &error);
     if (!value) {
         engine::log::Error("{}", error);
         return;
@@ -56,10 +64,10 @@ void Player::CalculateTall(std::string_view formula) {
     UpdateTall(Map(kTallLow, kTallHigh, tall_));
 }
 
-void Player::CalculateWeight(std::string_view formula) {
-    if (formula.empty()) return;
+void Player::CalculateWeight(const formula::Prepared& formula) {
+    if (formula.Tail().empty()) return;
     std::string error;
-    const std::optional<float> value = formula::Apply(weight_, formula, false, &error);
+    const std::optional<float> value = formula.Apply(weight_, &error);
     if (!value) {
         engine::log::Error("{}", error);
         return;

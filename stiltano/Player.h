@@ -18,6 +18,10 @@
 
 namespace Stiltano {
 
+namespace formula {
+class Prepared;
+}
+
 // Places its object between two local points by its spline value, unclamped.
 class SplineController : public engine::Component {
     TWINRUN_COMPONENT("Stiltano.SplineController")
@@ -79,9 +83,11 @@ public:
     bool Lost() const { return lose; }
 
     // Apply a formula text to the height or the weight; a failing formula is logged and changes
-    // nothing.
+    // nothing. Prepared formulas (parsed for the same layout) evaluate without building text.
     void CalculateTall(std::string_view formula);
     void CalculateWeight(std::string_view formula);
+    void CalculateTall(const formula::Prepared& formula);
+    void CalculateWeight(const formula::Prepared& formula);
     // Animate the stilt-top's spline value or the meshes' blend shape 0 to a new target.
     void UpdateTall(float newTall);
     void UpdateWeight(float newWeight);

@@ -37,6 +37,11 @@ TEST(FormulaTest, AppliesTailsToHundredthsRoundingHalvesToEven) {
         const auto result = Apply(c.value, c.tail, c.wrap, &error);
         ASSERT_TRUE(result) << c.expression << ": " << error;
         EXPECT_FLOAT_EQ(*result, c.expected) << c.expression;
+        const Prepared prepared(c.tail, c.wrap);
+        EXPECT_EQ(prepared.Error(), "") << c.tail;
+        const auto evaluated = prepared.Apply(c.value, &error);
+        ASSERT_TRUE(evaluated) << c.expression << ": " << error;
+        EXPECT_EQ(*evaluated, *result) << c.expression;
     }
 }
 
@@ -56,6 +61,83 @@ TEST(FormulaTest, AnythingButNumbersAndTheFourOperatorsIsRefused) {
         EXPECT_FALSE(Evaluate(expression, &error)) << expression;
         EXPECT_NE(error.find(expression), std::string::npos) << error;
     }
+}
+
+// Parsed once, a tail is refused with the parser's reason; applied, it fails as its text does.
+TEST(FormulaTest, PreparedTailsThatDontParseSayWhyAndFailAsTheirText) {
+    const char* bad[] = {"+", "+x", "*", "^2", "+sin(1)", "+(1", ")", "+1,2", "+_pi", " 5", "+1e3"};
+    for (const char* tail : bad) {
+        for (const bool wrap : {true, false}) {
+            const Prepared prepared(tail, wrap);
+            EXPECT_NE(prepared.Error(), "") << tail;
+            EXPECT_EQ(prepared.Error().find(" at position"), std::string::npos) << prepared.Error();
+            std::string error, textError;
+            EXPECT_FALSE(prepared.Apply(0.2f, &error)) << tail;
+            EXPECT_FALSE(Apply(0.2f, tail, wrap, &textError));
+            EXPECT_EQ(error, textError);
+            EXPECT_NE(error.find(Expression(0.2f, tail, wrap)), std::string::npos) << error;
+        }
+    }
+    EXPECT_NE(Prepared("+x", true).Error().find("'x' is not allowed"), std::string::npos);
+}
+
+// Errors that only the value brings out show when the tail is applied.
+TEST(FormulaTest, PreparedTailsFailOnDivisionByZeroAndRangeWhenApplied) {
+    struct Case {
+        const char* tail;
+        bool wrap;
+        float value;
+        const char* why;
+    };
+    const Case cases[] = {{"/0", true, 0.2f, "division by zero"},
+                          {"/(1-1)", false, 0.2f, "division by zero"},
+                          {"+1/0", true, 0.2f, "division by zero"},
+                          {"/(2-2*1)", true, 0.f, "division by zero"},
+                          {"*1000000000", false, 0.2f, "32-bit"}};
+    for (const Case& c : cases) {
+        const Prepared prepared(c.tail, c.wrap);
+        EXPECT_EQ(prepared.Error(), "") << c.tail;
+        std::string error;
+        EXPECT_FALSE(prepared.Apply(c.value, &error)) << c.tail;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_NE(error.find(Expression(c.value, c.tail, c.wrap)), std::string::npos) << error;
+        // The failure leaves the tail usable with another value.
+        if (std::string_view(c.why) == "32-bit") {
+            EXPECT_EQ(prepared.Apply(0.01f, &error), 10000000.f);
+        }
+    }
+}
+
+// Each prepared tail evaluates with the value it is given, whichever tails ran before it, and
+// tails shared by several holders or parsed for the other layout keep their own results.
+TEST(FormulaTest, PreparedTailsBindTheirOwnValue) {
+    const Prepared plusTen("+10", true);
+    const Prepared twice("*2", false);
+    const Prepared plusTenAgain("+10", true);
+    const Prepared plusTenWeight("+10", false);
+    EXPECT_FLOAT_EQ(*plusTen.Apply(0.2f, nullptr), 0.3f);
+    EXPECT_FLOAT_EQ(*twice.Apply(0.5f, nullptr), 1.f);
+    EXPECT_FLOAT_EQ(*plusTenAgain.Apply(0.7f, nullptr), 0.8f);
+    EXPECT_FLOAT_EQ(*plusTen.Apply(0.4f, nullptr), 0.5f);
+    EXPECT_FLOAT_EQ(*plusTenWeight.Apply(-0.3f, nullptr), -0.2f);
+    EXPECT_FLOAT_EQ(*twice.Apply(0.2f, nullptr), 0.4f);
+    // Digits after an unwrapped value carry on its number, as the text reads: 20 then 5 is 205.
+    EXPECT_FLOAT_EQ(*Prepared("5", false).Apply(0.2f, nullptr), 2.05f);
+    EXPECT_FLOAT_EQ(*Prepared(".5+1", false).Apply(0.2f, nullptr), 0.22f);  // 20.5+1 = 21.5, to the even 22
+    EXPECT_NE(Prepared("5", true).Error(), "");                              // (20)5
+}
+
+// A holder parses again only when its text changes; an empty text is nothing to apply.
+TEST(FormulaTest, PreparedFollowsItsText) {
+    Prepared prepared(true);
+    EXPECT_EQ(prepared.Tail(), "");
+    EXPECT_EQ(prepared.Error(), "");
+    EXPECT_FLOAT_EQ(*prepared.Of("+10").Apply(0.2f, nullptr), 0.3f);
+    EXPECT_FLOAT_EQ(*prepared.Of("-5").Apply(0.2f, nullptr), 0.15f);
+    EXPECT_EQ(prepared.Tail(), "-5");
+    EXPECT_NE(prepared.Of("-").Error(), "");
+    EXPECT_EQ(prepared.Of("").Tail(), "");
+    EXPECT_EQ(prepared.Error(), "");
 }
 
 TEST(FormulaTest, ResultsBeyondThirtyTwoBitsAreRefused) {

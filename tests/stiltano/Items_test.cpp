@@ -106,6 +106,45 @@ TEST_F(ItemsTest, GatesApplyTheirFormulaOnceWithTheirSoundAndLabel) {
     }
 }
 
+// Formulas are parsed when their item is made: one that doesn't parse is reported then, once per
+// item; passing the item logs the failure, changes nothing and still plays the item's sound. A
+// formula that parses but divides by zero shows only when applied, and a formula set after the item
+// was made is the one applied.
+TEST_F(ItemsTest, FormulasAreParsedWhenTheirItemIsMade) {
+    BuildRunner();
+    LogCapture made;
+    auto* gate = MakeItem<TallGate>({0, 0, 10}, [](TallGate& g, SceneObject&) { g.calculation = "+x"; });
+    MakeItem<Bomb>({0, 0, 20}, [](Bomb& b, SceneObject&) { b.calculation = "*"; });
+    auto* divides = MakeItem<WeightGate>({0, 0, 30}, [](WeightGate& g, SceneObject&) { g.calculation = "/0"; });
+    auto* changed = MakeItem<TallGate>({0, 0, 40}, [](TallGate& g, SceneObject&) { g.calculation = "+10"; });
+    ASSERT_EQ(made.Lines().size(), 2u);
+    EXPECT_EQ(made.Lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(made.Lines()[0].text.rfind("Stiltano.TallGate on '" + gate->Owner().Name() + "': the formula '+x' doesn't parse: ", 0), 0u)
+        << made.Lines()[0].text;
+    EXPECT_NE(made.Lines()[1].text.find("Stiltano.Bomb"), std::string::npos) << made.Lines()[1].text;
+    EXPECT_NE(made.Lines()[1].text.find("'*'"), std::string::npos) << made.Lines()[1].text;
+
+    LogCapture passed;
+    PlaceRunner(10);
+    EXPECT_TRUE(passed.ContainsText("(20)+x")) << passed.Lines().size();
+    EXPECT_EQ(Plays("bubble"), 1);
+    PlaceRunner(20);
+    EXPECT_TRUE(passed.ContainsText("'20*'"));
+    EXPECT_TRUE(passed.ContainsText("'(20)*'"));
+    EXPECT_EQ(Plays("explosion"), 1);
+    EXPECT_FLOAT_EQ(body->Tall(), 0.2f);
+    EXPECT_FLOAT_EQ(body->Weight(), 0.2f);
+    PlaceRunner(30);
+    EXPECT_TRUE(passed.ContainsText("'20/0' can't be evaluated: division by zero"));
+    EXPECT_EQ(Plays("punch"), 1);
+    EXPECT_FLOAT_EQ(body->Weight(), 0.2f);
+    EXPECT_EQ(passed.Lines().size(), 4u);
+
+    changed->calculation = "-5";
+    PlaceRunner(40);
+    EXPECT_FLOAT_EQ(body->Tall(), 0.15f);
+}
+
 TEST_F(ItemsTest, OnlyTheRunnerSetsAnItemOff) {
     BuildRunner();
     auto* gate = MakeItem<TallGate>({0, 0, 20}, [](TallGate& g, SceneObject&) { g.calculation = "+10"; });
