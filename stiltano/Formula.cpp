@@ -6,6 +6,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -84,11 +86,11 @@ std::string NotAllowed(char c) { return "'" + std::string(1, c) + "' is not allo
 // value × 100 to the 7 significant digits a float holds, so a value kept in hundredths is a
 // whole number (30, not 30.000002).
 double Hundredths(float value) {
+    // printf and strtod rather than to_chars, which the browser build's C++ library lacks for
+    // floating point; both round correctly, and the program keeps the C locale.
     char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value * 100.f), std::chars_format::general, 7);
-    double rounded = 0;
-    std::from_chars(digits, written.ptr, rounded);
-    return rounded;
+    std::snprintf(digits, sizeof digits, "%.7g", static_cast<double>(value * 100.f));
+    return std::strtod(digits, nullptr);
 }
 
 // A result as a value in hundredths, rounded halves to even (the default rounding mode); nothing
