@@ -17,7 +17,7 @@ using apptest::RunTwinrun;
 
 namespace {
 
-constexpr std::string_view kUnit = "0123456789abcdef";
+constexpr std::string_view kReportUnit = "0123456789abcdef";
 const AudioClip* gBeep = nullptr;
 const AudioClip* gPop = nullptr;
 
@@ -34,14 +34,14 @@ public:
         native::Toasts::Enqueue("No AD available", 0);
         platform::OpenUrl("https://example.com/store");
         auto& sdk = ads::AdSdk::Instance();
-        sdk.CreateBanner(ads::Format::Banner, kUnit, ads::BannerPosition::BottomCenter);
-        sdk.ShowBanner(ads::Format::Banner, kUnit);
-        sdk.ShowBanner(ads::Format::Banner, kUnit);  // already visible: one show
-        sdk.Load(ads::Format::Interstitial, kUnit);
+        sdk.CreateBanner(ads::Format::Banner, kReportUnit, ads::BannerPosition::BottomCenter);
+        sdk.ShowBanner(ads::Format::Banner, kReportUnit);
+        sdk.ShowBanner(ads::Format::Banner, kReportUnit);  // already visible: one show
+        sdk.Load(ads::Format::Interstitial, kReportUnit);
     }
     void OnFrame() override {
         auto& sdk = ads::AdSdk::Instance();
-        if (sdk.IsReady(ads::Format::Interstitial, kUnit)) sdk.Show(ads::Format::Interstitial, kUnit);
+        if (sdk.IsReady(ads::Format::Interstitial, kReportUnit)) sdk.Show(ads::Format::Interstitial, kReportUnit);
     }
 };
 

@@ -11,24 +11,24 @@ using namespace engine;
 
 namespace {
 
-struct Seen {
+struct Consumed {
     bool held, pressed, released, overUi;
     Vec2 delta;
     bool spaceHeld, spacePressed, spaceReleased;
     std::size_t touches;
-    friend bool operator==(const Seen&, const Seen&) = default;
+    friend bool operator==(const Consumed&, const Consumed&) = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Seen& s) {
+std::ostream& operator<<(std::ostream& os, const Consumed& s) {
     return os << "{pointer " << s.held << s.pressed << s.released << " overUi " << s.overUi << " delta " << s.delta.x
               << "," << s.delta.y << " space " << s.spaceHeld << s.spacePressed << s.spaceReleased << " touches "
               << s.touches << "}";
 }
 
-struct Probe : Component {
+struct ConsumeProbe : Component {
     TWINRUN_COMPONENT("Test.ConsumeProbe")
 public:
-    std::vector<Seen> frames;
+    std::vector<Consumed> frames;
     std::vector<std::string> notices;
     void OnFrame() override {
         frames.push_back({Input::PointerHeld(), Input::PointerPressed(), Input::PointerReleased(), Input::PointerOverUi(),
@@ -42,7 +42,7 @@ public:
 class ConsumedInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        probe = world.CreateObject("probe")->AddComponent<Probe>();
+        probe = world.CreateObject("probe")->AddComponent<ConsumeProbe>();
         InputSystem::SetOverUiTest([](World&, Vec2) { return true; });  // the whole screen is UI
     }
     void TearDown() override { InputSystem::SetOverUiTest(nullptr); }
@@ -63,11 +63,11 @@ protected:
     }
 
     World world;
-    Probe* probe = nullptr;
+    ConsumeProbe* probe = nullptr;
     InputScript script;
 };
 
-constexpr Seen kIdle{false, false, false, false, {0, 0}, false, false, false, 0};
+constexpr Consumed kIdle{false, false, false, false, {0, 0}, false, false, false, 0};
 
 TEST_F(ConsumedInput, AConsumedPressStaysConsumedUntilReleasedAndTheNextPressComesThrough) {
     // The filter takes the press of frame 2 only; the hold and its release stay with it.
@@ -78,7 +78,7 @@ TEST_F(ConsumedInput, AConsumedPressStaysConsumedUntilReleasedAndTheNextPressCom
                  in.ConsumePointer();
              }
          });
-    const std::vector<Seen> expected = {
+    const std::vector<Consumed> expected = {
         {false, false, false, true, {0, 0}, false, false, false, 0},
         kIdle,
         kIdle,
@@ -106,11 +106,11 @@ TEST_F(ConsumedInput, ConsumingEverythingHoldsBackKeysTouchesAndTapsButNotPause)
          });
     InputSystem::SetTapHandler(nullptr);
     ASSERT_EQ(probe->frames.size(), 5u);
-    EXPECT_EQ(probe->frames[0], (Seen{true, true, false, true, {10, 10}, true, true, false, 0}));
+    EXPECT_EQ(probe->frames[0], (Consumed{true, true, false, true, {10, 10}, true, true, false, 0}));
     EXPECT_EQ(probe->frames[1], kIdle);
     EXPECT_EQ(probe->frames[2], kIdle);
-    EXPECT_EQ(probe->frames[3], (Seen{false, false, false, true, {0, 0}, false, false, false, 0}));  // releases swallowed
-    EXPECT_EQ(probe->frames[4], (Seen{false, false, false, true, {0, 0}, true, true, false, 0}));
+    EXPECT_EQ(probe->frames[3], (Consumed{false, false, false, true, {0, 0}, false, false, false, 0}));  // releases swallowed
+    EXPECT_EQ(probe->frames[4], (Consumed{false, false, false, true, {0, 0}, true, true, false, 0}));
     EXPECT_EQ(probe->notices, (std::vector<std::string>{"pause", "resume"}));
     EXPECT_EQ(tapped, (std::vector<std::string>{"Home/Canvas/Play"}));
     EXPECT_EQ(world.GetSystem<InputSystem>().FailedTaps(), 1);

@@ -7,7 +7,7 @@ using namespace engine;
 
 namespace {
 
-constexpr std::string_view kUnit = "0123456789abcdef";
+constexpr std::string_view kOverlayUnit = "0123456789abcdef";
 
 class OverlayTest : public PlatformTest {
 protected:
@@ -41,9 +41,9 @@ protected:
 TEST_F(OverlayTest, AFullScreenAdCoversTheScreenAndThePointerClosesIt) {
     EXPECT_TRUE(Overlay().Empty());
     auto& sdk = ads::AdSdk::Instance();
-    sdk.Load(ads::Format::Interstitial, kUnit);
+    sdk.Load(ads::Format::Interstitial, kOverlayUnit);
     Run(0.15f);
-    sdk.Show(ads::Format::Interstitial, kUnit);
+    sdk.Show(ads::Format::Interstitial, kOverlayUnit);
     Run(0.1f);
     ASSERT_FALSE(Overlay().Empty());
     EXPECT_EQ(Bounds(Overlay()), (Rect{0, 0, 800, 600}));
@@ -70,12 +70,12 @@ TEST_F(OverlayTest, ToastsAndBannersDrawNearTheBottom) {
     EXPECT_TRUE(Overlay().Empty());
 
     auto& sdk = ads::AdSdk::Instance();
-    sdk.CreateBanner(ads::Format::Banner, kUnit, ads::BannerPosition::BottomCenter);
+    sdk.CreateBanner(ads::Format::Banner, kOverlayUnit, ads::BannerPosition::BottomCenter);
     Run(0.15f);
     EXPECT_TRUE(Overlay().Empty());  // created and loaded, not shown yet
-    sdk.ShowBanner(ads::Format::Banner, kUnit);
+    sdk.ShowBanner(ads::Format::Banner, kOverlayUnit);
     Run(0.05f);
-    EXPECT_EQ(Bounds(Overlay()), ads::BannerRect(*sdk.FindBanner(ads::Format::Banner, kUnit), 800, 600));
+    EXPECT_EQ(Bounds(Overlay()), ads::BannerRect(*sdk.FindBanner(ads::Format::Banner, kOverlayUnit), 800, 600));
 }
 
 TEST_F(OverlayTest, WindowRunsHaveTheDesktopActivityHeadlessRunsNone) {
@@ -107,9 +107,9 @@ TEST_F(OverlayTest, TheAdOverlayIsDrawnWithTitleAndCloseControl) {
     Screen::SetSize(400, 300);
     world_->GetSystem<gl::RenderSystem>();
     auto& sdk = ads::AdSdk::Instance();
-    sdk.Load(ads::Format::Rewarded, kUnit);
+    sdk.Load(ads::Format::Rewarded, kOverlayUnit);
     Run(0.15f);
-    sdk.Show(ads::Format::Rewarded, kUnit);
+    sdk.Show(ads::Format::Rewarded, kOverlayUnit);
     Run(0.1f);
     const engine::Image shot = gl::ReadPixels();
     ASSERT_EQ(shot.width, 400);
@@ -135,9 +135,9 @@ TEST_F(OverlayTest, HeadlessPicturesShowTheBannerAcrossTheBottom) {
     Screen::SetSize(540, 960);
     world_->GetSystem<gl::RenderSystem>();
     auto& sdk = ads::AdSdk::Instance();
-    sdk.CreateBanner(ads::Format::Banner, kUnit, ads::BannerPosition::BottomCenter);
-    sdk.SetBannerBackgroundColor(ads::Format::Banner, kUnit, Color(0.2f, 0.6f, 0.2f, 1));
-    sdk.ShowBanner(ads::Format::Banner, kUnit);
+    sdk.CreateBanner(ads::Format::Banner, kOverlayUnit, ads::BannerPosition::BottomCenter);
+    sdk.SetBannerBackgroundColor(ads::Format::Banner, kOverlayUnit, Color(0.2f, 0.6f, 0.2f, 1));
+    sdk.ShowBanner(ads::Format::Banner, kOverlayUnit);
     Run(0.2f);
     const engine::Image shot = gl::ReadPixels();
     auto at = [&](int x, int y) { return shot.At(x, shot.height - 1 - y); };  // origin bottom-left

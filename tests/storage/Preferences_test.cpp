@@ -57,7 +57,7 @@ protected:
     Preferences prefs_;
 };
 
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t FloatBits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ TEST_F(PreferencesTest, ValuesSurviveReopen) {
 
     Reopen();
     for (std::size_t i = 0; i < std::size(floats); ++i)
-        EXPECT_EQ(Bits(prefs_.GetFloat("f" + std::to_string(i), 9)), Bits(floats[i])) << i;
+        EXPECT_EQ(FloatBits(prefs_.GetFloat("f" + std::to_string(i), 9)), FloatBits(floats[i])) << i;
     EXPECT_EQ(prefs_.GetInt("MusicOn", 1), 0);
     EXPECT_EQ(prefs_.GetInt("min"), std::numeric_limits<int>::min());
     EXPECT_EQ(prefs_.GetString("user.dat"), R"({"coins":5})");

@@ -10,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
+void ExpectPointNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -24,8 +24,8 @@ TEST(PathTest, StraightSegmentSpacesPointsEvenlyAndEndsOnItsLastControlPoint) {
     for (std::size_t i = 1; i < 4; ++i)
         EXPECT_NEAR(math::Distance(path.EvenlyPoints()[i], path.EvenlyPoints()[i - 1]), 0.4f, 1e-5f);
     EXPECT_EQ(path.EvenlyPoints().back(), control[1]);
-    ExpectNear(path.Tangents()[2], {0, 0, 1});
-    ExpectNear(path.Normals()[2], {0, 1, 0});
+    ExpectPointNear(path.Tangents()[2], {0, 0, 1});
+    ExpectPointNear(path.Normals()[2], {0, 1, 0});
 }
 
 TEST(PathTest, StraightSegmentOfCoincidingPointsIsOnePoint) {
@@ -41,7 +41,7 @@ TEST(PathTest, SlopedStraightSegmentTiltsItsNormals) {
     RoadCreator::LinearPath path;
     const Vec3 control[] = {{0, 0, 0}, {0, 1, 1}};
     path.Create(control, 0.5f, 10);
-    ExpectNear(path.Normals()[1], math::Normalize({0, 1, -1}));
+    ExpectPointNear(path.Normals()[1], math::Normalize({0, 1, -1}));
 }
 
 TEST(PathTest, CornerSamplesAndFirstTangent) {
@@ -59,7 +59,7 @@ TEST(PathTest, CornerSamplesAndFirstTangent) {
         EXPECT_GT(d, 0.48f);
     }
     EXPECT_EQ(path.Normals().size(), path.EvenlyPoints().size() + 1);
-    ExpectNear(path.GetPointAtTime(1), {1, 0, 1});
+    ExpectPointNear(path.GetPointAtTime(1), {1, 0, 1});
 }
 
 TEST(PathTest, PointsWithinOneSampleStepAreExactlyOneSpacingApart) {
@@ -103,7 +103,7 @@ TEST(PathTest, CornerDivisionsComeFromTheSumOfItsControlPoints) {
     const Vec3 control[] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}};
     path.Create(control, 0.5f, 0.05f);
     ASSERT_GE(path.EvenlyPoints().size(), 2u);
-    ExpectNear(path.EvenlyPoints()[1], math::Normalize({0.25f, 0, 0.75f}) * 0.5f);
+    ExpectPointNear(path.EvenlyPoints()[1], math::Normalize({0.25f, 0, 0.75f}) * 0.5f);
 
     // Far from the origin the sum is far from every control point: the walk is sampled so finely
     // that its points lie on the curve itself.
@@ -124,7 +124,7 @@ TEST(PathTest, CornerFrameVectorsStartSidewaysOfTheFirstTangent) {
     path.Create(control, 0.5f, 10);
     ASSERT_GE(path.Normals().size(), 3u);
     EXPECT_EQ(path.Normals()[0], Vec3(0, 1, 0));
-    ExpectNear(path.Normals()[1], {1, 0, 0});  // normalise(Cross(up, (0, 0, 2)))
+    ExpectPointNear(path.Normals()[1], {1, 0, 0});  // normalise(Cross(up, (0, 0, 2)))
     for (std::size_t i = 1; i < path.Normals().size(); ++i) {
         EXPECT_NEAR(path.Normals()[i].y, 0, 1e-5f) << i;  // a flat corner turns about up
         EXPECT_NEAR(math::Magnitude(path.Normals()[i]), 1, 1e-5f) << i;

@@ -11,15 +11,15 @@ namespace {
 
 using Sequences = TweenFixture;
 
-struct Sample {
+struct Step {
     double at;
     float x;
 };
 
 class SequenceSamples : public TweenFixture {
 protected:
-    void Expect(Transform& t, std::initializer_list<Sample> samples) {
-        for (const Sample& s : samples) {
+    void Expect(Transform& t, std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
             RunTo(s.at);
             EXPECT_NEAR(t.LocalPosition().x, s.x, 1e-4f) << "at " << s.at;
         }
