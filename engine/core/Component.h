@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
 
@@ -72,6 +73,7 @@ private:
     friend class World;
 
     SceneObject* owner_ = nullptr;
+    std::uint64_t order_ = 0;  // registration order in its world
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

@@ -13,7 +13,8 @@ World::World() : previous_(gCurrent) {
     gCurrent = this;
     objects_.reserve(1024);
     components_.reserve(2048);
-    unstarted_.reserve(2048);
+    toStart_.reserve(2048);
+    startLater_.reserve(256);
     frameHooks_.reserve(512);
     lateFrameHooks_.reserve(256);
     fixedStepHooks_.reserve(256);
@@ -88,23 +89,40 @@ void World::MarkPersistent(SceneObject& object) {
     AddRoot(*persistentScene_, root);
 }
 
+// Heap order for the components waiting to start: the earliest registered on top.
+bool World::LaterRegistered(const Component* a, const Component* b) { return a->order_ > b->order_; }
+bool World::RegisteredBefore(const Component* a, const Component* b) { return a->order_ < b->order_; }
+
 void World::RegisterComponent(Component& c) {
+    c.order_ = nextOrder_++;
     components_.push_back(&c);
-    unstarted_.push_back(&c);
-    const unsigned hooks = c.Hooks();
-    if (hooks & kFrameHook) frameHooks_.push_back(&c);
-    if (hooks & kLateFrameHook) lateFrameHooks_.push_back(&c);
-    if (hooks & kFixedStepHook) fixedStepHooks_.push_back(&c);
 }
 
 void World::ForgetComponents(bool (*gone)(const Component*)) {
-    for (auto* list : {&components_, &unstarted_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_})
+    for (auto* list : {&components_, &toStart_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_})
         std::erase_if(*list, gone);
+    std::make_heap(toStart_.begin(), toStart_.end(), LaterRegistered);
+}
+
+void World::ListActive(Component& c, bool active) {
+    if (active && !c.started_) {
+        toStart_.push_back(&c);
+        std::push_heap(toStart_.begin(), toStart_.end(), LaterRegistered);
+    }
+    const unsigned hooks = c.Hooks();
+    for (auto [hook, list] : {std::pair{kFrameHook, &frameHooks_}, std::pair{kLateFrameHook, &lateFrameHooks_},
+                              std::pair{kFixedStepHook, &fixedStepHooks_}}) {
+        if (!(hooks & hook)) continue;
+        const auto at = std::lower_bound(list->begin(), list->end(), &c, RegisteredBefore);
+        if (active) list->insert(at, &c);
+        else if (at != list->end() && *at == &c) list->erase(at);
+    }
 }
 
 void World::SetComponentActive(Component& c, bool active) {
     if (c.activeNotified_ == active) return;
     c.activeNotified_ = active;
+    ListActive(c, active);
     if (active) {
         c.OnActivate();
     } else {
@@ -180,8 +198,9 @@ void World::DestroyNow(Component& component) {
         component.created_ = false;
         component.OnDestroy();
     }
-    for (auto* list : {&components_, &unstarted_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_})
+    for (auto* list : {&components_, &toStart_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_})
         std::erase(*list, &component);
+    std::make_heap(toStart_.begin(), toStart_.end(), LaterRegistered);
     auto& list = component.owner_->components_;
     std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }
@@ -310,48 +329,66 @@ void World::Frame(float realDelta) {
     ForEachSystem(systems_, [](System& s) { s.OnFrameEnd(); });
 }
 
+template <class Fn> void World::RunPass(std::vector<Component*>& list, Fn hook) {
+    std::size_t i = 0;
+    while (i < list.size()) {
+        Component* c = list[i];
+        const std::uint64_t order = c->order_;
+        if (c->started_ && !c->IsDestroying()) (c->*hook)();
+        if (i < list.size() && list[i] == c) {
+            ++i;
+        } else {
+            // The call switched components on or off: go on after this one.
+            i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), order,
+                                                          [](std::uint64_t o, const Component* x) { return o < x->order_; }) -
+                                         list.begin());
+        }
+    }
+}
+
 void World::RunFixedSteps() {
     const float frameDelta = clock_.deltaTime;
     clock_.deltaTime = clock_.fixedDeltaTime;
     while (clock_.fixedTime + clock_.fixedDeltaTime <= clock_.time + 1e-7) {
         clock_.fixedTime += clock_.fixedDeltaTime;
-        const std::size_t n = fixedStepHooks_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = fixedStepHooks_[i];
-            if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnFixedStep();
-        }
+        RunPass(fixedStepHooks_, &Component::OnFixedStep);
         ForEachSystem(systems_, [this](System& s) { s.OnPhysicsStep(clock_.fixedDeltaTime); });
     }
     clock_.deltaTime = frameDelta;
 }
 
-void World::StartAndRunFrame() {
-    // Components registered while starting wait for the next frame, as they always did.
-    const std::size_t toStart = unstarted_.size();
-    bool anyStarted = false;
-    for (std::size_t i = 0; i < toStart; ++i) {
-        Component* c = unstarted_[i];
-        if (c->activeNotified_ && !c->started_ && !c->IsDestroying()) {
-            c->started_ = true;
-            c->OnStart();
+void World::StartPending() {
+    // In registration order. Components registered during the pass, and those switched on by a
+    // start but registered before the one starting, wait for the next frame.
+    const std::uint64_t limit = nextOrder_;
+    std::uint64_t visited = 0;
+    startLater_.clear();
+    while (!toStart_.empty() && toStart_.front()->order_ < limit) {
+        std::pop_heap(toStart_.begin(), toStart_.end(), LaterRegistered);
+        Component* c = toStart_.back();
+        toStart_.pop_back();
+        if (c->started_ || !c->activeNotified_) continue;  // it joins again when it next activates
+        if (c->order_ <= visited) {
+            startLater_.push_back(c);
+            continue;
         }
-        anyStarted = anyStarted || c->started_;
+        visited = c->order_;
+        if (c->IsDestroying()) continue;
+        c->started_ = true;
+        c->OnStart();
     }
-    if (anyStarted) std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
-    const std::size_t toRun = frameHooks_.size();
-    for (std::size_t i = 0; i < toRun; ++i) {
-        Component* c = frameHooks_[i];
-        if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnFrame();
+    for (Component* c : startLater_) {
+        toStart_.push_back(c);
+        std::push_heap(toStart_.begin(), toStart_.end(), LaterRegistered);
     }
 }
 
-void World::RunLateFrame() {
-    const std::size_t n = lateFrameHooks_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = lateFrameHooks_[i];
-        if (c->activeNotified_ && c->started_ && !c->IsDestroying()) c->OnLateFrame();
-    }
+void World::StartAndRunFrame() {
+    StartPending();
+    RunPass(frameHooks_, &Component::OnFrame);
 }
+
+void World::RunLateFrame() { RunPass(lateFrameHooks_, &Component::OnLateFrame); }
 
 void World::NotifyPause(bool paused) {
     const std::size_t n = components_.size();

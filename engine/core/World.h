@@ -126,6 +126,13 @@ private:
     void ForgetComponents(bool (*gone)(const Component*));
     void RefreshActivation(SceneObject& root);
     void SetComponentActive(Component& c, bool active);
+    void ListActive(Component& c, bool active);
+    static bool LaterRegistered(const Component* a, const Component* b);
+    static bool RegisteredBefore(const Component* a, const Component* b);
+    // Calls the hook of each component in the list that has started, in registration order;
+    // components the calls switch on join the pass if they come later in that order.
+    template <class Fn> void RunPass(std::vector<Component*>& list, Fn hook);
+    void StartPending();
     void RunFixedSteps();
     void StartAndRunFrame();
     void RunLateFrame();
@@ -149,8 +156,12 @@ private:
     int lastSceneId_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;
-    // In registration order, as components_: those not started yet, and those with each hook.
-    std::vector<Component*> unstarted_;
+    std::uint64_t nextOrder_ = 1;
+    // Components that became active before they started: a heap, earliest registered on top;
+    // an entry may have gone inactive or started since.
+    std::vector<Component*> toStart_;
+    std::vector<Component*> startLater_;
+    // The active components with each hook, in registration order.
     std::vector<Component*> frameHooks_;
     std::vector<Component*> lateFrameHooks_;
     std::vector<Component*> fixedStepHooks_;

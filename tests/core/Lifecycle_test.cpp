@@ -30,11 +30,34 @@ public:
 struct Spawner : Component {
     TWINRUN_COMPONENT("Test.Spawner")
 public:
+    explicit Spawner(bool inStart = false) : inStart(inStart) {}
+    bool inStart;
     bool done = false;
-    void OnFrame() override {
+    void OnStart() override {
+        if (inStart) Spawn();
+    }
+    void OnFrame() override { Spawn(); }
+    void Spawn() {
         if (done) return;
         done = true;
         Owner().AddComponent<Recorder>("late");
+    }
+};
+
+// Switches objects on in its start or its frame (once each).
+struct Switcher : Component {
+    TWINRUN_COMPONENT("Test.Switcher")
+public:
+    std::vector<SceneObject*> onStart, onFrame;
+    void OnStart() override {
+        gNotices.push_back("switch.start");
+        for (SceneObject* o : onStart) o->SetActive(true);
+        onStart.clear();
+    }
+    void OnFrame() override {
+        gNotices.push_back("switch.frame");
+        for (SceneObject* o : onFrame) o->SetActive(true);
+        onFrame.clear();
     }
 };
 
@@ -112,11 +135,94 @@ TEST_F(CoreTest, DestroyingAComponentKeepsItsObject) {
 }
 
 TEST_F(CoreTest, ComponentsAddedDuringAFrameStartBeforeTheirFirstFrame) {
-    world.CreateObject("A")->AddComponent<Spawner>();
+    // Added by a frame or by a start: either way the start comes in the next frame.
+    for (bool inStart : {false, true}) {
+        SCOPED_TRACE(inStart ? "added by a start" : "added by a frame");
+        gNotices.clear();
+        World w;
+        w.CreateObject("A")->AddComponent<Spawner>(inStart);
+        w.Frame(1 / 60.f);
+        EXPECT_EQ(gNotices, (std::vector<std::string>{"late.create", "late.activate"}));
+        w.Frame(1 / 60.f);
+        EXPECT_EQ(gNotices, (std::vector<std::string>{"late.create", "late.activate", "late.start", "late.frame", "late.late"}));
+    }
+}
+
+TEST_F(CoreTest, StartsAndFramesFollowRegistrationOrderWhateverTheActivationOrder) {
+    std::vector<SceneObject*> objects;
+    for (const char* name : {"a", "b", "c"}) {
+        SceneObject* o = world.CreateObject(name);
+        o->SetActive(false);
+        o->AddComponent<Recorder>(name);
+        objects.push_back(o);
+    }
+    for (int i : {2, 0, 1}) objects[static_cast<std::size_t>(i)]->SetActive(true);
+    gNotices.clear();
     Frame();
-    EXPECT_EQ(gNotices, (std::vector<std::string>{"late.create", "late.activate"}));
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"a.start", "b.start", "c.start", "a.frame", "b.frame", "c.frame",
+                                                  "a.late", "b.late", "c.late"}));
+    // Off and on again in another order: still registration order.
+    for (SceneObject* o : objects) o->SetActive(false);
+    for (int i : {1, 2, 0}) objects[static_cast<std::size_t>(i)]->SetActive(true);
+    gNotices.clear();
     Frame();
-    EXPECT_EQ(gNotices, (std::vector<std::string>{"late.create", "late.activate", "late.start", "late.frame", "late.late"}));
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"a.frame", "b.frame", "c.frame", "a.late", "b.late", "c.late"}));
+}
+
+TEST_F(CoreTest, ComponentsSwitchedOnDuringAPassJoinItOnlyWhenRegisteredAfterTheCaller) {
+    // "early" is registered before the switcher, "later" after it; both are switched on by it.
+    struct Case {
+        const char* name;
+        bool inStart;  // switched on by the switcher's start (both new), else by its frame (both started before)
+        std::vector<std::vector<std::string>> frames;
+    };
+    const Case cases[] = {
+        {"by a start", true,
+         {{"switch.start", "early.activate", "later.activate", "later.start", "switch.frame", "later.frame",
+           "later.late"},
+          {"early.start", "early.frame", "switch.frame", "later.frame", "early.late", "later.late"}}},
+        {"by a frame", false,
+         {{"switch.frame", "early.activate", "later.activate", "later.frame", "early.late", "later.late"},
+          {"early.frame", "switch.frame", "later.frame", "early.late", "later.late"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        SceneObject* early = w.CreateObject("early");
+        early->AddComponent<Recorder>("early");
+        SceneObject* holder = w.CreateObject("switcher");
+        holder->SetActive(false);
+        auto* switcher = holder->AddComponent<Switcher>();
+        SceneObject* later = w.CreateObject("later");
+        later->AddComponent<Recorder>("later");
+        if (!c.inStart) {
+            holder->SetActive(true);
+            w.Frame(1 / 60.f);
+        }
+        early->SetActive(false);
+        later->SetActive(false);
+        (c.inStart ? switcher->onStart : switcher->onFrame) = {early, later};
+        holder->SetActive(true);
+        for (const auto& expected : c.frames) {
+            gNotices.clear();
+            w.Frame(1 / 60.f);
+            EXPECT_EQ(gNotices, expected);
+        }
+    }
+}
+
+TEST_F(CoreTest, AComponentDestroyedBeforeItStartsNeverStarts) {
+    SceneObject* o = world.CreateObject("A");
+    o->AddComponent<Recorder>("gone");
+    SceneObject* keep = world.CreateObject("B");
+    keep->AddComponent<Recorder>("kept");
+    world.Destroy(o);
+    gNotices.clear();
+    Frame();
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"kept.start", "kept.frame", "kept.late", "gone.deactivate", "gone.destroy"}));
+    gNotices.clear();
+    Frame();
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"kept.frame", "kept.late"}));
 }
 
 TEST_F(CoreTest, QuitNoticeReachesActiveComponentsOnce) {
