@@ -89,18 +89,22 @@ void UiSystem::SortCanvases() {
             std::swap(drawOrder_[j - 1], drawOrder_[j]);
 }
 
-void UiSystem::Refresh() {
+void UiSystem::Refresh() { Walk(true); }
+void UiSystem::Layout() { Walk(false); }
+
+void UiSystem::Walk(bool gather) {
     nodes_.clear();
     SortCanvases();
     const Vec2 screen = ScreenSize();
     for (Canvas* canvas : drawOrder_) {
         const Rect& rect = canvas->ApplyLayout(screen, Screen::BottomInset());
         if (auto* own = canvas->Owner().GetComponent<RectTransform>()) own->TakeCanvasRect(rect);
-        Collect(canvas->Owner(), rect, Inherited{});
+        Collect(canvas->Owner(), rect, Inherited{}, gather);
     }
 }
 
-void UiSystem::Collect(SceneObject& object, const Rect& rect, Inherited inherited) {
+void UiSystem::Collect(SceneObject& object, const Rect& rect, Inherited inherited, bool gather) {
+    if (!gather) return LayoutChildren(object, rect, inherited, false);
     for (const auto& c : object.Components()) {
         if (!c->Enabled() || c->IsDestroying()) continue;
         if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
@@ -115,20 +119,20 @@ void UiSystem::Collect(SceneObject& object, const Rect& rect, Inherited inherite
     for (const auto& c : object.Components())
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled() && !g->IsDestroying())
             nodes_.push_back({g, rect, inherited.alpha, inherited.blocksRaycasts, inherited.clipped, inherited.clip});
-    LayoutChildren(object, rect, inherited);
+    LayoutChildren(object, rect, inherited, true);
 }
 
-void UiSystem::LayoutChildren(SceneObject& object, const Rect& rect, const Inherited& inherited) {
+void UiSystem::LayoutChildren(SceneObject& object, const Rect& rect, const Inherited& inherited, bool gather) {
     const auto& children = object.GetTransform().Children();
     for (std::size_t i = 0; i < children.size(); ++i) {
         SceneObject& child = children[i]->Owner();
         if (!child.ActiveSelf() || child.IsDestroying()) continue;
         if (auto* rt = child.GetComponent<RectTransform>()) {
-            Collect(child, rt->ApplyLayout(rect), inherited);
+            Collect(child, rt->ApplyLayout(rect), inherited, gather);
         } else {
             // A plain object keeps its parent's rectangle, seen from its own origin.
             const Vec3 p = child.GetTransform().LocalPosition();
-            Collect(child, Rect{rect.x - p.x, rect.y - p.y, rect.width, rect.height}, inherited);
+            Collect(child, Rect{rect.x - p.x, rect.y - p.y, rect.width, rect.height}, inherited, gather);
         }
     }
 }
@@ -284,7 +288,7 @@ void UiSystem::BuildDrawList() {
 void UiSystem::OnInput() { debuggui::BeginFrame(this, world_); }
 
 void UiSystem::OnRender() {
-    if (!gl::HasContext()) return Refresh();
+    if (!gl::HasContext()) return Layout();
     if (builtFrame_ != world_.GetClock().frameCount) BuildDrawList();
 }
 

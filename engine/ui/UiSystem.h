@@ -43,6 +43,8 @@ public:
 
     // Lays out every canvas for the current screen and gathers what they draw.
     void Refresh();
+    // Only lays them out (nothing is drawn headless without a GL context).
+    void Layout();
     // The screen the canvases fit (engine::Screen's size).
     Vec2 ScreenSize() const;
 
@@ -84,8 +86,9 @@ private:
     using Notice = void (PointerReceiver::*)(const PointerEvent&);
 
     void SortCanvases();
-    void Collect(SceneObject& object, const Rect& rect, Inherited inherited);
-    void LayoutChildren(SceneObject& object, const Rect& rect, const Inherited& inherited);
+    void Walk(bool gather);
+    void Collect(SceneObject& object, const Rect& rect, Inherited inherited, bool gather);
+    void LayoutChildren(SceneObject& object, const Rect& rect, const Inherited& inherited, bool gather);
     bool Hits(const Node& node, Vec2 screenPoint) const;
     void RoutePointer();
     void BeginPress(Vec2 position);

@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "engine/core/Transform.h"
+#include "engine/gl/Context.h"
 
 namespace engine::ui::testing {
 namespace {
@@ -118,6 +119,18 @@ TEST_F(Layout, ScaleOfTheTransformScalesTheRectOnScreen) {
     ForceLayout();
     ExpectRect(box->WorldRect(), {490, 935, 100, 50}, "scaled");
     EXPECT_EQ(box->Width(), 200);  // the rectangle itself is unscaled
+}
+
+TEST_F(Layout, EachFrameLaysOutTheCanvasesWithoutAGlContext) {
+    ASSERT_FALSE(gl::HasContext());
+    RectTransform* box = AddRect(canvasObject, "box", {0, 0}, {200, 100}, {1, 1}, {1, 1}, {1, 1});
+    for (const Vec2 screen : {Vec2(540, 960), Vec2(1080, 2400)}) {
+        Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        Frame();
+        const float factor = Canvas::ScaleFactorFor(screen, Canvas::kReferenceResolution);
+        ExpectRect(box->WorldRect(), {screen.x - 200 * factor, screen.y - 100 * factor, 200 * factor, 100 * factor},
+                   "top-right box");
+    }
 }
 
 }  // namespace
