@@ -10,6 +10,7 @@
 #include "stiltano/tools/GenerateLevels.h"
 #include "stiltano/tools/LevelInspect.h"
 #include "tools/GameDebug.h"
+#include "tools/LevelShots.h"
 #include "tools/Register.h"
 #include "track/Register.h"
 
@@ -51,6 +52,7 @@ void RegisterGames() {
     });
     Jellomo::RegisterLevelGenerator();
     Stiltano::RegisterLevelGenerator();
+    engine::app::SetLevelShooter(tools::ShootLevels);
     engine::app::SetDemo({"demo", "Demo", {}});
 }
 

@@ -23,7 +23,18 @@ std::filesystem::path& Folder() {
     static std::filesystem::path folder = "Screenshots";
     return folder;
 }
+
+LevelShot& Shot() {
+    static LevelShot shot;
+    return shot;
+}
 }  // namespace
+
+const LevelShot& LastLevelShot() { return Shot(); }
+void RecordLevelShot(int level, bool written) {
+    LevelShot& shot = Shot();
+    shot = {level, written, shot.taken + 1};
+}
 
 std::filesystem::path LevelScreenshotPath(int level) { return Folder() / fmt::format("level_{:03}.png", level); }
 void SetScreenshotFolder(std::filesystem::path folder) { Folder() = std::move(folder); }

@@ -36,6 +36,14 @@ void SetScreenshotFolder(std::filesystem::path folder);
 bool SceneOpen(std::string_view name);
 // Writes the frame on screen to file; false (logged) without a GL context.
 bool CaptureScreenshot(const std::filesystem::path& file);
+// The last level the screenshot routine captured, and whether its picture was written.
+struct LevelShot {
+    int level = 0;
+    bool written = false;
+    int taken = 0;  // pictures tried since the process started
+};
+const LevelShot& LastLevelShot();
+void RecordLevelShot(int level, bool written);
 enum class DebugButton { None, Next, Prev };
 // Draws the frame-time readout and the Next and Prev buttons; says which was pressed.
 DebugButton DrawDebugOverlay(std::string_view frameTimeText);
@@ -87,7 +95,7 @@ public:
         co_await engine::WaitSeconds(0.5f);
         if (auto* profile = framework::Profile<Game>::Instance()) {
             const int level = profile->Level();
-            CaptureScreenshot(LevelScreenshotPath(level));
+            RecordLevelShot(level, CaptureScreenshot(LevelScreenshotPath(level)));
             profile->SetLevel(level + 1);
         }
         co_await engine::EndOfFrame();

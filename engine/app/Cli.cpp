@@ -191,6 +191,20 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         };
     });
 
+    int shotsFirst = 0, shotsLast = 0;
+    std::string shotsGame, shotsFolder;
+    CLI::App* shots = levelCmd->add_subcommand("shots", "Write a picture of each level FIRST to LAST (DIR/level_NNN.png), headless");
+    shots->add_option("GAME", shotsGame)->required();
+    shots->add_option("FIRST", shotsFirst)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
+    shots->add_option("LAST", shotsLast)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
+    shots->add_option("--out", shotsFolder, "The folder the pictures go to (made when missing)")->required();
+    shots->callback([&] {
+        run = [&] {
+            const LevelShooter& shooter = GetLevelShooter();
+            return shooter ? shooter(shotsGame, shotsFirst, shotsLast, shotsFolder, out, err) : NotAvailable("level shots", err);
+        };
+    });
+
     RunArguments demo;
     CLI::App* demoCmd = app.add_subcommand("demo", "The engine's demonstration scene");
     AddRunOptions(*demoCmd, demo);

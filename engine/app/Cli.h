@@ -1,5 +1,5 @@
 #pragma once
-// The `twinrun` command line: play, prefs, level inspect, level generate, demo.
+// The `twinrun` command line: play, prefs, level inspect, level generate, level shots, demo.
 #include <iosfwd>
 
 namespace engine::app {

@@ -30,6 +30,10 @@ LevelInspector& InspectorSlot() {
     static LevelInspector inspector;
     return inspector;
 }
+LevelShooter& ShooterSlot() {
+    static LevelShooter shooter;
+    return shooter;
+}
 
 LevelGenerator& GeneratorSlot() {
     static LevelGenerator generator;
@@ -135,6 +139,9 @@ const LevelGenerator& GetLevelGenerator(std::string_view game) {
         if (name == game) return generator;
     return none;
 }
+
+void SetLevelShooter(LevelShooter shooter) { ShooterSlot() = std::move(shooter); }
+const LevelShooter& GetLevelShooter() { return ShooterSlot(); }
 
 void SetDemo(GameEntry demo) { DemoSlot() = std::move(demo); }
 const GameEntry* GetDemo() { return DemoSlot() ? &*DemoSlot() : nullptr; }

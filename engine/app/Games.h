@@ -1,6 +1,6 @@
 #pragma once
 // What later code plugs into the command: the games `play` can run, blocks of the run report,
-// and the work of the `level inspect`, `level generate` and `demo` commands.
+// and the work of the `level inspect`, `level generate`, `level shots` and `demo` commands.
 #include "engine/app/PlayOptions.h"
 #include "engine/core/World.h"
 
@@ -56,6 +56,13 @@ const LevelGenerator& GetLevelGenerator();
 // `twinrun level generate --game <game> ...`: one game's own generator, apart from the one above.
 void SetLevelGenerator(std::string_view game, LevelGenerator generator);
 const LevelGenerator& GetLevelGenerator(std::string_view game);
+
+// `twinrun level shots <game> <first> <last> --out <folder>`: writes a picture of each level
+// into the folder, returns the exit code.
+using LevelShooter = std::function<int(std::string_view game, int first, int last, const std::string& folder,
+                                       std::ostream& out, std::ostream& err)>;
+void SetLevelShooter(LevelShooter shooter);
+const LevelShooter& GetLevelShooter();
 
 // `twinrun demo`: played like a game through the same main loop.
 void SetDemo(GameEntry demo);
