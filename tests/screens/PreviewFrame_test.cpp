@@ -10,6 +10,7 @@
 #include "screens/Stiltano.h"
 
 #include "framework/Stiltano.h"
+#include "stiltano/Player.h"
 #include "stiltano/Register.h"
 
 #include "engine/assets/SceneSource.h"
@@ -25,6 +26,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace sctest {
@@ -258,12 +260,18 @@ struct ScenePreviewTest : ScreensFixture {
             }
         }
     }
-    template <class Game> void ExpectRewardFramed(const Layout& layout) {
+    // Each skin the screen offers; then, when stretch is given, again after it changed the model.
+    template <class Game> void ExpectRewardFramed(const Layout& layout, const std::function<void(SceneObject&)>& stretch = {}) {
         auto& profile = *framework::Profile<Game>::Instance();
         for (int index = 1; index <= 2; ++index) {
             while (profile.UnlockSkinIndex() < index) profile.CreateNewSkinProgress();
             Load(layout.scene);
-            ExpectFramed(layout, framework::ShopManager<Game>::Instance()->SkinInProgress(index));
+            const std::string skin = framework::ShopManager<Game>::Instance()->SkinInProgress(index);
+            ExpectFramed(layout, skin);
+            if (stretch) {
+                stretch(*Find(layout.scene, "SkinWraper"));
+                ExpectFramed(layout, skin + " stretched");
+            }
             Unload(layout.scene);
         }
     }
@@ -283,7 +291,13 @@ struct ScenePreviewTest : ScreensFixture {
 
 TEST_F(ScenePreviewTest, TheStiltRewardSkinStandsBetweenTheTitleAndTheClaimButton) {
     ASSERT_NE(context, nullptr) << contextError;
-    ExpectRewardFramed<framework::StiltGame>({"RewardSkin", "Canvas/Preview", "Canvas/Header/Title", "Canvas/ClaimButton"});
+    // At its tallest the runner stands on the stilts' far end, its hips raised to the top.
+    ExpectRewardFramed<framework::StiltGame>({"RewardSkin", "Canvas/Preview", "Canvas/Header/Title", "Canvas/ClaimButton"},
+                                             [](SceneObject& wraper) {
+                                                 auto* hips = wraper.GetComponentInChildren<Stiltano::SplineController>();
+                                                 ASSERT_NE(hips, nullptr);
+                                                 hips->tall = 1;
+                                             });
 }
 
 TEST_F(ScenePreviewTest, TheBlobRewardSkinStandsBetweenTheTitleAndTheClaimButton) {
