@@ -30,6 +30,19 @@ TEST_F(BoosterTest, SpeedUpBoostsOnceAndSwitchesItsCollidersOff) {
     EXPECT_FLOAT_EQ(gameplay->Speed(), 10);
 }
 
+// Colliders on hidden parts of the pad go off too, so none acts when shown later.
+TEST_F(BoosterTest, SpeedUpSwitchesOffTheCollidersOfItsHiddenPartsToo) {
+    auto* pad = Make<SpeedUp>("SpeedUp");
+    pad->Owner().AddComponent<BoxCollider>()->SetIsTrigger(true);
+    SceneObject* glow = Object("Glow", &pad->Owner());
+    auto* hidden = Object("Ring", glow)->AddComponent<SphereCollider>();
+    glow->SetActive(false);
+    pad->Init();
+    pad->OnHit(*Part(BlobType::Body));
+    EXPECT_FALSE(hidden->Enabled());
+    EXPECT_FALSE(pad->Owner().GetComponent<BoxCollider>()->Enabled());
+}
+
 TEST_F(BoosterTest, KickerAsksForAJumpOnEveryContactAndTheCharacterTakesOne) {
     auto* kicker = Make<Kicker>("Kicker");
     kicker->Owner().AddComponent<BoxCollider>()->SetIsTrigger(true);
@@ -53,6 +66,20 @@ TEST_F(BoosterTest, SpringsJumpAndPopTheirTopUp) {
     EXPECT_FLOAT_EQ(springs->model->GetTransform().LocalPosition().y, 0.5f);
     Seconds(1.5f);
     EXPECT_FLOAT_EQ(springs->model->GetTransform().LocalPosition().y, 0.5f);  // not moved back
+}
+
+// The top rises over 0.1 s: still on its way just before, up from then on.
+TEST_F(BoosterTest, TheSpringTopTakesATenthOfASecondToRise) {
+    auto* springs = Make<Springs>("Springs");
+    springs->model = Object("Top", &springs->Owner(), {0, 0.2f, 0});
+    springs->OnHit(*Part(BlobType::LegLeft));
+    const float dt = 1 / 1000.f;
+    Frames(95, dt);
+    const float before = springs->model->GetTransform().LocalPosition().y;
+    EXPECT_GT(before, 0.2f);
+    EXPECT_LT(before, 0.5f);
+    Frames(7, dt);
+    EXPECT_FLOAT_EQ(springs->model->GetTransform().LocalPosition().y, 0.5f);
 }
 
 TEST_F(BoosterTest, AKickerAndASpringWithinOneJumpGiveOneJump) {

@@ -1,5 +1,6 @@
 #include "elements_fixture.h"
 
+#include "jellomo/elements/ElementActions.h"
 #include "jellomo/elements/Obstacles.h"
 
 #include "engine/core/Log.h"
@@ -73,6 +74,27 @@ struct ObstacleTest : ElementsFixture {
         return wall;
     }
 };
+
+// The tumble of a bursting cube or fragment: R·(1, 1, 1)·m, R a random rotation, m a whole
+// number from 30 to 89.
+TEST(TumbleRules, TheTurnIsAWholeMultipleOf30To89TurnedAnyWay) {
+    Random::Seed(5);
+    std::set<int> multiples;
+    Vec3 directions(0);
+    constexpr int kDraws = 3000;
+    for (int i = 0; i < kDraws; ++i) {
+        const Vec3 turn = Jellomo::elements::RandomTumble();
+        const float m = math::Magnitude(turn) / std::sqrt(3.f);
+        EXPECT_NEAR(m, std::round(m), 1e-3f) << i;
+        multiples.insert(static_cast<int>(std::lround(m)));
+        directions += turn / math::Magnitude(turn);
+    }
+    EXPECT_EQ(*multiples.begin(), 30);
+    EXPECT_EQ(*multiples.rbegin(), 89);
+    EXPECT_EQ(multiples.size(), 60u);
+    // Turned every way: the mean direction of a uniform rotation's (1, 1, 1) is about zero.
+    EXPECT_LT(math::Magnitude(directions / static_cast<float>(kDraws)), 0.1f);
+}
 
 TEST_F(ObstacleTest, LaneIndexSplitsTheLanesEvenlyAroundTheCentre) {
     struct Case {

@@ -151,6 +151,21 @@ TEST_F(BonusTest, AlphaAndColourKeepTheOtherChannels) {
     EXPECT_EQ(balloon->textMesh->Text(), "x5");
 }
 
+// The balloon and its effect take the main colour on the balloon's own material, and the text
+// turns white, whatever its material was; renderers sharing those materials keep their colours.
+TEST_F(BonusTest, SetColorPaintsTheBalloonAndWhitensItsText) {
+    BonusCoinElement* balloon = Balloon(0);
+    auto gold = std::make_shared<Material>(Color{1, 0.8f, 0.1f, 1});
+    balloon->textRender->SetSharedMaterial(gold);
+    const auto shell = balloon->balloonRender->SharedMaterial();
+    balloon->SetColor({0.2f, 0.4f, 0.6f, 1}, {0.9f, 0.1f, 0.1f, 1});
+    EXPECT_EQ(balloon->textRender->Materials()[0]->Color(), Color(1, 1, 1, 1));
+    EXPECT_EQ(balloon->balloonRender->Materials()[0]->Color(), Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_EQ(balloon->earnCoinFx->StartColor(), Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_EQ(gold->Color(), Color(1, 0.8f, 0.1f, 1));
+    EXPECT_EQ(shell->Color(), Color(1, 0, 0, 1));
+}
+
 struct GateTest : PickupTest {
     GateElement* Gate(bool blobModel) {
         auto* gate = Make<GateElement>("Gate");
@@ -183,6 +198,27 @@ TEST_F(GateTest, InitShowsExactlyOneModelAndFindsTheFirstColliderBelow) {
     EXPECT_LT(blobs, 35);
 }
 
+// The gate's own collider comes before its children's, and a gate set up while hidden (its
+// stretch not shown yet) still finds the collider it switches off when hit.
+TEST_F(GateTest, TheHitColliderIsTheFirstOfTheSubtreeShownOrNot) {
+    SceneObject* stretch = Object("Stretch");
+    GateElement* gate = Gate(true);
+    auto* own = gate->Owner().AddComponent<BoxCollider>();
+    gate->Init();
+    EXPECT_EQ(gate->hitCollider.Get(), own);
+
+    GateElement* hidden = Gate(true);
+    hidden->GetTransform().SetParent(&stretch->GetTransform(), false);
+    stretch->SetActive(false);
+    Random::Seed(1);
+    hidden->Init();
+    Collider* frame = hidden->GetTransform().GetChild(2)->Owner().GetComponent<Collider>();
+    EXPECT_EQ(hidden->hitCollider.Get(), frame);
+    stretch->SetActive(true);
+    hidden->OnHit(*Part(BlobType::Body));
+    EXPECT_FALSE(frame->Enabled());
+}
+
 TEST_F(GateTest, TheBlobModelGrowsTheBlobOnce) {
     GateElement* gate = Gate(true);
     gate->OnHit(*Part(BlobType::LegLeft));
@@ -200,6 +236,8 @@ TEST_F(GateTest, TheMaceShrinksTheBlobAndCanBurstIt) {
     first->OnHit(*Part(BlobType::Body));
     EXPECT_FLOAT_EQ(blob->Size(), 0.8f);
     EXPECT_EQ(Volumes("hit-01"), std::vector<float>{1});
+    EXPECT_FALSE(first->maceModel->ActiveSelf());
+    EXPECT_FALSE(first->blobModel->ActiveSelf());
     EXPECT_FALSE(Lost());
 
     blob->Increase(0.05f);  // 0.85

@@ -159,6 +159,35 @@ TEST_F(RoadPieceTest, UpdatePositionMovesOnlyWhenTheDistanceChanged) {
     ExpectNear(element->GetTransform().Position(), piece->GetPointAtTime(8 / piece->Length()));
 }
 
+// Before its road piece is ready an element only learns where it belongs; the placement waits
+// for the piece, even when the distance did not change meanwhile.
+TEST_F(RoadPieceTest, AnElementWaitsForItsRoadPieceToBeReady) {
+    auto* piece = MakePiece<GroupPath>({{0, 0, 0}, {0, 0, 40}});
+    piece->CreateRoad();
+    auto* element = Under<BlobMarker>(piece, 8);
+    element->GetTransform().SetLocalPosition({1, 2, 3});
+    element->UpdatePosition();
+    EXPECT_EQ(element->GroupPath(), piece);
+    ExpectNear(element->GetTransform().Position(), {1, 2, 3});
+    piece->Initialized = true;
+    element->UpdatePosition();
+    ExpectNear(element->GetTransform().Position(), piece->GetPointAtTime(8 / piece->Length()));
+}
+
+// A new element counts as last placed at 0.001: its first update skips exactly that distance.
+TEST_F(RoadPieceTest, AFirstUpdateSkipsOnlyTheStartingDistanceOf0_001) {
+    auto* piece = MakePiece<GroupPath>({{0, 0, 0}, {0, 0, 40}});
+    piece->Init();
+    for (const float position : {0.f, 0.001f, 0.002f, 5.f}) {
+        SCOPED_TRACE(position);
+        auto* element = Under<BlobMarker>(piece, position);
+        element->GetTransform().SetLocalPosition({1, 2, 3});
+        element->UpdatePosition();
+        const Vec3 expected = position == 0.001f ? Vec3(1, 2, 3) : piece->GetPointAtTime(position / piece->Length());
+        ExpectNear(element->GetTransform().Position(), expected);
+    }
+}
+
 }  // namespace
 
 namespace {
