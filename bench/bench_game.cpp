@@ -84,15 +84,26 @@ BENCHMARK(BM_BlobLevel)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// lane: where the pointer drags to (120 the left lane, 270 the middle).
 void BM_StiltLevel(benchmark::State& state) {
     engine::log::SetPrinting(false);
     const int level = static_cast<int>(state.range(0));
+    const int lane = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        const levelrun::Result r = levelrun::Run({"stilt", level, false, levelrun::StiltSteer(120), 25});
+        const levelrun::Result r = levelrun::Run({"stilt", level, false, levelrun::StiltSteer(lane), 25});
         Report(state, r);
     }
 }
-BENCHMARK(BM_StiltLevel)->ArgName("level")->DenseRange(1, 3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StiltLevel)
+    ->ArgNames({"level", "lane"})
+    ->Args({1, 120})
+    ->Args({2, 120})
+    ->Args({3, 120})
+    ->Args({3, 270})
+    ->Args({7, 120})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -149,7 +149,13 @@ void Cutter::Reflect(engine::Reflector& r) {
 }
 
 void Cutter::OnCreate() {
-    if (engine::SkinnedMeshRenderer* piece = fx.Get()) piece->Owner().SetActive(false);
+    if (engine::SkinnedMeshRenderer* piece = fx.Get()) {
+        piece->Owner().SetActive(false);
+        // What ShowPiece sets is made now, not when the blade cuts: the piece's materials and its
+        // blend-shape weight.
+        piece->SharedMaterial();
+        piece->SetBlendShapeWeight(0, piece->GetBlendShapeWeight(0));
+    }
     col = Owner().GetComponent<engine::Collider>();
     Prepare(*this, calculation, {&tallFormula_});
 }

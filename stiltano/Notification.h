@@ -28,6 +28,8 @@ public:
     void Reflect(engine::Reflector& r) { r.Field("calls", calls); }
     // A call whose target lacks the named component or handler is reported once and skipped.
     void Raise();
+    // Makes room for the calls' components, so the first raise in play allocates nothing.
+    void Reserve() { bound_.reserve(calls.size()); }
 
 private:
     // The component each call names, found at the first raise.

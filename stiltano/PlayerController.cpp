@@ -36,6 +36,7 @@ void PlayerController::Reflect(engine::Reflector& r) {
 
 void PlayerController::OnCreate() {
     if (!character) character = Owner().GetComponent<engine::CharacterController>();
+    for (Notification* notice : {&startRunEvent, &startIdleEvent, &startJumpEvent}) notice->Reserve();
 }
 
 void PlayerController::OnActivate() { CanSwipe = true; }

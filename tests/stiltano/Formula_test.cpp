@@ -121,10 +121,14 @@ TEST(FormulaTest, PreparedTailsBindTheirOwnValue) {
     EXPECT_FLOAT_EQ(*plusTen.Apply(0.4f, nullptr), 0.5f);
     EXPECT_FLOAT_EQ(*plusTenWeight.Apply(-0.3f, nullptr), -0.2f);
     EXPECT_FLOAT_EQ(*twice.Apply(0.2f, nullptr), 0.4f);
-    // Digits after an unwrapped value carry on its number, as the text reads: 20 then 5 is 205.
-    EXPECT_FLOAT_EQ(*Prepared("5", false).Apply(0.2f, nullptr), 2.05f);
+    // Digits after an unwrapped value carry on its number, as the text reads: 20 then 5 is 205;
+    // wrapped, (20)5 doesn't parse.
+    const Prepared fiveWeight("5", false);
+    const Prepared fiveTall("5", true);
+    EXPECT_EQ(fiveWeight.Error(), "");
+    EXPECT_FLOAT_EQ(*fiveWeight.Apply(0.2f, nullptr), 2.05f);
+    EXPECT_NE(fiveTall.Error(), "");
     EXPECT_FLOAT_EQ(*Prepared(".5+1", false).Apply(0.2f, nullptr), 0.22f);  // 20.5+1 = 21.5, to the even 22
-    EXPECT_NE(Prepared("5", true).Error(), "");                              // (20)5
 }
 
 // A holder parses again only when its text changes; an empty text is nothing to apply.
