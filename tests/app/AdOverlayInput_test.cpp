@@ -12,6 +12,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Register.h"
 
+#include "support/TestAds.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,15 +44,7 @@ protected:
         BuildFullScreenButton();
         gameplay_ = world_->CreateObject("Gameplay")->AddComponent<PressCounter>();
 
-        ads::Settings s;
-        s.sdkKey = "test-key";
-        s.fill.initSeconds = 0.05f;
-        s.fill.loadSeconds = 0.05f;
-        s.fill.adSeconds = 30;
-        auto& sdk = ads::AdSdk::Instance();
-        sdk.Configure(s);
-        sdk.SetSdkKey(s.sdkKey);
-        sdk.Initialize();
+        auto& sdk = testads::Start(testads::Settings(0.05f, 30));
         sdk.Events(ads::Format::Rewarded).clicked.Subscribe([this](const ads::AdInfo&) { ++adClicks_; });
         Frames(6);
     }

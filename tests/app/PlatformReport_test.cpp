@@ -1,5 +1,6 @@
 // The headless report's "platform" block: sounds, haptics, toasts, addresses and ad shows of the run.
 #include "AppTestSupport.h"
+#include "support/TestAds.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/Clip.h"
@@ -56,15 +57,7 @@ protected:
         gBeep = beep_.get();
         gPop = pop_.get();
         ads::AdSdk::Reset();
-        ads::Settings s;
-        s.sdkKey = "test-key";
-        s.fill.initSeconds = 0.02f;
-        s.fill.loadSeconds = 0.02f;
-        s.fill.adSeconds = 0.1f;
-        auto& sdk = ads::AdSdk::Instance();
-        sdk.Configure(s);
-        sdk.SetSdkKey(s.sdkKey);
-        sdk.Initialize();
+        testads::Start(testads::Settings(0.02f, 0.1f));
     }
     void TearDown() override {
         Audio::ClearPlayedLog();

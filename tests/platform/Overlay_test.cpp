@@ -1,4 +1,5 @@
 #include "PlatformFixture.h"
+#include "support/TestAds.h"
 
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
@@ -15,15 +16,7 @@ protected:
         PlatformTest::SetUp();
         platform::SetRunMode(platform::RunMode::Window);
         Screen::SetSize(800, 600);
-        ads::Settings s;
-        s.sdkKey = "test-key";
-        s.fill.initSeconds = 0.1f;
-        s.fill.loadSeconds = 0.1f;
-        s.fill.adSeconds = 1;
-        auto& sdk = ads::AdSdk::Instance();
-        sdk.Configure(s);
-        sdk.SetSdkKey(s.sdkKey);
-        sdk.Initialize();
+        testads::Start(testads::Settings(0.1f, 1));
         Run(0.15f);
     }
     const DrawList2D& Overlay() { return world_->GetSystem<platform::PlatformSystem>().Overlay(); }

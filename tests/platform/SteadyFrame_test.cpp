@@ -9,6 +9,7 @@
 #include <new>
 
 #include "support/CountingNew.h"
+#include "support/TestAds.h"
 
 namespace {
 
@@ -17,15 +18,7 @@ using namespace engine;
 TEST_F(PlatformTest, SteadyWindowFramesAllocateNothing) {
     platform::SetRunMode(platform::RunMode::Window);
     Screen::SetSize(800, 600);
-    ads::Settings s;
-    s.sdkKey = "test-key";
-    s.fill.initSeconds = 0.1f;
-    s.fill.loadSeconds = 0.1f;
-    s.fill.adSeconds = 30;
-    auto& sdk = ads::AdSdk::Instance();
-    sdk.Configure(s);
-    sdk.SetSdkKey(s.sdkKey);
-    sdk.Initialize();
+    auto& sdk = testads::Start(testads::Settings(0.1f, 30));
     Run(0.15f);
     sdk.CreateBanner(ads::Format::Banner, "0123456789abcdef", ads::BannerPosition::BottomCenter);
     sdk.ShowBanner(ads::Format::Banner, "0123456789abcdef");

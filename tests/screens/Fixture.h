@@ -27,6 +27,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include "support/TestAds.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -148,18 +150,7 @@ struct ScreensFixture : ::testing::Test {
 
     // The ad manager with every ad filling; rewarded and interstitial ads ready.
     services::AdsMediator* StartAds(float fillRate = 1, float adSeconds = 1) {
-        ads::Settings settings;
-        settings.sdkKey = "test-key";
-        settings.adUnits.interstitial = "00000000000000a1";
-        settings.adUnits.rewarded = "00000000000000b2";
-        settings.adUnits.banner = "00000000000000c3";
-        settings.adUnits.rewardedInterstitial = "ENTER_REWARD_INTER_AD_UNIT_ID_HERE";
-        settings.adUnits.mrec = "ENTER_MREC_AD_UNIT_ID_HERE";
-        settings.fill.initSeconds = 0.05f;
-        settings.fill.loadSeconds = 0.05f;
-        settings.fill.fillRate = fillRate;
-        settings.fill.adSeconds = adSeconds;
-        ads::AdSdk::Instance().Configure(settings);
+        ads::AdSdk::Instance().Configure(testads::WithUnits(testads::Settings(0.05f, adSeconds, fillRate)));
         SceneObject* object = world->CreateObject("Ads");
         world->MarkPersistent(*object);
         auto* m = object->AddComponent<services::AdsMediator>();

@@ -11,6 +11,7 @@
 #include "engine/tween/Tween.h"
 
 #include "support/CountingMalloc.h"
+#include "support/TestAds.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,7 @@ struct AdsMediatorTest : ::testing::Test {
         framework::ResetSingletons();
     }
     void Configure(float fillRate) {
-        ads::Settings settings;
-        settings.sdkKey = "test-key";
-        settings.adUnits.interstitial = "00000000000000a1";
-        settings.adUnits.rewarded = "00000000000000b2";
-        settings.adUnits.banner = "00000000000000c3";
-        settings.adUnits.rewardedInterstitial = "ENTER_REWARD_INTER_AD_UNIT_ID_HERE";
-        settings.adUnits.mrec = "ENTER_MREC_AD_UNIT_ID_HERE";
-        settings.fill.initSeconds = 0.1f;
-        settings.fill.loadSeconds = 0.1f;
-        settings.fill.fillRate = fillRate;
-        settings.fill.adSeconds = 1;
-        ads::AdSdk::Instance().Configure(settings);
+        ads::AdSdk::Instance().Configure(testads::WithUnits(testads::Settings(0.1f, 1, fillRate)));
     }
     AdsMediator* Start() {
         auto* m = world.CreateObject("Ads")->AddComponent<AdsMediator>();
