@@ -32,14 +32,6 @@ struct BrowserRun {
     bool drewFrame = false;
 };
 
-WindowMetrics MetricsOf(const GlSurface& surface) {
-    WindowMetrics m;
-    SDL_GetWindowSize(surface.Window(), &m.width, &m.height);
-    m.scaleX = surface.PixelScaleX();
-    m.scaleY = surface.PixelScaleY();
-    return m;
-}
-
 // Self-playing runs take fixed 1/60 s frames like headless ones, so a seed gives the same run;
 // the page may ask for several of them per animation frame (Module.framesPerDraw).
 int FramesPerDraw(const PlayOptions& options) {

@@ -17,14 +17,6 @@ namespace {
 
 constexpr int kDefaultTargetRate = 60;
 
-WindowMetrics MetricsOf(const GlSurface& surface) {
-    WindowMetrics m;
-    SDL_GetWindowSize(surface.Window(), &m.width, &m.height);
-    m.scaleX = surface.PixelScaleX();
-    m.scaleY = surface.PixelScaleY();
-    return m;
-}
-
 double SecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }

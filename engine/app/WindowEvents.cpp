@@ -1,6 +1,19 @@
 #include "engine/app/WindowEvents.h"
 
+#include "engine/app/SdlPlatform.h"
+
+#include <SDL_video.h>
+
 namespace engine::app {
+
+WindowMetrics MetricsOf(const GlSurface& surface) {
+    WindowMetrics m;
+    SDL_GetWindowSize(surface.Window(), &m.width, &m.height);
+    m.scaleX = surface.PixelScaleX();
+    m.scaleY = surface.PixelScaleY();
+    return m;
+}
+
 std::optional<Key> KeyFromSdl(SDL_Keycode code) {
     if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
     if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));

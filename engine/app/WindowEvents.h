@@ -15,6 +15,11 @@ struct WindowMetrics {
     float scaleX = 1, scaleY = 1;         // window coordinates to framebuffer pixels
 };
 
+class GlSurface;
+
+// The surface's window size and its scale to framebuffer pixels.
+WindowMetrics MetricsOf(const GlSurface& surface);
+
 std::optional<Key> KeyFromSdl(SDL_Keycode code);
 
 class WindowEvents {
