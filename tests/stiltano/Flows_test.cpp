@@ -433,7 +433,7 @@ TEST_F(StiltFlowTest, TheShopSellsAndEquipsSkinsAndTheNextRunWearsTheEquippedOne
     Seconds(1.2f);
 
     // 500 coins for a rewarded ad, once one has loaded.
-    ASSERT_TRUE(RunUntil([this] { return services::AdsMediator::instance && services::AdsMediator::instance->isRewardedAdAvailable(); }, 900));
+    ASSERT_TRUE(RunUntil([] { return services::AdsMediator::instance && services::AdsMediator::instance->isRewardedAdAvailable(); }, 900));
     Tap("Shop/Canvas/GetCoinButton");
     EXPECT_EQ(Coins(), 1000);
     ASSERT_TRUE(RunUntil([] { return Shows(ads::Format::Rewarded) == 1; }, 60));
