@@ -311,10 +311,10 @@ SceneObject* Builder::Build(const JsonNode& node, Transform* parent, File& file)
 }
 
 SceneObject* Builder::Build(const Prefab& prefab, Transform* parent) {
-    openTemplates_.push_back(prefab.ResourcePath());
+    openTemplates_.push_back(&prefab.ResourcePath());
     File& file = AddFile(prefab.File());
     file.tree = prefab.SharedTree();
-    const std::size_t firstPending = pending_.size();
+    const std::size_t firstPending = pending_.size(), firstPath = usedPaths_;
     file.root = BuildNode(prefab.Tree(), parent, file, {});
     if (file.root) file.root->SetTemplatePath(prefab.ResourcePath());
     openTemplates_.pop_back();
@@ -322,6 +322,7 @@ SceneObject* Builder::Build(const Prefab& prefab, Transform* parent) {
     // of the file that placed it rename or add any.
     for (std::size_t i = firstPending; i < pending_.size(); ++i) ReadSettings(pending_[i]);
     pending_.resize(firstPending);
+    usedPaths_ = firstPath;
     return file.root;
 }
 
@@ -385,6 +386,7 @@ void Builder::ApplyObjectOverride(const JsonNode& node, SceneObject& object, Fil
 void Builder::OverrideComponents(const JsonNode& node, SceneObject& object, const File& file, const std::string& path) {
     const auto list = node.find(kComponents);
     if (list == node.end()) return;
+    const std::size_t pathIndex = KeepObjectPath(path);
     for (const JsonNode& entry : *list) {
         const std::string& type = entry["type"].get_ref<const std::string&>();
         std::size_t index = 0;
@@ -404,7 +406,7 @@ void Builder::OverrideComponents(const JsonNode& node, SceneObject& object, cons
             if (enabled->is_boolean()) component->SetEnabled(enabled->get<bool>());
             else ReportFault(file.source, fmt::format("{}: {}: enabled: expected true or false", path, type));
         }
-        pending_.push_back({component, &entry, &file, path, true});
+        pending_.push_back({component, &entry, &file, pathIndex, true});
     }
 }
 
@@ -427,14 +429,14 @@ void Builder::AddChildren(const JsonNode& node, SceneObject& object, File& file,
 
 SceneObject* Builder::BuildInstance(const JsonNode& node, Transform* parent, const File& file, const std::string& parentPath) {
     const std::string& resourcePath = node["prefab"].get_ref<const std::string&>();
-    const std::string path = Join(parentPath, NameForMessages(node));
-    if (std::find(openTemplates_.begin(), openTemplates_.end(), resourcePath) != openTemplates_.end()) {
-        ReportFault(file.source, fmt::format("{}: template \"{}\" contains itself", path, resourcePath));
+    auto path = [&] { return Join(parentPath, NameForMessages(node)); };  // for messages only
+    if (std::any_of(openTemplates_.begin(), openTemplates_.end(), [&](const std::string* open) { return *open == resourcePath; })) {
+        ReportFault(file.source, fmt::format("{}: template \"{}\" contains itself", path(), resourcePath));
         return nullptr;
     }
     const Prefab* prefab = Resources::LoadPrefab(resourcePath);
     if (!prefab) {
-        ReportFault(file.source, fmt::format("{}: template \"{}\" couldn't be loaded", path, resourcePath));
+        ReportFault(file.source, fmt::format("{}: template \"{}\" couldn't be loaded", path(), resourcePath));
         return nullptr;
     }
     return Build(*prefab, parent);
@@ -452,6 +454,7 @@ void Builder::AddComponents(const JsonNode& node, std::string_view key, SceneObj
     const auto list = node.find(key);
     if (list == node.end()) return;
     const ComponentRegistry& registry = ComponentRegistry::Instance();
+    const std::size_t pathIndex = KeepObjectPath(path);
     for (const JsonNode& entry : *list) {
         const std::string& type = entry["type"].get_ref<const std::string&>();
         std::unique_ptr<Component> made = registry.Create(type);
@@ -464,7 +467,7 @@ void Builder::AddComponents(const JsonNode& node, std::string_view key, SceneObj
             if (enabled->is_boolean()) component->SetEnabled(enabled->get<bool>());
             else ReportFault(file.source, fmt::format("{}: {}: enabled: expected true or false", path, type));
         }
-        pending_.push_back({component, &entry, &file, path, false});
+        pending_.push_back({component, &entry, &file, pathIndex, false});
     }
 }
 
@@ -472,7 +475,8 @@ void Builder::ReadSettings(const Pending& pending) {
     SettingsReader reader(*pending.entry, *pending.file);
     pending.component->Reflect(reader);
     if (!reader.Errors().empty())
-        ReportFaults(pending.file->source, pending.objectPath + ": " + std::string(pending.component->TypeName()), reader.Errors());
+        ReportFaults(pending.file->source, objectPaths_[pending.objectPath] + ": " + std::string(pending.component->TypeName()),
+                     reader.Errors());
     if (pending.isOverride) ReportUnknownSettings(pending);
 }
 
@@ -487,13 +491,21 @@ void Builder::ReportUnknownSettings(const Pending& pending) {
     for (const auto& [key, value] : pending.entry->items()) {
         if (key == "type" || key == "enabled" || key == "index") continue;
         if (std::find(names->second.begin(), names->second.end(), key) == names->second.end())
-            ReportFault(pending.file->source, fmt::format("{}: {}: {}: no such setting", pending.objectPath, type, key));
+            ReportFault(pending.file->source, fmt::format("{}: {}: {}: no such setting", objectPaths_[pending.objectPath], type, key));
     }
+}
+
+std::size_t Builder::KeepObjectPath(const std::string& path) {
+    if (usedPaths_ > 0 && objectPaths_[usedPaths_ - 1] == path) return usedPaths_ - 1;
+    if (usedPaths_ == objectPaths_.size()) objectPaths_.push_back(path);
+    else objectPaths_[usedPaths_] = path;
+    return usedPaths_++;
 }
 
 void Builder::ReadAllSettings() {
     for (const Pending& p : pending_) ReadSettings(p);
     pending_.clear();
+    usedPaths_ = 0;
 }
 
 void Builder::Finish() {

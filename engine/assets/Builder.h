@@ -65,7 +65,7 @@ private:
         Component* component;
         const JsonNode* entry;
         const File* file;
-        std::string objectPath;
+        std::size_t objectPath;  // in objectPaths_
         bool isOverride;  // settings over a template's: unknown ones are reported
     };
 
@@ -78,6 +78,7 @@ private:
     void AddComponents(const JsonNode& node, std::string_view key, SceneObject& object, const File& file,
                        const std::string& path);
     void AddChildren(const JsonNode& node, SceneObject& object, File& file, const std::string& path);
+    std::size_t KeepObjectPath(const std::string& path);
     void ReadSettings(const Pending& pending);
     void ReportUnknownSettings(const Pending& pending);
     void ReadAllSettings();
@@ -86,7 +87,9 @@ private:
     std::deque<File> files_;
     std::vector<Pending> pending_;
     std::vector<SceneObject*> constructionRoots_;
-    std::vector<std::string> openTemplates_;  // resource paths being built, against cycles
+    std::vector<std::string> objectPaths_;  // of objects with pending settings, for messages
+    std::size_t usedPaths_ = 0;              // the rest are kept for their storage
+    std::vector<const std::string*> openTemplates_;  // resource paths being built, against cycles
     int depth_ = 0;  // 0 while building an object that starts a construction
     std::map<std::string, std::vector<std::string>, std::less<>> settingNames_;  // by component type
 };

@@ -34,6 +34,21 @@ Cache<std::shared_ptr<const Image>>& Images() {
     return cache;
 }
 
+// Templates by resource path under the content root they were read from, so that a lookup needn't
+// make the file name.
+struct TemplatesByPath {
+    std::filesystem::path::string_type root;
+    Cache<const Prefab*> prefabs;
+};
+TemplatesByPath& KnownTemplates() {
+    static TemplatesByPath known;
+    if (known.root != content::Root().native()) {
+        known.prefabs.clear();
+        known.root = content::Root().native();
+    }
+    return known;
+}
+
 // Content files are keyed by their full path, so caches stay apart when the content root moves.
 std::string Key(std::string_view path, std::string_view extension) {
     return content::ResourceFile(path, extension).string();
@@ -73,14 +88,19 @@ bool Resources::Exists(std::string_view path, std::string_view extension) {
 }
 
 const Prefab* Resources::LoadPrefab(std::string_view path) {
+    TemplatesByPath& known = KnownTemplates();
+    if (auto it = known.prefabs.find(path); it != known.prefabs.end()) return it->second;
     if (!CheckPath(path)) return nullptr;
     const std::string key = Key(path, "json");
     auto& cache = Prefabs();
-    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
-    std::optional<JsonNode> tree = ReadJsonFile(key);
-    if (!tree || !CheckObjectTree(*tree, key)) return nullptr;
-    auto prefab = std::make_unique<Prefab>(std::string(path), key, std::move(*tree));
-    return cache.emplace(key, std::move(prefab)).first->second.get();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        std::optional<JsonNode> tree = ReadJsonFile(key);
+        if (!tree || !CheckObjectTree(*tree, key)) return nullptr;
+        it = cache.emplace(key, std::make_unique<Prefab>(std::string(path), key, std::move(*tree))).first;
+    }
+    known.prefabs.emplace(std::string(path), it->second.get());
+    return it->second.get();
 }
 
 const JsonNode* Resources::LoadJson(std::string_view path) {
@@ -140,6 +160,7 @@ void Resources::Replace(std::string_view path, JsonNode tree) {
 }
 
 void Resources::Clear() {
+    KnownTemplates().prefabs.clear();
     Prefabs().clear();
     Documents().clear();
     Images().clear();

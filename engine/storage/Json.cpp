@@ -280,10 +280,20 @@ const char* ReadFloat(const JsonNode& node, float& out) {
 
 }  // namespace
 
-JsonReader::JsonReader(const JsonNode& root) { frames_.push_back({&root, {}, 0, 0}); }
+JsonReader::JsonReader(const JsonNode& root) { Push(&root, {}, 0); }
+
+void JsonReader::Push(const JsonNode* node, std::string_view name, std::size_t index) {
+    if (depth_ >= kInlineFrames) deeperFrames_.emplace_back();
+    Frame& frame = depth_ < kInlineFrames ? inlineFrames_[depth_] : deeperFrames_.back();
+    frame.node = node;
+    frame.name.assign(name);
+    frame.index = index;
+    frame.next = 0;
+    ++depth_;
+}
 
 const JsonNode* JsonReader::Next(std::string_view name) {
-    Frame& frame = frames_.back();
+    Frame& frame = Top();
     const JsonNode& current = *frame.node;
     if (current.is_array()) {
         const std::size_t index = frame.next++;
@@ -295,26 +305,28 @@ const JsonNode* JsonReader::Next(std::string_view name) {
 }
 
 void JsonReader::Enter(const JsonNode& node, std::string_view name) {
-    const Frame& parent = frames_.back();
+    const Frame& parent = Top();
     const std::size_t index = parent.node->is_array() && parent.next > 0 ? parent.next - 1 : 0;
-    frames_.push_back({&node, std::string(name), index, 0});
+    Push(&node, name, index);
 }
 
 void JsonReader::Leave() {
-    if (frames_.size() > 1) frames_.pop_back();
+    if (depth_ <= 1) return;
+    if (depth_ > kInlineFrames) deeperFrames_.pop_back();
+    --depth_;
 }
 
 std::string JsonReader::Path() const {
     std::string path;
-    for (std::size_t i = 1; i < frames_.size(); ++i) {
-        if (frames_[i - 1].node->is_array()) path += "[" + std::to_string(frames_[i].index) + "]";
-        else path += (path.empty() ? "" : ".") + frames_[i].name;
+    for (std::size_t i = 1; i < depth_; ++i) {
+        if (At(i - 1).node->is_array()) path += "[" + std::to_string(At(i).index) + "]";
+        else path += (path.empty() ? "" : ".") + At(i).name;
     }
     return path;
 }
 
 std::string JsonReader::FieldPath(std::string_view name) const {
-    const Frame& frame = frames_.back();
+    const Frame& frame = Top();
     std::string path = Path();
     if (frame.node->is_array()) return path + "[" + std::to_string(frame.next > 0 ? frame.next - 1 : 0) + "]";
     if (!path.empty()) path += '.';

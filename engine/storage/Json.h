@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -115,7 +116,7 @@ protected:
     // the current list. Null when absent. Each call in a list moves on by one element.
     const JsonNode* Next(std::string_view name);
     // The object or list being read.
-    const JsonNode& Current() const { return *frames_.back().node; }
+    const JsonNode& Current() const { return *Top().node; }
     // Where the current node sits, as "a.b[2].c" (empty at the root).
     std::string Path() const;
     // Notes that the field just taken with Next could not be read.
@@ -135,7 +136,17 @@ private:
     bool Floats(std::string_view name, std::span<float> out, const char* expected);
     std::string FieldPath(std::string_view name) const;
 
-    std::vector<Frame> frames_;
+    // The path being read. Settings nest only a few records deep and a reader is made for every
+    // object and component a build reads, so the first frames live in the reader itself.
+    static constexpr std::size_t kInlineFrames = 4;
+    void Push(const JsonNode* node, std::string_view name, std::size_t index);
+    const Frame& At(std::size_t i) const { return i < kInlineFrames ? inlineFrames_[i] : deeperFrames_[i - kInlineFrames]; }
+    Frame& Top() { return const_cast<Frame&>(std::as_const(*this).Top()); }
+    const Frame& Top() const { return At(depth_ - 1); }
+
+    Frame inlineFrames_[kInlineFrames];
+    std::vector<Frame> deeperFrames_;
+    std::size_t depth_ = 0;
     std::string errors_;
 };
 
