@@ -3,9 +3,11 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 namespace engine {
 
@@ -88,6 +90,31 @@ constexpr unsigned HooksOf() {
     if (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) hooks |= kLateFrameHook;
     if (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>) hooks |= kFixedStepHook;
     return hooks;
+}
+
+// dynamic_cast<T*>(component), remembering for the first dynamic types it meets where their T part
+// lies (or that they have none), so walks over many components compare type_info pointers instead
+// of searching class hierarchies. Nothing is allocated.
+template <class T>
+T* ComponentCast(Component* component) {
+    struct Seen {
+        const std::type_info* type;
+        std::ptrdiff_t offset;  // kNone: not a T
+    };
+    constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    constexpr std::size_t kRemembered = 16;
+    thread_local Seen seen[kRemembered];
+    thread_local std::size_t count = 0;
+    const std::type_info* type = &typeid(*component);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (seen[i].type != type) continue;
+        if (seen[i].offset == kNone) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + seen[i].offset);
+    }
+    T* cast = dynamic_cast<T*>(component);
+    if (count < kRemembered)
+        seen[count++] = {type, cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(component) : kNone};
+    return cast;
 }
 
 }  // namespace engine

@@ -267,3 +267,32 @@ TEST_F(CoreTest, LayerOutsideRangeIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Scored {
+    virtual ~Scored() = default;
+    int score = 7;
+};
+
+// Its Scored part lies after its Component part.
+class ScoredRecorder : public Recorder, public Scored {
+    TWINRUN_COMPONENT("Test.ScoredRecorder")
+};
+
+TEST_F(CoreTest, ComponentLookupsFindEachTypeByItsBasesTimeAfterTime) {
+    SceneObject* o = world.CreateObject("A");
+    Recorder* plain = o->AddComponent<Recorder>("plain");
+    ScoredRecorder* scored = o->AddComponent<ScoredRecorder>();
+    scored->score = 11;
+    for (int pass = 0; pass < 3; ++pass) {  // the first pass learns each type, the later ones remember it
+        ASSERT_EQ(o->GetComponent<Scored>(), static_cast<Scored*>(scored)) << pass;
+        EXPECT_EQ(o->GetComponent<Scored>()->score, 11) << pass;
+        std::vector<Recorder*> recorders;
+        o->GetComponents(recorders);
+        EXPECT_EQ(recorders, (std::vector<Recorder*>{plain, scored})) << pass;
+        EXPECT_EQ(o->GetComponent<Spawner>(), nullptr) << pass;
+    }
+}
+
+}  // namespace
