@@ -2,6 +2,8 @@
 // where closing leads.
 #include "Fixture.h"
 
+#include "jellomo/Gameplay.h"
+
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
@@ -69,6 +71,13 @@ TEST(ResultRules, SkinProgressStepsBySixthsAndCapsAtAFullBar) {
     struct Case { int balance, amount; float p; int shown; };
     for (Case c : {Case{100, 200, 0, 100}, {100, 200, 1.f / 9.f, 123}, {100, 200, 1, 300}, {0, 5, 0.5f, 3}})
         EXPECT_EQ(screens::CountUp(c.balance, c.amount, c.p), c.shown) << c.p;
+}
+
+TEST_F(ResultTest, WithoutAGameplayControllerTheBlobRunCountsAsWonWithNoGems) {
+    ASSERT_EQ(Jellomo::Gameplay::Instance(), nullptr);
+    EXPECT_FALSE(screens::BlobScreens::HasRun());
+    EXPECT_TRUE(screens::BlobScreens::Won());
+    EXPECT_EQ(screens::BlobScreens::EarnedGem(), 0);
 }
 
 TEST_F(ResultTest, OpeningShowsTheRunAndAdvancesTheSkinBar) {

@@ -3,6 +3,8 @@
 
 #include "screens/ChestRoom.h"
 
+#include "jellomo/Blob.h"
+
 #include "engine/core/Random.h"
 
 #include <set>
@@ -39,6 +41,9 @@ TEST_F(RewardTest, AFullBarOffersTheSkinInProgress) {
     EXPECT_EQ(screen->globalGemText->GetText(), "400");
     SceneObject* model = Model(*screen);
     ASSERT_NE(model, nullptr);
+    auto* skin = model->GetComponentInChildren<Jellomo::SkinModel>(true);
+    ASSERT_TRUE(skin && skin->bubble);
+    EXPECT_FALSE(skin->bubble->ActiveSelf());  // dressed like a fresh body: no bubble
     model->VisitDepthFirst(true, [](SceneObject& o) {
         EXPECT_EQ(o.Layer(), Jellomo::GameConstanst::UILayer) << o.Name();
         return true;

@@ -89,6 +89,7 @@ TEST_F(ShopTest, OpeningBindsTheTilesToThePreviewsInCatalogueOrder) {
         EXPECT_EQ(s.tiles[i]->ownedObject->ActiveSelf(), i == 0);
         EXPECT_EQ(s.tiles[i]->lockedObject->ActiveSelf(), i != 0);
         EXPECT_EQ(s.tiles[i]->selectedObject->ActiveSelf(), i == 0);
+        EXPECT_EQ(s.tiles[i]->icon->SpritePath(), "JMSkins/Preview/" + catalogue[i]);
     }
     EXPECT_EQ(ShownPreview(*s.screen), catalogue[0]);
     s.screen->previewTransform->VisitDepthFirst(true, [](SceneObject& o) {
@@ -170,6 +171,10 @@ TEST_F(ShopTest, TheRandomSkinTakesExactlyThePriceAndNothingWhenAllAreOwned) {
     EXPECT_EQ(Shop().CurrentSkin(), granted);
     EXPECT_EQ(ShownPreview(*s.screen), granted);
     EXPECT_FALSE(s.screen->unlockButton->Interactable());
+    TheProfile().SetCoins(1499);
+    s.screen->UnlockRandom();  // one coin short
+    EXPECT_EQ(TheProfile().Coins(), 1499);
+    EXPECT_EQ(Shop().Record().owned.size(), 2u);
 
     OwnAll();
     TheProfile().SetCoins(3000);
@@ -216,11 +221,73 @@ TEST_F(ShopTest, TheStripSnapsToTheNearestPage) {
     EXPECT_TRUE(s.screen->navs[0]->ActiveSelf());
     EXPECT_TRUE(s.screen->navs[1]->ActiveSelf());
 
+    // The arrows show while the strip is more than a page's share (1/3) from its end.
+    struct Case { float from; bool left, right; };
+    for (Case c : {Case{0.1f, false, true}, {0.9f, true, false}}) {
+        s.scroll->SetHorizontalNormalizedPosition(c.from);
+        Frame();  // most of the way to the end page
+        EXPECT_EQ(s.screen->navs[0]->ActiveSelf(), c.left) << c.from;
+        EXPECT_EQ(s.screen->navs[1]->ActiveSelf(), c.right) << c.from;
+    }
+
     s.scroll->SetHorizontalNormalizedPosition(0.8f);
     Seconds(0.5f);
     EXPECT_NEAR(s.scroll->HorizontalNormalizedPosition(), 1, 1e-3f);
     EXPECT_TRUE(s.screen->navs[0]->ActiveSelf());
     EXPECT_FALSE(s.screen->navs[1]->ActiveSelf());
+}
+
+TEST_F(ShopTest, TheStripDoesNotSnapWhileHeldOrGlidingAndASlowReleaseStopsIt) {
+    auto s = Open();
+    s.scroll->SetDecelerationRate(1);  // a glide keeps its speed
+    auto& input = world->GetSystem<InputSystem>();
+    InputEvent e;
+    e.position = {5, 5};  // off the strip
+    e.kind = InputEvent::Kind::PointerDown;
+    input.Enqueue(e);
+    s.scroll->SetHorizontalNormalizedPosition(0.3f);
+    Seconds(0.3f);
+    EXPECT_FLOAT_EQ(s.scroll->HorizontalNormalizedPosition(), 0.3f) << "held: no snapping";
+
+    e.kind = InputEvent::Kind::PointerUp;
+    input.Enqueue(e);
+    s.scroll->SetVelocity({1200, 0});  // gliding back towards page 0, faster than 50 a second
+    Frame();
+    EXPECT_LT(s.scroll->HorizontalNormalizedPosition(), 0.3f) << "gliding: no snapping";
+
+    s.scroll->SetVelocity({40, 0});
+    e.kind = InputEvent::Kind::PointerDown;
+    input.Enqueue(e);
+    Frame();
+    e.kind = InputEvent::Kind::PointerUp;
+    input.Enqueue(e);
+    Frame();
+    EXPECT_EQ(s.scroll->Velocity(), Vec2(0, 0)) << "a slow release stops the glide";
+}
+
+TEST_F(ShopTest, TheStripOpensOnTheEquippedSkinsPage) {
+    Shop().Unlock(Catalogue()[2], true);
+    auto s = Open();
+    s.scroll->SetHorizontalNormalizedPosition(0.2f);
+    s.screen->RefreshUI(framework::GameEvent::OnCoinChange, nullptr, nullptr);
+    EXPECT_EQ(s.scroll->HorizontalNormalizedPosition(), 1);  // its tile at 2700 of 3240 rounds to the end
+}
+
+TEST_F(ShopTest, ARandomSkinIsBroughtIntoViewAtOnce) {
+    Shop().Unlock(Catalogue()[1], false);  // the last skin is the only locked one
+    TheProfile().SetCoins(1500);
+    auto s = Open();
+    ASSERT_EQ(s.scroll->HorizontalNormalizedPosition(), 0);
+    s.screen->UnlockRandom();
+    EXPECT_EQ(Shop().CurrentSkin(), Catalogue()[2]);
+    EXPECT_EQ(s.scroll->HorizontalNormalizedPosition(), 1);
+}
+
+TEST_F(ShopTest, AClosedShopNoLongerFollowsTheBalance) {
+    auto s = Open();
+    s.screen->Owner().SetActive(false);
+    TheProfile().SetCoins(2000);
+    EXPECT_FALSE(s.screen->unlockButton->Interactable());
 }
 
 TEST(PageSnapRules, SinglePagesStayPutAndHalvesGoToTheEvenPage) {
@@ -229,6 +296,8 @@ TEST(PageSnapRules, SinglePagesStayPutAndHalvesGoToTheEvenPage) {
     EXPECT_EQ(screens::PageSnap::Target(0.25f, 0.5f), 0);  // 0.5 pages: the even page 0
     EXPECT_EQ(screens::PageSnap::Target(0.75f, 0.5f), 1);  // 1.5 pages: the even page 2
     EXPECT_EQ(screens::PageSnap::Page(0.5f, 3), 1);
+    EXPECT_EQ(screens::PageSnap::Page(0.3f, 3), 1);  // 0.6 of a page: the nearest
+    EXPECT_EQ(screens::PageSnap::Page(0.2f, 3), 0);
 }
 
 TEST_F(ShopTest, TheShopButtonShowsItsBadgeAndOpensTheShop) {
@@ -262,6 +331,10 @@ TEST_F(ShopTest, TheShopButtonShowsItsBadgeAndOpensTheShop) {
     EXPECT_FALSE(panel->loadingObject->ActiveSelf());
     Frames(2);
     EXPECT_EQ(scenes, (std::vector<std::string>{"+ShopJM"}));
+    Seconds(1.3f);  // the shield stays for 1.5 s
+    EXPECT_TRUE(panel->shieldObject->ActiveSelf());
+    Seconds(0.3f);
+    EXPECT_FALSE(panel->shieldObject->ActiveSelf());
 }
 
 TEST_F(ShopTest, ClosingStartsAFreshRunWithTheEquippedSkin) {

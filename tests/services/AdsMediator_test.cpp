@@ -74,6 +74,12 @@ TEST_F(AdsMediatorTest, LoadsAfterInitialisationAndTheTemplateUnitNeverFills) {
     EXPECT_EQ(m->rewardedInterstitialRetryAttempt, 1);
     EXPECT_EQ(AdsMediator::instance.Get(), m);
     EXPECT_TRUE(m->Owner().GetScene()->IsPersistent());
+    const ads::BannerView* banner = ads::AdSdk::Instance().FindBanner(ads::Format::Banner, "00000000000000c3");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->created);
+    EXPECT_TRUE(banner->visible);
+    EXPECT_EQ(banner->position, ads::BannerPosition::BottomCenter);
+    EXPECT_EQ(banner->background, Color(0, 0, 0, 1));
 }
 
 TEST_F(AdsMediatorTest, FailuresRetryWithGrowingDelays) {
@@ -87,6 +93,114 @@ TEST_F(AdsMediatorTest, FailuresRetryWithGrowingDelays) {
     EXPECT_EQ(m->interstitialRetryAttempt, 2);
     Seconds(1.5f);
     EXPECT_EQ(m->interstitialRetryAttempt, 3);
+}
+
+TEST_F(AdsMediatorTest, RetriesRunOnRealTimeAndASuccessStartsTheCountAgain) {
+    Configure(0);
+    Time::SetScale(0);  // a frozen game doesn't hold the retries back
+    AdsMediator* m = Start();
+    Seconds(0.5f);
+    EXPECT_EQ(m->interstitialRetryAttempt, 1);
+    Seconds(2);
+    EXPECT_EQ(m->interstitialRetryAttempt, 2);
+    ads::Settings settings = ads::AdSdk::Instance().GetSettings();
+    settings.fill.fillRate = 1;
+    ads::AdSdk::Instance().Configure(settings);
+    Seconds(4.2f);  // the retry after 4 s fills
+    EXPECT_TRUE(ads::AdSdk::Instance().IsReady(ads::Format::Interstitial, "00000000000000a1"));
+    EXPECT_EQ(m->interstitialRetryAttempt, 0);
+    Time::SetScale(1);
+}
+
+TEST_F(AdsMediatorTest, AnAdThatFailsToDisplayIsLoadedAgainAtOnce) {
+    Configure(1);
+    AdsMediator* m = Start();
+    Seconds(0.5f);
+    m->ShowRewardedAd();  // on screen for a second
+    LogCapture log;
+    m->ShowInterstitial();
+    Seconds(0.3f);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Interstitial failed to display with error code: AdAlreadyShowing"));
+    EXPECT_TRUE(ads::AdSdk::Instance().IsReady(ads::Format::Interstitial, "00000000000000a1"));
+}
+
+TEST_F(AdsMediatorTest, TheGameResumesOnTheRewardOrWhenTheAdIsClosedEarly) {
+    struct WindowMode {  // the ad waits for its close button
+        WindowMode() { platform::SetRunMode(platform::RunMode::Window); }
+        ~WindowMode() { platform::SetRunMode(platform::RunMode::Headless); }
+    } window;
+    Configure(1);
+    AdsMediator* m = Start();
+    Seconds(0.5f);
+    m->ShowRewardedAd();
+    Seconds(0.2f);
+    ASSERT_EQ(Time::Scale(), 0.f);
+    LogCapture log;
+    ads::AdSdk::Instance().Close();  // no reward
+    Frames(2);
+    EXPECT_EQ(Time::Scale(), 1.f);
+    EXPECT_EQ(Audio::MasterVolume(), 1.f);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded ad dismissed"));
+
+    Seconds(0.5f);
+    m->ShowRewardedAd();
+    Seconds(1.5f);  // run to the end: rewarded, still on screen
+    ASSERT_TRUE(ads::AdSdk::Instance().Showing().has_value());
+    EXPECT_EQ(Time::Scale(), 1.f);
+    EXPECT_EQ(Audio::MasterVolume(), 1.f);
+    ads::AdSdk::Instance().Close();
+}
+
+TEST_F(AdsMediatorTest, TheBannerToggleFollowsItsOwnFlag) {
+    Configure(1);
+    AdsMediator* m = Start();
+    Seconds(0.5f);
+    const ads::BannerView* banner = ads::AdSdk::Instance().FindBanner(ads::Format::Banner, "00000000000000c3");
+    ASSERT_NE(banner, nullptr);
+    m->HideBanner();
+    m->ToggleBannerVisibility();  // the flag starts false: show
+    EXPECT_TRUE(banner->visible);
+    EXPECT_TRUE(m->isBannerShowing);
+    m->ToggleBannerVisibility();
+    EXPECT_FALSE(banner->visible);
+    EXPECT_FALSE(m->isBannerShowing);
+}
+
+TEST_F(AdsMediatorTest, EachSdkEventIsLoggedInItsOwnWords) {
+    Configure(1);
+    Start();
+    using ads::Format;
+    enum Kind { Loaded, Hidden, Revenue, Clicked, LoadFailed };
+    struct Case { Format format; Kind kind; const char* line; };
+    const Case cases[] = {
+        {Format::Interstitial, Loaded, "Interstitial loaded"},
+        {Format::Interstitial, Hidden, "Interstitial dismissed"},
+        {Format::Interstitial, Revenue, "Interstitial revenue paid"},
+        {Format::Rewarded, Loaded, "Rewarded ad loaded"},
+        {Format::Rewarded, Hidden, "Rewarded ad dismissed"},
+        {Format::Rewarded, Revenue, "Rewarded ad revenue paid"},
+        {Format::Rewarded, Clicked, "Rewarded ad clicked"},
+        {Format::RewardedInterstitial, Loaded, "Rewarded interstitial ad loaded"},
+        {Format::RewardedInterstitial, Hidden, "Rewarded interstitial ad dismissed"},
+        {Format::RewardedInterstitial, Revenue, "Rewarded interstitial ad revenue paid"},
+        {Format::RewardedInterstitial, Clicked, "Rewarded interstitial ad clicked"},
+        {Format::Rewarded, LoadFailed, "Rewarded ad failed to load with error code: NoFill"},
+        {Format::Banner, Clicked, "Banner ad clicked"},
+        {Format::Banner, LoadFailed, "Banner ad failed to load with error code: NoFill"},
+    };
+    for (const Case& c : cases) {
+        ads::FormatEvents& events = ads::AdSdk::Instance().Events(c.format);
+        const ads::AdInfo info{c.format, "unit", "network", 0};
+        LogCapture log;
+        switch (c.kind) {
+            case Loaded: events.loaded.Raise(info); break;
+            case Hidden: events.hidden.Raise(info); break;
+            case Revenue: events.revenuePaid.Raise(info); break;
+            case Clicked: events.clicked.Raise(info); break;
+            case LoadFailed: events.loadFailed.Raise("unit", ads::ErrorCode::NoFill); break;
+        }
+        EXPECT_TRUE(log.Contains(LogLevel::Info, c.line)) << c.line;
+    }
 }
 
 TEST_F(AdsMediatorTest, InitialisationFailuresAndRetriesAllocateNothingOnceStarted) {
