@@ -1,7 +1,9 @@
 #include "track/LevelInspectRun.h"
 
+#include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 #include <fmt/format.h>
 
@@ -9,16 +11,41 @@
 
 namespace track {
 
+namespace inspect {
+
+engine::JsonNode Number(float value) { return static_cast<double>(value); }
+
+engine::JsonNode Vector(engine::Vec3 v) { return engine::JsonNode::array({Number(v.x), Number(v.y), Number(v.z)}); }
+
+engine::JsonNode Vectors(const std::vector<engine::Vec3>& list) {
+    engine::JsonNode out = engine::JsonNode::array();
+    for (engine::Vec3 v : list) out.push_back(Vector(v));
+    return out;
+}
+
+}  // namespace inspect
+
 const engine::assets::Prefab* LoadLevelTemplate(std::string_view resource, std::string* error) {
-    auto fail = [error](std::string message) -> const engine::assets::Prefab* {
-        if (error) *error = std::move(message);
+    if (!engine::assets::Resources::IsResourcePath(resource)) {
+        Refuse(error, fmt::format("'{}' is not a resource path", resource));
         return nullptr;
-    };
-    if (!engine::assets::Resources::IsResourcePath(resource))
-        return fail(fmt::format("'{}' is not a resource path", resource));
+    }
     const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(resource);
-    if (!prefab) return fail(fmt::format("no level template could be read at '{}'", resource));
+    if (!prefab) Refuse(error, fmt::format("no level template could be read at '{}'", resource));
     return prefab;
+}
+
+std::nullopt_t Refuse(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return std::nullopt;
+}
+
+std::optional<engine::JsonNode> DescribeLevelTemplate(std::string_view resource, const LevelDescriber& describe,
+                                                      std::string* error) {
+    const engine::assets::Prefab* prefab = LoadLevelTemplate(resource, error);
+    if (!prefab) return std::nullopt;
+    engine::World world;
+    return describe(engine::assets::Instantiate(*prefab), error);
 }
 
 int PrintLevelDescription(const std::function<std::optional<engine::JsonNode>(std::string*)>& describe,

@@ -9,11 +9,8 @@
 
 #include "engine/app/Games.h"
 #include "engine/app/RegisterAll.h"
-#include "engine/assets/Instantiate.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 
 #include <ostream>
 #include <vector>
@@ -25,18 +22,12 @@ constexpr std::string_view kGame = "blob";
 // Draws made while the level initialises (finish gates, material tiers) repeat from run to run.
 constexpr std::uint32_t kInspectSeed = 1;
 
-engine::JsonNode Number(float value) { return static_cast<double>(value); }
-
-engine::JsonNode Vector(engine::Vec3 v) { return engine::JsonNode::array({Number(v.x), Number(v.y), Number(v.z)}); }
+using track::inspect::Number;
+using track::inspect::Vector;
+using track::inspect::Vectors;
 
 engine::JsonNode Rotation(engine::Quat q) {
     return engine::JsonNode::array({Number(q.x), Number(q.y), Number(q.z), Number(q.w)});
-}
-
-engine::JsonNode Vectors(const std::vector<engine::Vec3>& list) {
-    engine::JsonNode out = engine::JsonNode::array();
-    for (engine::Vec3 v : list) out.push_back(Vector(v));
-    return out;
 }
 
 engine::JsonNode DescribeElements(LevelPart& part) {
@@ -86,7 +77,6 @@ void RegisterTypes() {
     RegisterComponents();
 }
 
-// Warnings and errors the load wrote, one a line, for the command's error stream.
 }  // namespace
 
 engine::JsonNode DescribeLevel(const ::Level& level) {
@@ -99,22 +89,16 @@ engine::JsonNode DescribeLevel(const ::Level& level) {
 }
 
 std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, std::string* error) {
-    auto fail = [error](std::string message) {
-        if (error) *error = std::move(message);
-        return std::nullopt;
-    };
     RegisterTypes();
-    const engine::assets::Prefab* prefab = track::LoadLevelTemplate(resource, error);
-    if (!prefab) return std::nullopt;
-
-    engine::World world;
     engine::Random::Seed(kInspectSeed);
-    engine::SceneObject* root = engine::assets::Instantiate(*prefab);
-    ::Level* level = root ? root->GetComponent<::Level>() : nullptr;
-    if (!level) return fail(fmt::format("'{}' holds no Level", resource));
-    level->Init();
-    if (level->LevelParts().empty()) return fail(fmt::format("'{}' has no level parts", resource));
-    return DescribeLevel(*level);
+    auto describe = [resource](engine::SceneObject* root, std::string* error) -> std::optional<engine::JsonNode> {
+        ::Level* level = root ? root->GetComponent<::Level>() : nullptr;
+        if (!level) return track::Refuse(error, fmt::format("'{}' holds no Level", resource));
+        level->Init();
+        if (level->LevelParts().empty()) return track::Refuse(error, fmt::format("'{}' has no level parts", resource));
+        return DescribeLevel(*level);
+    };
+    return track::DescribeLevelTemplate(resource, describe, error);
 }
 
 int InspectLevel(std::string_view game, std::string_view resource, std::ostream& out, std::ostream& err) {

@@ -11,10 +11,7 @@
 #include "track/Road.h"
 
 #include "engine/app/RegisterAll.h"
-#include "engine/assets/Instantiate.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
 
 #include <fmt/format.h>
 
@@ -24,13 +21,9 @@
 namespace Stiltano {
 namespace {
 
-engine::JsonNode Number(float value) { return static_cast<double>(value); }
-engine::JsonNode Vector(engine::Vec3 v) { return engine::JsonNode::array({Number(v.x), Number(v.y), Number(v.z)}); }
-engine::JsonNode Vectors(const std::vector<engine::Vec3>& list) {
-    engine::JsonNode out = engine::JsonNode::array();
-    for (engine::Vec3 v : list) out.push_back(Vector(v));
-    return out;
-}
+using track::inspect::Number;
+using track::inspect::Vector;
+using track::inspect::Vectors;
 
 engine::JsonNode DescribePart(RoadCreatorST::RoadPart& part) {
     const engine::Transform& t = part.GetTransform();
@@ -126,20 +119,14 @@ engine::JsonNode DescribeLevel(engine::SceneObject& level) {
 }
 
 std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, std::string* error) {
-    auto fail = [error](std::string message) {
-        if (error) *error = std::move(message);
-        return std::nullopt;
-    };
     RegisterTypes();
-    const engine::assets::Prefab* prefab = track::LoadLevelTemplate(resource, error);
-    if (!prefab) return std::nullopt;
-
-    engine::World world;
-    engine::SceneObject* root = engine::assets::Instantiate(*prefab);
-    auto* road = root ? root->GetComponentInChildren<RoadCreatorST::Road>() : nullptr;
-    if (!road) return fail(fmt::format("'{}' holds no stilt road", resource));
-    road->Init();
-    return DescribeLevel(*root);
+    auto describe = [resource](engine::SceneObject* root, std::string* error) -> std::optional<engine::JsonNode> {
+        auto* road = root ? root->GetComponentInChildren<RoadCreatorST::Road>() : nullptr;
+        if (!road) return track::Refuse(error, fmt::format("'{}' holds no stilt road", resource));
+        road->Init();
+        return DescribeLevel(*root);
+    };
+    return track::DescribeLevelTemplate(resource, describe, error);
 }
 
 int InspectLevel(std::string_view resource, std::ostream& out, std::ostream& err) {

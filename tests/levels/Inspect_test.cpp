@@ -1,6 +1,8 @@
 // `twinrun level inspect`: the JSON of a level as the game builds it, and its refusals.
 #include "LevelsFixture.h"
 
+#include "stiltano/tools/LevelInspect.h"
+
 #include "engine/app/Cli.h"
 #include "engine/core/Content.h"
 
@@ -135,6 +137,26 @@ TEST_F(ScratchContent, RefusesWhatIsNoReadableLevel) {
         EXPECT_EQ(inspection.code, 1) << c.resource;
         EXPECT_TRUE(inspection.out.empty()) << c.resource;
         EXPECT_NE(inspection.err.find(c.says), std::string::npos) << c.resource << ": " << inspection.err;
+    }
+}
+
+TEST_F(ScratchContent, StiltRefusesWhatIsNoReadableRoad) {
+    Write("Levels/Broken", "{\"name\": \"Broken\",\n \"components\": [}\n");
+    Write("Levels/Plain", R"({"name": "Plain"})");
+    struct Case {
+        std::string resource, says;
+    };
+    const Case cases[] = {
+        {"Levels/Missing", "Levels/Missing"},
+        {"../Levels/Level1", "not a resource path"},
+        {"Levels/Broken", "line 2"},
+        {"Levels/Plain", "holds no stilt road"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(Stiltano::InspectLevel(c.resource, out, err), 1) << c.resource;
+        EXPECT_TRUE(out.str().empty()) << c.resource;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << c.resource << ": " << err.str();
     }
 }
 
