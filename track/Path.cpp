@@ -161,44 +161,89 @@ void SampleBlockOf(const Vec3 (&P)[3], float steps, int first, int count, Sample
     DistancesOneByOne(0, count, b);
 }
 
+#if defined(__SSE2__)
+constexpr float kBinadeUnits = 16777216.f;  // 2^24: the units of one binade
+
+// Adds whole vectors of distances, rounded to units, to total while none is an exact half unit and
+// total stays below limit; returns how many distances it took.
+int AddUnitsFour(const float* distance, int count, float perUnit, std::int64_t& total, std::int64_t limit) {
+    const __m128 scale = _mm_set1_ps(perUnit), cap = _mm_set1_ps(kBinadeUnits), half = _mm_set1_ps(0.5f), sign = _mm_set1_ps(-0.f);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 y = _mm_min_ps(_mm_mul_ps(_mm_loadu_ps(distance + k), scale), cap);  // exact: a power of two
+        const __m128i r = _mm_cvtps_epi32(y);  // to nearest, halves to even
+        const __m128 off = _mm_andnot_ps(sign, _mm_sub_ps(_mm_cvtepi32_ps(r), y));
+        if (_mm_movemask_ps(_mm_cmpeq_ps(off, half)) != 0) break;
+        __m128i sum = _mm_add_epi32(r, _mm_shuffle_epi32(r, _MM_SHUFFLE(1, 0, 3, 2)));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+        const std::int64_t next = total + _mm_cvtsi128_si32(sum);
+        if (next >= limit) break;
+        total = next;
+    }
+    return k;
+}
+#endif
+
+#if defined(TRACK_AVX_LANES)
+__attribute__((target("avx2"))) int AddUnitsEight(const float* distance, int count, float perUnit, std::int64_t& total, std::int64_t limit) {
+    const __m256 scale = _mm256_set1_ps(perUnit), cap = _mm256_set1_ps(kBinadeUnits), half = _mm256_set1_ps(0.5f), sign = _mm256_set1_ps(-0.f);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 y = _mm256_min_ps(_mm256_mul_ps(_mm256_loadu_ps(distance + k), scale), cap);
+        const __m256i r = _mm256_cvtps_epi32(y);
+        const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_cvtepi32_ps(r), y));
+        if (_mm256_movemask_ps(_mm256_cmp_ps(off, half, _CMP_EQ_OQ)) != 0) break;
+        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+        const std::int64_t next = total + _mm_cvtsi128_si32(sum);
+        if (next >= limit) break;
+        total = next;
+    }
+    return k;
+}
+
+bool MachineHasEightIntegerLanes() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // Adds the distances to walked one at a time as float arithmetic does, calling due(sample, walked)
 // whenever walked reaches the spacing (due returns what is left of it). While walked stays within
 // one binade [2^e, 2^(e+1)), every float sum is a whole number of that binade's units, so each step
-// adds its distance rounded to units and a run of steps adds them in integers, four at a time. A
-// distance of an exact half unit rounds by the sum's parity, and a step that leaves the binade or
+// adds its distance rounded to units and a run of steps adds them in integers, a vector at a time.
+// A distance of an exact half unit rounds by the sum's parity, and a step that leaves the binade or
 // reaches the spacing rounds differently: those vectors are walked one by one.
 template <class Due>
 float WalkDistances(const float* distance, int count, int first, float spacing, float walked, Due& due) {
     int k = 0;
     while (k < count) {
+        int width = 1;
 #if defined(__SSE2__)
         const auto bits = std::bit_cast<std::uint32_t>(walked);
         const int exponent = static_cast<int>(bits >> 23);  // biased; walked >= 0
         if (widestLanes != Lanes::One && exponent >= 24 && exponent <= 254) {  // not zero, tiny or huge
             const float unit = std::bit_cast<float>(static_cast<std::uint32_t>(exponent - 23) << 23);
             const float perUnit = std::bit_cast<float>(static_cast<std::uint32_t>(277 - exponent) << 23);
-            constexpr float kBinadeUnits = 16777216.f;  // 2^24
             std::int64_t total = static_cast<std::int64_t>(walked * perUnit);
             // walked < spacing, so the spacing is a whole number of units too.
             const float spacingUnits = spacing * perUnit;
             const std::int64_t limit = spacingUnits < kBinadeUnits ? static_cast<std::int64_t>(spacingUnits) : 1 << 24;
-            const __m128 scale = _mm_set1_ps(perUnit), cap = _mm_set1_ps(kBinadeUnits), half = _mm_set1_ps(0.5f);
-            const __m128 sign = _mm_set1_ps(-0.f);
-            for (; k + 4 <= count; k += 4) {
-                const __m128 y = _mm_min_ps(_mm_mul_ps(_mm_load_ps(distance + k), scale), cap);  // exact: a power of two
-                const __m128i r = _mm_cvtps_epi32(y);  // to nearest, halves to even
-                const __m128 off = _mm_andnot_ps(sign, _mm_sub_ps(_mm_cvtepi32_ps(r), y));
-                if (_mm_movemask_ps(_mm_cmpeq_ps(off, half)) != 0) break;
-                __m128i sum = _mm_add_epi32(r, _mm_shuffle_epi32(r, _MM_SHUFFLE(1, 0, 3, 2)));
-                sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-                const std::int64_t next = total + _mm_cvtsi128_si32(sum);
-                if (next >= limit) break;
-                total = next;
+#if defined(TRACK_AVX_LANES)
+            if (widestLanes == Lanes::Eight && MachineHasEightIntegerLanes()) {
+                k += AddUnitsEight(distance + k, count - k, perUnit, total, limit);
+                width = 8;
+            } else
+#endif
+            {
+                k += AddUnitsFour(distance + k, count - k, perUnit, total, limit);
+                width = 4;
             }
             walked = static_cast<float>(total) * unit;
         }
 #endif
-        for (const int end = std::min(k + 4, count); k < end; ++k) {
+        for (const int end = std::min(k + width, count); k < end; ++k) {
             walked += distance[k];
             if (walked >= spacing) walked = due(first + k, walked);
         }
