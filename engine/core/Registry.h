@@ -2,10 +2,11 @@
 // Every component type scene files may name, with its factory.
 #include "engine/core/Component.h"
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace engine {
 
@@ -22,7 +23,12 @@ public:
     bool Contains(std::string_view typeName) const;
 
 private:
-    std::map<std::string, Factory, std::less<>> factories_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    // Looked up once for every component a build makes.
+    std::unordered_map<std::string, Factory, NameHash, std::equal_to<>> factories_;
 };
 
 }  // namespace engine
