@@ -12,6 +12,8 @@
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 
+#include "support/ScratchContent.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -113,33 +115,15 @@ TEST(GeneratedLevels, AreMadeAgainFromTheSameSeed) {
 
 // A content folder of the test's own: the real templates the generator reads, and a Levels
 // folder of its own to write into.
-struct ScratchContent {
-    ScratchContent() : real(content::Root()) {
-        root = fs::temp_directory_path() / ("twinrun-generate-" + std::to_string(getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "resources");
-        content::SetRoot(root);
-        assets::Resources::Clear();
-    }
-    ~ScratchContent() {
-        content::SetRoot(real);
-        assets::Resources::Clear();
-        fs::remove_all(root);
-    }
-    void Link(const std::string& resource) {
-        fs::create_symlink(real / "resources" / resource, root / "resources" / resource);
-    }
+struct ScratchContent : ScratchContentFolder {
+    ScratchContent() : ScratchContentFolder("generate") {}
     // Everything the real content holds but its stored levels.
     void LinkAllButLevels() {
         for (const fs::directory_entry& entry : fs::directory_iterator(real))
             if (entry.path().filename() != "resources") fs::create_symlink(entry.path(), root / entry.path().filename());
-        for (const fs::directory_entry& entry : fs::directory_iterator(real / "resources"))
-            if (entry.path().filename() != "Levels") Link(entry.path().filename().string());
+        LinkResourcesBut("Levels");
     }
     fs::path Level(int n) const { return root / "resources" / (LevelResource(n) + ".json"); }
-
-    fs::path real;
-    fs::path root;
 };
 
 TEST(GenerateCommand, SavesEachLevelAsTheGeneratorBuildsIt) {

@@ -3,6 +3,8 @@
 
 #include "stiltano/tools/LevelInspect.h"
 
+#include "support/ScratchContent.h"
+
 #include "engine/app/Cli.h"
 #include "engine/core/Content.h"
 
@@ -99,22 +101,11 @@ TEST(LevelInspect, TheCommandLineRunsIt) {
 
 // A content folder of the test's own, the real one restored afterwards.
 struct ScratchContent : ::testing::Test {
-    ScratchContent() {
-        root = std::filesystem::temp_directory_path() / ("twinrun-levels-content-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root / "resources" / "Levels");
-        engine::content::SetRoot(root);
-        assets::Resources::Clear();
-    }
-    ~ScratchContent() override {
-        engine::content::SetRoot(original);
-        assets::Resources::Clear();
-        std::filesystem::remove_all(root);
-    }
+    ScratchContent() { std::filesystem::create_directories(folder.root / "resources" / "Levels"); }
     void Write(const std::string& resource, const std::string& text) {
-        std::ofstream(root / "resources" / (resource + ".json")) << text;
+        std::ofstream(folder.root / "resources" / (resource + ".json")) << text;
     }
-    std::filesystem::path original = engine::content::Root();
-    std::filesystem::path root;
+    ScratchContentFolder folder{"levels-content"};
 };
 
 TEST_F(ScratchContent, RefusesWhatIsNoReadableLevel) {

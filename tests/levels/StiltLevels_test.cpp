@@ -15,6 +15,8 @@
 #include "engine/core/Content.h"
 #include "engine/storage/Json.h"
 
+#include "support/ScratchContent.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -109,23 +111,8 @@ TEST(StiltLevels, UseEveryItemKindCurvedRoadAndGrowHarder) {
 }
 
 // A content folder of the test's own: the real templates linked in, an empty StiltLevels folder.
-struct ScratchContent {
-    ScratchContent() : real(content::Root()) {
-        root = fs::temp_directory_path() / ("twinrun-stilt-generate-" + std::to_string(getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "resources");
-        for (const fs::directory_entry& entry : fs::directory_iterator(real / "resources"))
-            if (entry.path().filename() != "StiltLevels")
-                fs::create_symlink(entry.path(), root / "resources" / entry.path().filename());
-        content::SetRoot(root);
-        assets::Resources::Clear();
-    }
-    ~ScratchContent() {
-        content::SetRoot(real);
-        assets::Resources::Clear();
-        fs::remove_all(root);
-    }
-    fs::path real, root;
+struct ScratchContent : ScratchContentFolder {
+    ScratchContent() : ScratchContentFolder("stilt-generate") { LinkResourcesBut("StiltLevels"); }
 };
 
 TEST(StiltLevels, AreWhatTheGeneratorWritesByteForByte) {
