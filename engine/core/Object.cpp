@@ -3,11 +3,6 @@
 namespace engine::handles {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
-
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
     std::vector<std::uint32_t> free;
@@ -29,6 +24,8 @@ Handle Acquire(Object* object) {
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back({});
+        gSlots = t.slots.data();
+        gSlotCount = static_cast<std::uint32_t>(t.slots.size());
     }
     t.slots[index].object = object;
     return {index, t.slots[index].generation};
@@ -42,13 +39,6 @@ void Release(Handle handle) {
     s.object = nullptr;
     ++s.generation;
     t.free.push_back(handle.slot);
-}
-
-Object* Resolve(Handle handle) {
-    Table& t = table();
-    if (handle.slot == 0 || handle.slot >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[handle.slot];
-    return s.generation == handle.generation ? s.object : nullptr;
 }
 
 }  // namespace engine::handles

@@ -21,7 +21,20 @@ struct Handle {
 namespace handles {
 Handle Acquire(Object* object);
 void Release(Handle handle);
-Object* Resolve(Handle handle);
+
+// The table's slots, published for Resolve, which runs for every Ref read; Acquire keeps them current.
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+inline const Slot* gSlots = nullptr;
+inline std::uint32_t gSlotCount = 0;
+
+inline Object* Resolve(Handle handle) {
+    if (handle.slot >= gSlotCount) return nullptr;
+    const Slot& s = gSlots[handle.slot];  // slot 0 never holds an object
+    return s.generation == handle.generation ? s.object : nullptr;
+}
 }  // namespace handles
 
 class Object {

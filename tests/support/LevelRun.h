@@ -30,6 +30,14 @@
 #include <string>
 #include <unistd.h>
 
+// Under `valgrind --tool=callgrind --collect-atstart=no`, only frames that begin in play are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define LEVELRUN_TOGGLE_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define LEVELRUN_TOGGLE_COLLECT() ((void)0)
+#endif
+
 namespace levelrun {
 
 struct Plan {
@@ -102,7 +110,9 @@ inline Result Run(const Plan& plan, const std::function<void(engine::app::Sessio
         while (!session->Done()) {
             const long long before = CountingMalloc::Allocations();
             const auto t0 = std::chrono::steady_clock::now();
+            if (playing) LEVELRUN_TOGGLE_COLLECT();
             session->RunFrame(static_cast<float>(engine::app::kHeadlessFrameTime));
+            if (playing) LEVELRUN_TOGGLE_COLLECT();
             const auto t1 = std::chrono::steady_clock::now();
             const long long made = CountingMalloc::Allocations() - before;
             const bool inPlay = !over && InPlay(plan.game) && !session->GetWorld().HasPendingSceneChanges();
