@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/gl/Capture.h"
 #include "engine/gl/RenderSystem.h"
+#include "engine/platform/Native.h"
 #include "engine/platform/Platform.h"
 #include "engine/storage/Preferences.h"
 
@@ -63,6 +64,8 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
     Random::Seed(s->seed_);
     platform::SetRunSeed(s->seed_);
     platform::SetRunMode(backend == Backend::Headless ? platform::RunMode::Headless : platform::RunMode::Window);
+    // Headless runs play on the same stand-in device as a window: its toasts are shown and reported.
+    native::InstallDesktopActivity();
     platform::SetSelfPlayEndsRun(backend != Backend::Window);
     StartPlatformReport();
     Preferences::Instance().Open(PreferencesFile(options));
@@ -84,6 +87,7 @@ Session::~Session() {
     world_.reset();
     Preferences::Instance().Close();
     platform::SetRunMode(platform::RunMode::Headless);
+    native::RemoveActivity();
     platform::SetSelfPlayEndsRun(true);
 }
 

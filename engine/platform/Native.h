@@ -119,8 +119,8 @@ void DefineClass(ClassDefinition definition);
 // Defines the classes content/settings/native.json (or file) lists as plugins.
 void DefinePluginClasses(const std::filesystem::path& file);
 
-// The desktop activity the player class reports as "currentActivity". The window back end
-// installs one; headless runs have none unless a test installs it.
+// The desktop activity the player class reports as "currentActivity". A play session installs
+// one, window or headless; outside a session there is none unless a test installs it.
 Object InstallDesktopActivity();
 void RemoveActivity();
 Object CurrentActivity();

@@ -133,4 +133,18 @@ TEST_F(FlowTest, TheShopSellsARandomSkinFor1500AndClosesIntoAFreshRun) {
     EXPECT_NE(shop["currentSkin"], "Default") << shop.dump();
 }
 
+TEST_F(FlowTest, TheRatePromptThanksALowRatingAndSendsAHighOneToTheStore) {
+    options.level = 8;
+    const std::string rate = "HomeJM/Canvas/RatePrompt/Content/Panel/";
+    const auto thanked = Play("30 tap " + rate + "RateButton\n", 40);
+    EXPECT_EQ(thanked["platform"]["toasts"], nlohmann::json::array({"Thank for rating!"})) << thanked.dump();
+    EXPECT_EQ(thanked["platform"]["urls"], nlohmann::json::array()) << thanked.dump();
+
+    std::filesystem::remove(options.prefsFile);
+    const auto rated = Play("30 tap " + rate + "Stars/Star3\n40 tap " + rate + "RateButton\n", 50);
+    EXPECT_EQ(rated["platform"]["toasts"], nlohmann::json::array()) << rated.dump();
+    ASSERT_EQ(rated["platform"]["urls"].size(), 1u) << rated.dump();
+    EXPECT_NE(rated["platform"]["urls"][0].get<std::string>().find("/store/apps/details?id="), std::string::npos);
+}
+
 }  // namespace
