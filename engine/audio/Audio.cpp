@@ -12,6 +12,7 @@ namespace {
 class SilentMixer final : public audio::Mixer {
 public:
     std::string_view Driver() const override { return "silent"; }
+    bool PlaysSamples() const override { return false; }
     void Play(const AudioClip&, float) override {}
     void SetMasterVolume(float) override {}
 };
@@ -56,6 +57,7 @@ void Audio::Shutdown() {
 
 bool Audio::IsInitialised() { return State().initialised; }
 std::string_view Audio::DriverName() { return State().mixer->Driver(); }
+bool Audio::PlaysSamples() { return State().mixer->PlaysSamples(); }
 
 void Audio::SetPaused(bool paused) {
     AudioState& s = State();

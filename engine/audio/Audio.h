@@ -32,6 +32,8 @@ class Mixer {
 public:
     virtual ~Mixer() = default;
     virtual std::string_view Driver() const = 0;
+    // Whether Play reads the clip's samples (the silent mixer doesn't).
+    virtual bool PlaysSamples() const { return true; }
     // volume is the caller's, clamped to 0..1; the master volume applies on top.
     virtual void Play(const AudioClip& clip, float volume) = 0;
     virtual void SetMasterVolume(float volume) = 0;
@@ -53,6 +55,7 @@ public:
     static bool IsInitialised();
     // "silent" for the headless mixer, else the SDL audio driver in use ("alsa", "dummy"...).
     static std::string_view DriverName();
+    static bool PlaysSamples();
 
     // Clamped to 0..1. Kept across Init and Shutdown.
     static void SetMasterVolume(float volume);

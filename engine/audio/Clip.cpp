@@ -7,7 +7,26 @@
 namespace engine {
 
 AudioClip::AudioClip(std::string path, int sampleRate, int channels, std::vector<std::int16_t> samples)
-    : path_(std::move(path)), sampleRate_(sampleRate), channels_(channels), samples_(std::move(samples)) {}
+    : path_(std::move(path)),
+      sampleRate_(sampleRate),
+      channels_(channels),
+      frameCount_(static_cast<int>(samples.size()) / channels),
+      samples_(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string path, audio::SoundDefinition definition)
+    : path_(std::move(path)),
+      sampleRate_(definition.sampleRate),
+      channels_(definition.channels),
+      frameCount_(definition.FrameCount()),
+      pending_(std::make_unique<audio::SoundDefinition>(std::move(definition))) {}
+
+std::span<const std::int16_t> AudioClip::Samples() const {
+    if (pending_) {
+        samples_ = audio::Synthesise(*pending_);
+        pending_.reset();
+    }
+    return samples_;
+}
 
 namespace audio {
 
@@ -29,12 +48,15 @@ const AudioClip* Clips::Load(std::string_view path) {
         return nullptr;
     }
     std::string error;
-    auto clip = FromText(std::string(path), *text, &error);
-    if (!clip) {
+    auto definition = ParseSoundDefinition(*text, &error);
+    if (!definition) {
         if (firstFault) log::Error("{}: {}", file.string(), error);
         cache.reported.emplace(path);
         return nullptr;
     }
+    // A silent mixer never reads the samples: they are made only if something asks for them.
+    auto clip = std::make_unique<AudioClip>(std::string(path), std::move(*definition));
+    if (Audio::PlaysSamples()) clip->Samples();
     const AudioClip* raw = clip.get();
     cache.clips.emplace(std::string(path), std::move(clip));
     return raw;

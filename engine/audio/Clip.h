@@ -25,13 +25,15 @@ public:
 class AudioClip {
 public:
     AudioClip(std::string path, int sampleRate, int channels, std::vector<std::int16_t> samples);
+    // Synthesised from the definition when its samples are first read.
+    AudioClip(std::string path, audio::SoundDefinition definition);
 
     const std::string& Path() const { return path_; }
     int SampleRate() const { return sampleRate_; }
     int Channels() const { return channels_; }
     // Samples are interleaved by channel.
-    std::span<const std::int16_t> Samples() const { return samples_; }
-    int FrameCount() const { return static_cast<int>(samples_.size()) / channels_; }
+    std::span<const std::int16_t> Samples() const;
+    int FrameCount() const { return frameCount_; }
     float Length() const { return static_cast<float>(FrameCount()) / static_cast<float>(sampleRate_); }
 
     // The mixer's copy, made on first play; mixers drop it when they close.
@@ -42,7 +44,9 @@ private:
     std::string path_;
     int sampleRate_;
     int channels_;
-    std::vector<std::int16_t> samples_;
+    int frameCount_;
+    mutable std::vector<std::int16_t> samples_;
+    mutable std::unique_ptr<audio::SoundDefinition> pending_;  // until synthesised
     mutable std::unique_ptr<PreparedSound> prepared_;
 };
 

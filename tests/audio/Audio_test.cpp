@@ -59,6 +59,25 @@ TEST_F(AudioTest, ClipsLoadOnceByResourcePath) {
     EXPECT_EQ(audio::Clips::Count(), 1u);
 }
 
+// The silent mixer never reads samples, so its clips make them only when asked: the same samples.
+TEST_F(AudioTest, ClipsHoldTheirDefinitionsSamplesWhicheverMixerLoadsThem) {
+    std::string error;
+    const auto definition = audio::ParseSoundDefinition(R"({"notes": ["E6", "B6"], "duration": 0.2})", &error);
+    ASSERT_TRUE(definition) << error;
+    const std::vector<std::int16_t> expected = audio::Synthesise(*definition);
+    for (const Audio::Mode mode : {Audio::Mode::Headless, Audio::Mode::Window}) {
+        SCOPED_TRACE(mode == Audio::Mode::Headless ? "silent mixer" : "window mixer");
+        audio::Clips::Clear();
+        Audio::Init(mode);
+        const AudioClip* chime = audio::Clips::Load("Sounds/chime");
+        ASSERT_NE(chime, nullptr);
+        EXPECT_EQ(chime->FrameCount(), 17640);  // two notes of 0.2 s at 44.1 kHz
+        const auto samples = chime->Samples();
+        EXPECT_EQ(std::vector<std::int16_t>(samples.begin(), samples.end()), expected);
+        Audio::Shutdown();
+    }
+}
+
 TEST_F(AudioTest, MissingClipIsNothingAndLoggedOnce) {
     LogCapture log;
     EXPECT_EQ(audio::Clips::Load("Sounds/none"), nullptr);
