@@ -4,7 +4,6 @@
 #include "jellomo/elements/GateElement.h"
 
 #include "engine/input/Input.h"
-#include "engine/render/Screen.h"
 
 #include <cmath>
 
@@ -46,7 +45,7 @@ void AutoPlay::OnFrame() {
         if (!game->Finished) Steer(*game);
         return;
     }
-    Release();
+    finger_.Release();
     if (quitWhenOver && ++overFrames_ == 60) Owner().GetWorld().Quit();
 }
 
@@ -111,38 +110,8 @@ void AutoPlay::Steer(Gameplay& game) {
         const float s = ScoreLane(x, current);
         if (s > bestScore) bestScore = s, best = x;
     }
-    const float y = engine::Screen::Height() * 0.3f;
-    auto worldXAt = [&](float screenX) {
-        return camera->ScreenToWorldPoint({screenX, y, Character::TOUCH_DEPTH}).x;
-    };
-    if (!pressed_) {
-        pressPixel_ = {engine::Screen::Width() * 0.5f, y};
-        pressWorldX_ = worldXAt(pressPixel_.x);
-        headOrigin_ = current;
-        pressed_ = true;
-        Send(static_cast<int>(engine::InputEvent::Kind::PointerDown), pressPixel_);
-        return;
-    }
-    // The game steers by the world x under the finger against where it was at the press. At a fixed
-    // depth and height that x is linear in the screen x, whatever the camera does since the press.
-    const float targetX = pressWorldX_ + (best - headOrigin_) / Character::DRAG_SCALE;
-    const float width = static_cast<float>(engine::Screen::Width());
-    const float left = worldXAt(0), right = worldXAt(width);
-    if (std::fabs(right - left) < 1e-6f) return;
-    Send(static_cast<int>(engine::InputEvent::Kind::PointerMove), {(targetX - left) / (right - left) * width, y});
-}
-
-void AutoPlay::Release() {
-    if (!pressed_) return;
-    pressed_ = false;
-    Send(static_cast<int>(engine::InputEvent::Kind::PointerUp), pressPixel_);
-}
-
-void AutoPlay::Send(int kind, engine::Vec2 position) {
-    engine::InputEvent e;
-    e.kind = static_cast<engine::InputEvent::Kind>(kind);
-    e.position = position;
-    engine::Input::State().Enqueue(e);
+    if (!finger_.Pressed()) finger_.Press(*camera, Character::TOUCH_DEPTH, current);
+    else finger_.SteerTo(*camera, Character::TOUCH_DEPTH, Character::DRAG_SCALE, best);
 }
 
 }  // namespace Jellomo

@@ -3,6 +3,8 @@
 // player would, towards pickups and good gates and away from obstacles and bad gates ahead.
 #include "jellomo/Track.h"
 
+#include "framework/BotFinger.h"
+
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -52,8 +54,6 @@ private:
     void GatherAhead();
     float ScoreLane(float x, float currentX) const;
     void Steer(Gameplay& game);
-    void Release();
-    void Send(int kind, engine::Vec2 position);
     // +1 for things worth touching, -1 for things to avoid, 0 for neither.
     static int Worth(const Element& element);
 
@@ -62,10 +62,7 @@ private:
     engine::Ref<::Level> level_;
     int initFrames_ = 0;
     int overFrames_ = 0;
-    bool pressed_ = false;
-    float headOrigin_ = 0;
-    float pressWorldX_ = 0;  // world x under the finger at the press
-    engine::Vec2 pressPixel_{0, 0};
+    framework::BotFinger finger_;
 };
 
 }  // namespace Jellomo

@@ -11,9 +11,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,13 +93,13 @@ void AutoPlay::OnFrame() {
         Collect(*game, *controller);
         waitFrames_ = 0;
         clock_ = 0;
-        pressed_ = false;
+        finger_.Forget();
     }
     clock_ += engine::Time::Delta();
     Record(clock_);
 
     if (body->Out() || FinishLine::Finished || !controller->Enabled()) {
-        Release();
+        finger_.Release();
         if (quitWhenOver && Owner().GetWorld().FindScene(framework::kStiltSceneNames[static_cast<std::size_t>(SceneID::Result)]) &&
             ++overFrames_ == QUIT_DELAY_FRAMES)
             Owner().GetWorld().Quit();
@@ -126,26 +124,11 @@ void AutoPlay::OnFrame() {
     // A player who finds no gap goes through after a while.
     standingFrames_ = walk ? 0 : standingFrames_ + 1;
     if (!walk && standingFrames_ < MAX_WAIT_FRAMES) {
-        Release();
+        finger_.Release();
         return;
     }
-
-    const float y = engine::Screen::Height() * 0.3f;
-    auto worldXAt = [&](float screenX) { return camera->ScreenToWorldPoint({screenX, y, PlayerController::kTouchDepth}).x; };
-    if (!pressed_) {
-        pressPixel_ = {engine::Screen::Width() * 0.5f, y};
-        pressWorldX_ = worldXAt(pressPixel_.x);
-        pressLocalX_ = local.x;
-        Hold(pressPixel_);
-        return;
-    }
-    // The controller steers to its origin plus 2.2 times the finger's world movement since the press;
-    // the camera never moves sideways, so world x under the finger is linear in screen x.
-    const float targetX = pressWorldX_ + (lane - pressLocalX_) / PlayerController::kDragScale;
-    const float width = static_cast<float>(engine::Screen::Width());
-    const float left = worldXAt(0), right = worldXAt(width);
-    if (std::fabs(right - left) < 1e-6f) return;
-    Send(static_cast<int>(engine::InputEvent::Kind::PointerMove), {(targetX - left) / (right - left) * width, y});
+    if (!finger_.Pressed()) finger_.Press(*camera, PlayerController::kTouchDepth, local.x);
+    else finger_.SteerTo(*camera, PlayerController::kTouchDepth, PlayerController::kDragScale, lane);
 }
 
 void AutoPlay::Collect(Gameplay& game, PlayerController& controller) {
@@ -201,7 +184,7 @@ void AutoPlay::Collect(Gameplay& game, PlayerController& controller) {
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         const Item& item = items_[static_cast<std::size_t>(i)];
         if (item.moving) {
-            Track track{i, {}};
+            Track track{i, {}, 0, false, {}};
             track.samples.resize(static_cast<std::size_t>(std::ceil(item.period * 1.5f / kFrameTime)) + 8);
             tracks_.push_back(std::move(track));
         } else {
@@ -407,24 +390,6 @@ float AutoPlay::Search(int row, int depth, float x, const Body& body, float radi
     float best = -1e30f;
     for (float next : options_[static_cast<std::size_t>(row + 1)]) best = std::max(best, Search(row + 1, depth - 1, next, b, radius, runnerZ));
     return best == -1e30f ? leaf(b) : best;
-}
-
-void AutoPlay::Hold(engine::Vec2 at) {
-    pressed_ = true;
-    Send(static_cast<int>(engine::InputEvent::Kind::PointerDown), at);
-}
-
-void AutoPlay::Release() {
-    if (!pressed_) return;
-    pressed_ = false;
-    Send(static_cast<int>(engine::InputEvent::Kind::PointerUp), pressPixel_);
-}
-
-void AutoPlay::Send(int kind, engine::Vec2 position) {
-    engine::InputEvent e;
-    e.kind = static_cast<engine::InputEvent::Kind>(kind);
-    e.position = position;
-    engine::Input::State().Enqueue(e);
 }
 
 }  // namespace Stiltano

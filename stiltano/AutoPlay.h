@@ -3,6 +3,8 @@
 // the finger down to walk, drags it to change lanes and lifts it to stand. It reads the formulas of
 // the gates and hazards ahead and picks, row by row, the lanes that leave the runner tallest and
 // heaviest; it waits in front of moving hazards until walking on clears them.
+#include "framework/BotFinger.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -98,9 +100,6 @@ private:
     bool WalkingIsSafe(float now, engine::Vec3 runner, float x, float speed, float radius, bool standing) const;
     bool Predict(const Track& track, float time, Sample& out) const;
     bool Hits(const Item& item, const Sample& pose, engine::Vec3 runner, float radius) const;
-    void Hold(engine::Vec2 at);
-    void Release();
-    void Send(int kind, engine::Vec2 position);
 
     std::vector<Item> items_;
     std::vector<int> rows_;  // first item index of each row of static items, in road order
@@ -113,10 +112,7 @@ private:
     int standingFrames_ = 0;
     int overFrames_ = 0;
     float clock_ = 0;
-    bool pressed_ = false;
-    float pressLocalX_ = 0;
-    float pressWorldX_ = 0;
-    engine::Vec2 pressPixel_{0, 0};
+    framework::BotFinger finger_;
 };
 
 }  // namespace Stiltano
