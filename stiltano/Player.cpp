@@ -42,6 +42,7 @@ void Player::Reflect(engine::Reflector& r) {
 void Player::OnCreate() {
     if (engine::Transform* parent = GetTransform().Parent())
         capsule = parent->Owner().GetComponentInParent<engine::CharacterController>();
+    if (engine::SkinnedMeshRenderer* bone = GetBone()) bone->SharedMaterial();  // made now: a cutter dresses its piece in it
 }
 
 void Player::CalculateTall(std::string_view formula) {
