@@ -52,7 +52,8 @@ TEST_F(CollectTest, IconsLeaveOneAfterAnotherAndTheEndComesBeforeTheLastArrivals
     a->Collect([&] { end = Now() - start; }, [&](float p) { steps.emplace_back(Now() - start, p); }, 10);
     for (const auto& icon : a->Icons()) EXPECT_TRUE(icon->ActiveSelf());
     Seconds(1.f, kDt);
-    for (const auto& icon : a->Icons()) EXPECT_LE(glm::length(icon->GetTransform().LocalPosition()), a->radius + 1e-3f);
+    for (int i = 6; i < 10; ++i)  // not yet flying (they leave at 0.6 + 0.08 i s): inside the burst
+        EXPECT_LE(glm::length(a->Icons()[i]->GetTransform().LocalPosition()), a->radius + 1e-3f) << i;
     Seconds(3.f, kDt);
 
     ASSERT_EQ(steps.size(), 10u);

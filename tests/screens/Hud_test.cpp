@@ -125,6 +125,17 @@ TEST_F(HudTest, AtTheLevelsEndTheCurrentDotPopsIntoADoneOne) {
         EXPECT_EQ(Bus().ListenerCount(e), 0u);
 }
 
+TEST_F(HudTest, ABarWithoutItsGroupDoesNotPop) {
+    TheProfile().SetLevel(3);
+    LevelBar* bar = MakeBar(5);
+    world->Destroy(&bar->barGroup->Owner());
+    Frame();
+    Bus().PostNotification(framework::GameEvent::OnLevelEnd);
+    Seconds(1.5f);
+    EXPECT_FLOAT_EQ(Dot(*bar, 2).GetTransform().LocalScale().x, 1);
+    EXPECT_TRUE(Marker(*bar, 2, 2));
+}
+
 TEST_F(HudTest, CoinCountersFollowTheBalanceWhileActive) {
     TheProfile().SetCoins(12);
     SceneObject* root = Canvas("Coins");

@@ -202,6 +202,7 @@ TEST_F(ResultTest, APlainCollectCreditsTheGemsHalfASecondOfRealTimeLater) {
     auto r = Open();
     Time::SetScale(0);  // real time: a frozen game doesn't hold the collect back
     r.screen->OnCloseClicked();
+    r.screen->OnCloseClicked();  // a second tap while waiting counts nothing
     EXPECT_TRUE(r.fx->ActiveSelf());
     EXPECT_FALSE(r.gemButton->Interactable());
     EXPECT_FALSE(r.xGemButton->Interactable());
@@ -224,6 +225,7 @@ TEST_F(ResultTest, ClosingLeadsToTheRewardSkinTheChestRoomOrAFreshRun) {
         {0.5f, 2, false, {"-ResultJM", "=GameplayJM"}},
         {1, 3, true, {"+ChestRoomJM", "-ResultJM"}},  // no skin left to give
     };
+
     for (const Case& c : cases) {
         if (c.ownAll) OwnAll();
         TheProfile().SetKeyAmount(c.keys);
@@ -235,6 +237,12 @@ TEST_F(ResultTest, ClosingLeadsToTheRewardSkinTheChestRoomOrAFreshRun) {
         builders.clear();
         scenes.clear();
     }
+    TheProfile().SetKeyAmount(3);  // the stilt game has no chest room
+    auto stilt = Open<StiltRules>();
+    TheProfile().SetSkinProgress(0.5f);
+    stilt.screen->Close();
+    Frames(2);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"-ResultJM", "=GameplayJM"}));
 }
 
 TEST_F(ResultTest, TheFiveFoldCollectCountsUpAndCreditsFiveTimesTheGems) {
@@ -252,7 +260,13 @@ TEST_F(ResultTest, TheFiveFoldCollectCountsUpAndCreditsFiveTimesTheGems) {
     EXPECT_EQ(TheProfile().KeyAmount(), 5);
     EXPECT_FALSE(r.gemButton->Interactable());
     EXPECT_FALSE(r.xGemButton->Interactable());
-    Seconds(0.9f);
+    Seconds(0.5f);  // the ad has run; the next one is ready while the gems fly
+    ASSERT_TRUE(services::AdsMediator::instance->isRewardedAdAvailable());
+    r.screen->OnXGemClicked();
+    r.screen->OnSkipLevelClicked();
+    EXPECT_EQ(TheProfile().KeyAmount(), 5);
+    EXPECT_EQ(TheProfile().Level(), 1);
+    Seconds(0.4f);
     EXPECT_EQ(TheProfile().Coins(), 100);
     Seconds(1);
     // The end report (1.1 s of real time for a flight of no length) credits and closes; the

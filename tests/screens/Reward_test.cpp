@@ -13,18 +13,20 @@ namespace sctest {
 namespace {
 
 struct RewardTest : ScreensFixture {
-    RewardSkin* OpenReward() {
-        RewardSkin* screen = nullptr;
+    template <class S = screens::BlobScreens>
+    screens::RewardSkin<S>* OpenReward() {
+        screens::RewardSkin<S>* screen = nullptr;
         OpenScene("RewardSkinJM", [&] {
             SceneObject* root = Canvas("RewardSkin");
-            screen = root->AddComponent<RewardSkin>();
+            screen = root->template AddComponent<screens::RewardSkin<S>>();
             screen->globalGemText = AddText(*root, "Global");
             screen->skinWraper = world->CreateObject("SkinWraper", &root->GetTransform());
             Finish(*root);
         });
         return screen;
     }
-    static SceneObject* Model(RewardSkin& screen) {
+    template <class Screen>
+    static SceneObject* Model(Screen& screen) {
         Transform* t = screen.skinWraper->GetTransform().GetChild(0);
         return t ? &t->Owner() : nullptr;
     }
@@ -76,6 +78,15 @@ TEST_F(RewardTest, ClaimingGrantsTheSkinAndThreeKeysThenStartsTheNextSkin) {
     Frames(2);
     EXPECT_EQ(Shown(ads::Format::Rewarded), 1);
     EXPECT_EQ(scenes, (std::vector<std::string>{"-RewardSkinJM", "=GameplayJM"}));
+}
+
+TEST_F(RewardTest, TheStiltGameGrantsTheSkinWithoutKeys) {
+    StartAds();
+    TheProfile().SetSkinProgress(1);
+    auto* screen = OpenReward<StiltRules>();
+    screen->OnClaimClick();
+    EXPECT_TRUE(Shop().Owned(Catalogue()[1]));
+    EXPECT_EQ(TheProfile().KeyAmount(), 0);
 }
 
 TEST_F(RewardTest, SkippingStillMovesOnToTheNextSkin) {
@@ -320,6 +331,7 @@ TEST_F(ChestTest, LeavingShowsTheLoadingPanelAndStartsAFreshRun) {
     ChestRoom* room = OpenRoom();
     for (int i = 0; i < 3; ++i) Tap(*room, i);
     room->Close();
+    room->Close();  // once
     auto* panel = Jellomo::SceneMasterJM::Instance()->loadingPanel.Get();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->Owner().ActiveSelf());

@@ -201,6 +201,9 @@ TEST_F(AdsMediatorTest, EachSdkEventIsLoggedInItsOwnWords) {
         }
         EXPECT_TRUE(log.Contains(LogLevel::Info, c.line)) << c.line;
     }
+    LogCapture log;  // interstitial clicks aren't logged
+    ads::AdSdk::Instance().Events(Format::Interstitial).clicked.Raise(ads::AdInfo{Format::Interstitial, "unit", "network", 0});
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "Interstitial clicked"));
 }
 
 TEST_F(AdsMediatorTest, InitialisationFailuresAndRetriesAllocateNothingOnceStarted) {
