@@ -89,7 +89,7 @@ Settings LoadSettings() { return LoadSettings(platform::SettingsFile("ads")); }
 Settings LoadSettings(const std::filesystem::path& file) {
     Settings s;
     platform::ReadSettings(file, s);
-    if (const char* key = std::getenv("TWINRUN_ADS_SDK_KEY"); key && *key) s.sdkKey = key;
+    platform::OverrideFromEnvironment(s.sdkKey, "TWINRUN_ADS_SDK_KEY");
     CheckRange(file, "fillRate", s.fill.fillRate, 0, 1);
     CheckRange(file, "displayFailRate", s.fill.displayFailRate, 0, 1);
     CheckRange(file, "initSeconds", s.fill.initSeconds, 0, 60);

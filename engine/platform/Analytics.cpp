@@ -31,10 +31,6 @@ State& TheState() {
     return state;
 }
 
-void OverrideFromEnvironment(std::string& value, const char* variable) {
-    if (const char* v = std::getenv(variable); v && *v) value = v;
-}
-
 std::string UtcTimestamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -95,8 +91,8 @@ Keys LoadKeys() { return LoadKeys(platform::SettingsFile("analytics")); }
 Keys LoadKeys(const std::filesystem::path& file) {
     Keys keys;
     platform::ReadSettings(file, keys);
-    OverrideFromEnvironment(keys.gameKey, "TWINRUN_ANALYTICS_GAME_KEY");
-    OverrideFromEnvironment(keys.secretKey, "TWINRUN_ANALYTICS_SECRET_KEY");
+    platform::OverrideFromEnvironment(keys.gameKey, "TWINRUN_ANALYTICS_GAME_KEY");
+    platform::OverrideFromEnvironment(keys.secretKey, "TWINRUN_ANALYTICS_SECRET_KEY");
     return keys;
 }
 

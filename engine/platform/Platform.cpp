@@ -42,6 +42,10 @@ std::filesystem::path SettingsFile(std::string_view name) {
     return content::Root() / "settings" / (std::string(name) + ".json");
 }
 
+void OverrideFromEnvironment(std::string& value, const char* variable) {
+    if (const char* v = std::getenv(variable); v && *v) value = v;
+}
+
 std::filesystem::path DataFolder() { return Preferences::DataFolder(); }
 
 PlatformSystem::PlatformSystem(World& world) : world_(world), pass_(std::make_unique<gl::UiPass>()), alive_(std::make_shared<bool>(true)) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -43,6 +44,8 @@ std::filesystem::path SettingsFile(std::string_view name);
 // malformed one, or fields of the wrong kind, are logged with the file and the position or field,
 // and leave those values as they are. Returns whether the file was read without a fault.
 template <class T> bool ReadSettings(const std::filesystem::path& file, T& record);
+// A setting the environment overrides: value becomes $variable when that is set and not empty.
+void OverrideFromEnvironment(std::string& value, const char* variable);
 
 // The user's data folder for the game (Preferences::DataFolder()).
 std::filesystem::path DataFolder();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,16 @@ TEST_F(AdsTest, SettingsFaultsAreReportedAndLeaveDefaults) {
     EXPECT_FLOAT_EQ(b.fill.loadSeconds, 2);
     EXPECT_TRUE(log.ContainsText("fill.adSeconds"));
     EXPECT_TRUE(log.ContainsText("fill.fillRate: 1.5 lies outside 0..1"));
+}
+
+TEST_F(AdsTest, EnvironmentOverridesTheSdkKeyUnlessEmpty) {
+    const auto file = WriteSettings("ads", R"({"sdkKey": "from-file"})");
+    ::setenv("TWINRUN_ADS_SDK_KEY", "", 1);
+    EXPECT_EQ(LoadSettings(file).sdkKey, "from-file");
+    ::setenv("TWINRUN_ADS_SDK_KEY", "from-environment", 1);
+    const Settings s = LoadSettings(file);
+    ::unsetenv("TWINRUN_ADS_SDK_KEY");
+    EXPECT_EQ(s.sdkKey, "from-environment");
 }
 
 TEST_F(AdsTest, TheGamesSettingsFileReadsCleanly) {
