@@ -35,6 +35,30 @@ public:
             copy->SetActive(false);
             it->second.push_back(copy);
         }
+        KeepParkingRoom();
+    }
+
+    // Makes count spare copies of the tag's first object up front: a list that must grow takes
+    // a spare instead of copying in play. Delayed releases for every object are readied too.
+    void Reserve(std::string_view tag, int count) {
+        auto it = pooledDict.find(tag);
+        if (it == pooledDict.end() || it->second.empty() || !it->second.front()) return;
+        auto& spares = spareDict[std::string(tag)];
+        while (static_cast<int>(spares.size()) < count) {
+            engine::SceneObject* copy = engine::assets::Copy(*it->second.front(), &this->GetTransform());
+            if (!copy) break;
+            copy->SetActive(false);
+            spares.push_back(copy);
+        }
+        it->second.reserve(it->second.size() + spares.size());
+        ReadyDespawns(it->second.size() + spares.size());
+        KeepParkingRoom();
+    }
+
+    // Room below the pool object for count effects parked there in play (their elements hide).
+    void ReserveParking(int count) {
+        parking = std::max(count, 0);
+        KeepParkingRoom();
     }
 
     // A free object of the tag, activated; a new copy of the list's first entry when all are busy;
@@ -47,10 +71,13 @@ public:
                 o->SetActive(true);
                 return o.Get();
             }
-        engine::SceneObject* first = it->second.front().Get();
-        if (!first) return nullptr;
-        engine::SceneObject* copy = engine::assets::Copy(*first, &this->GetTransform());
-        if (!copy) return nullptr;
+        engine::SceneObject* copy = TakeSpare(tag);
+        if (!copy) {
+            engine::SceneObject* first = it->second.front().Get();
+            if (!first) return nullptr;
+            copy = engine::assets::Copy(*first, &this->GetTransform());
+            if (!copy) return nullptr;
+        }
         copy->SetActive(true);
         it->second.push_back(copy);
         return copy;
@@ -80,6 +107,7 @@ public:
                     world.Destroy(o.Get());
                 }
         pooledDict.clear();
+        spareDict.clear();
         const engine::Transform& self = this->GetTransform();
         for (int i = 0; i < self.ChildCount(); ++i) world.Destroy(&self.GetChild(i)->Owner());
     }
@@ -90,7 +118,32 @@ public:
     }
 
 private:
+    engine::SceneObject* TakeSpare(std::string_view tag) {
+        auto it = spareDict.find(tag);
+        if (it == spareDict.end()) return nullptr;
+        while (!it->second.empty()) {
+            engine::SceneObject* spare = it->second.back().Get();
+            it->second.pop_back();
+            if (spare) return spare;
+        }
+        return nullptr;
+    }
+
+    // Frames for count delayed releases, made and dropped now so that releases in play reuse them.
+    void ReadyDespawns(std::size_t count) {
+        std::vector<engine::Routine> frames;
+        frames.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) frames.push_back(IEDespawn(nullptr, 0));
+    }
+
+    void KeepParkingRoom() {
+        engine::Transform& self = this->GetTransform();
+        self.ReserveChildren(self.ChildCount() + parking);
+    }
+
     std::map<std::string, std::vector<engine::Ref<engine::SceneObject>>, std::less<>> pooledDict;
+    std::map<std::string, std::vector<engine::Ref<engine::SceneObject>>, std::less<>> spareDict;
+    int parking = 0;
 };
 
 template <class Game>

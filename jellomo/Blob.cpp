@@ -120,7 +120,9 @@ void Blob::CreatePools() {
     if (!pool) return;
     pool->Clear();
     pool->Init(EXPLODE_FX_TAG, explodeFX.Get(), POOL_SIZE);
+    pool->Reserve(EXPLODE_FX_TAG, KNOCK_FX_SPARES);
     pool->Init(SPLAT_FX_TAG, splatFX.Get(), POOL_SIZE);
+    pool->Reserve(SPLAT_FX_TAG, KNOCK_FX_SPARES);
     pool->Init(INCREASE_ANIMATION_TAG, increaseAnimation.Get(), POOL_SIZE);
     pool->Init(DECREASE_ANIMATION_TAG, decreaseAnimation.Get(), POOL_SIZE);
 }

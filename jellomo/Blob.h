@@ -88,6 +88,9 @@ public:
     static constexpr std::string_view INCREASE_ANIMATION_TAG = "INCREASE_ANIMATION_TAG";
     static constexpr std::string_view DECREASE_ANIMATION_TAG = "DECREASE_ANIMATION_TAG";
     static constexpr int POOL_SIZE = 2;
+    // Knock effects made up front beyond the pools, for knocks close together (five at most within
+    // an effect's time in any stored level with the bot).
+    static constexpr int KNOCK_FX_SPARES = 6;
     static constexpr float BURST_SIZE = 0.7f;
     static constexpr float RESIZE_TIME = 0.35f;
     static constexpr float EXPLODE_FX_TIME = 5;

@@ -9,10 +9,16 @@
 
 namespace Jellomo {
 
+// Built from content, the systems are found at load; made by code, when first shown.
 void EffectPlayer::OnCreate() {
+    if (!found_) FindSystems();
+}
+
+void EffectPlayer::FindSystems() {
     std::vector<engine::ParticleSystem*> found;
     Owner().GetComponentsInChildren(found, true);
     systems_.assign(found.begin(), found.end());
+    found_ = true;
 }
 
 void EffectPlayer::OnFrame() {

@@ -16,12 +16,16 @@ namespace Jellomo {
 class EffectPlayer : public engine::Component {
     TWINRUN_COMPONENT("Jellomo.EffectPlayer")
 public:
+    void OnLoaded() override { FindSystems(); }
     void OnCreate() override;
     void OnActivate() override { pending_ = true; }
     void OnFrame() override;
 
 private:
+    void FindSystems();
+
     std::vector<engine::Ref<engine::ParticleSystem>> systems_;
+    bool found_ = false;
     bool pending_ = false;
 };
 

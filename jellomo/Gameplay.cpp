@@ -5,6 +5,7 @@
 #include "engine/platform/Haptics.h"
 #include "jellomo/Level.h"
 #include "jellomo/elements/BonusCoinElement.h"
+#include "jellomo/elements/ElementActions.h"
 #include "jellomo/elements/GateElement.h"
 
 #include "engine/assets/Instantiate.h"
@@ -95,6 +96,7 @@ void Gameplay::Init() {
     if (!BuildLevel()) return;
     level->Init();
     character->Init();
+    elements::ReserveEffectParking(level->Owner());
     LevelPart* part = level->CurrentPart();
     if (!part) {
         engine::log::Error("Gameplay: the level has no level part; the run can't start");

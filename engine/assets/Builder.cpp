@@ -468,6 +468,7 @@ void Builder::AddComponents(const JsonNode& node, std::string_view key, SceneObj
             else ReportFault(file.source, fmt::format("{}: {}: enabled: expected true or false", path, type));
         }
         pending_.push_back({component, &entry, &file, pathIndex, false});
+        built_.push_back(component);
     }
 }
 
@@ -510,12 +511,15 @@ void Builder::ReadAllSettings() {
 
 void Builder::Finish() {
     ReadAllSettings();
+    for (std::size_t i = 0; i < built_.size(); ++i) built_[i]->OnLoaded();
+    built_.clear();
     for (SceneObject* root : constructionRoots_) world_.EndConstruction(*root);
     constructionRoots_.clear();
 }
 
 void Builder::FinishWithoutNotices() {
     ReadAllSettings();
+    built_.clear();
     constructionRoots_.clear();
 }
 

@@ -54,7 +54,8 @@ public:
     SceneObject* Build(const JsonNode& node, Transform* parent, File& file);
     // An instance of a template, its references resolving within it.
     SceneObject* Build(const Prefab& prefab, Transform* parent);
-    // Reads all settings, then ends construction of every built root, in build order.
+    // Reads all settings, gives every built component its loaded notice, then ends construction
+    // of every built root, in build order.
     void Finish();
     // Reads all settings and leaves the built roots under construction, so they never get a notice:
     // for objects that are only looked at and thrown away with their world.
@@ -86,6 +87,7 @@ private:
     World& world_;
     std::deque<File> files_;
     std::vector<Pending> pending_;
+    std::vector<Component*> built_;  // every component made, for the loaded notice
     std::vector<SceneObject*> constructionRoots_;
     std::vector<std::string> objectPaths_;  // of objects with pending settings, for messages
     std::size_t usedPaths_ = 0;              // the rest are kept for their storage

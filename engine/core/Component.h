@@ -56,7 +56,10 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-    // Notices. Created comes once, when the object is first active; started before the first frame.
+    // Notices. Loaded comes once to a component built from a file or a copy, active or not, when
+    // all its settings are read and before any other notice: the place to reserve what play needs.
+    // Created comes once, when the object is first active; started before the first frame.
+    virtual void OnLoaded() {}
     virtual void OnCreate() {}
     virtual void OnActivate() {}
     virtual void OnStart() {}

@@ -5,7 +5,9 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -17,6 +19,52 @@ void Suspend(Routine::CoHandle h, WaitKind kind) {
     p.suspendedFrame = World::Current().GetClock().frameCount;
 }
 }  // namespace
+
+namespace {
+// Frames are kept in classes of 64 bytes up to 4 KB; larger ones go to the heap each time.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 64;
+
+struct FreeFrameNode {
+    FreeFrameNode* next;
+};
+
+struct FrameLists {
+    std::mutex mutex;
+    std::array<FreeFrameNode*, kFrameClasses> heads{};
+};
+
+FrameLists& Frames() {
+    static FrameLists* lists = new FrameLists;  // never destroyed: frames may be freed at exit
+    return *lists;
+}
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
+}  // namespace
+
+void* detail::AllocateFrame(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) return ::operator new(size);
+    FrameLists& lists = Frames();
+    {
+        std::lock_guard lock(lists.mutex);
+        if (FreeFrameNode* node = lists.heads[c]) {
+            lists.heads[c] = node->next;
+            return node;
+        }
+    }
+    return ::operator new(c * kFrameGrain);
+}
+
+void detail::FreeFrame(void* frame, std::size_t size) noexcept {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) return ::operator delete(frame);
+    FrameLists& lists = Frames();
+    std::lock_guard lock(lists.mutex);
+    auto* node = static_cast<FreeFrameNode*>(frame);
+    node->next = lists.heads[c];
+    lists.heads[c] = node;
+}
 
 void Routine::promise_type::unhandled_exception() {
     try {

@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -28,9 +29,19 @@ struct RoutineHandle {
 
 using PollFn = bool (*)(const void* context);
 
+namespace detail {
+// Routine frames come from free lists by size, so a routine started again in play reuses the
+// frame an earlier one of its kind left.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 class Routine {
 public:
     struct promise_type {
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
+
         WaitKind wait = WaitKind::None;
         double resumeAt = 0;
         long long suspendedFrame = -1;

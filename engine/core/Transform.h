@@ -2,6 +2,7 @@
 // Position, rotation and scale of a scene object, relative to its parent, and the hierarchy.
 #include "engine/math/Math.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,8 @@ public:
     Transform& Root();
     void SetParent(Transform* parent, bool keepWorldPose = true);
     int ChildCount() const { return static_cast<int>(children_.size()); }
+    // Room for count children, so objects parented here later allocate nothing.
+    void ReserveChildren(int count) { children_.reserve(static_cast<std::size_t>(std::max(count, 0))); }
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& Children() const { return children_; }
     int GetSiblingIndex() const;

@@ -58,9 +58,7 @@ ColliderShape CapsuleShape(Vec3 center, float radius, float height, int axis, Ve
 
 // ---- Collider ----
 
-Collider::~Collider() {
-    if (entry_) entry_->space->Remove(*this);
-}
+Collider::~Collider() { LeavePhysics(); }
 
 void Collider::Reflect(Reflector& r) {
     bool trigger = isTrigger_;
@@ -70,12 +68,13 @@ void Collider::Reflect(Reflector& r) {
 
 void Collider::SetIsTrigger(bool trigger) {
     if (trigger == isTrigger_) return;
+    if (kept_) kept_->space->Release(*this);
     if (!entry_) {
         isTrigger_ = trigger;
         return;
     }
     physics::Space& space = *entry_->space;
-    space.Remove(*this);
+    space.Release(*this);
     isTrigger_ = trigger;
     space.Add(*this);
 }
@@ -102,6 +101,10 @@ Vec3 Collider::ClosestPoint(Vec3 position) const {
 
 Rigidbody* Collider::AttachedRigidbody() const { return Owner().GetComponent<Rigidbody>(); }
 
+void Collider::OnLoaded() {
+    if (!entry_ && !kept_) Owner().GetWorld().GetSystem<PhysicsSystem>().GetSpace().Keep(*this);
+}
+
 void Collider::OnActivate() { Owner().GetWorld().GetSystem<PhysicsSystem>().GetSpace().Add(*this); }
 
 void Collider::OnDeactivate() {
@@ -121,7 +124,8 @@ void Collider::RefreshShapeNow() {
 }
 
 void Collider::LeavePhysics() {
-    if (entry_) entry_->space->Remove(*this);
+    if (entry_) entry_->space->Release(*this);
+    else if (kept_) kept_->space->Release(*this);
 }
 
 // ---- BoxCollider ----

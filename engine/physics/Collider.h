@@ -59,6 +59,7 @@ public:
     // Enabled on an active object, so it blocks and triggers.
     bool IsInPhysics() const { return entry_ != nullptr; }
 
+    void OnLoaded() override;
     void OnActivate() override;
     void OnDeactivate() override;
 
@@ -92,7 +93,8 @@ private:
     friend class physics::Space;
     void OnWorldPoseChanged() override;
 
-    physics::ColliderEntry* entry_ = nullptr;
+    physics::ColliderEntry* entry_ = nullptr;  // while in physics
+    physics::ColliderEntry* kept_ = nullptr;   // while off, its Bullet objects kept
     bool isTrigger_ = false;
 };
 

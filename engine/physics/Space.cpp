@@ -48,7 +48,8 @@ struct CandidateCollector : btBroadphaseAabbCallback {
     explicit CandidateCollector(std::vector<ColliderEntry*>& out) : out_(out) {}
     bool process(const btBroadphaseProxy* proxy) override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        out_.push_back(static_cast<ColliderEntry*>(object->getUserPointer()));
+        auto* entry = static_cast<ColliderEntry*>(object->getUserPointer());
+        if (!entry->off) out_.push_back(entry);
         return true;
     }
     std::vector<ColliderEntry*>& out_;
@@ -165,7 +166,7 @@ Space::~Space() {
     for (auto& b : bodyEntries_)
         if (b->rigidbody) RemoveBody(*b->rigidbody);
     for (auto& e : entries_)
-        if (e->collider) Remove(*e->collider);
+        if (e->collider) Release(*e->collider);
 }
 
 void Space::SetGravity(Vec3 gravity) {
@@ -205,7 +206,29 @@ ColliderEntry& Space::AcquireEntry() {
     return *e;
 }
 
+namespace {
+// Nothing in a broadphase pairs with or reports an object in no group that accepts none.
+void SetFilter(btCollisionObject& object, int group, int mask) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = group;
+    proxy->m_collisionFilterMask = mask;
+}
+
+constexpr int kSensorGroup = btBroadphaseProxy::SensorTrigger;
+constexpr int kSensorMask = btBroadphaseProxy::AllFilter;
+constexpr int kSolidGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kSolidMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+}  // namespace
+
 void Space::Add(Collider& collider) {
+    if (ColliderEntry* kept = collider.kept_) {
+        // Kept objects serve when the collider is still what they were made for.
+        if (kept->isTrigger == collider.IsTrigger() && (kept->isTrigger || !BodyOn(collider.Owner()))) {
+            SwitchOn(*kept);
+            return;
+        }
+        Release(collider);
+    }
     ColliderEntry& e = AcquireEntry();
     ++liveColliders_;
     e.collider = &collider;
@@ -218,7 +241,7 @@ void Space::Add(Collider& collider) {
     e.sensor.setUserPointer(&e);
     e.sensor.setUserIndex(kColliderTag);
     e.sensor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    sensorWorld_.addCollisionObject(&e.sensor, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+    sensorWorld_.addCollisionObject(&e.sensor, kSensorGroup, kSensorMask);
 
     e.solid.setWorldTransform(pose);
     e.solid.setUserPointer(&e);
@@ -233,23 +256,72 @@ void Space::Add(Collider& collider) {
 
 void Space::Remove(Collider& collider) {
     ColliderEntry& e = *collider.entry_;
+    if (e.body) return Release(collider);
+    DropPairs(e);
+    if (e.queued) std::erase(moved_, &e);
+    e.queued = e.poseDirty = false;
+    collider.GetTransform().RemoveWatcher(&collider);
+    SetFilter(e.sensor, 0, 0);
+    if (e.inSolidWorld) {
+        solidBroadphase_.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(e.solid.getBroadphaseHandle(),
+                                                                                          &solidDispatcher_);
+        SetFilter(e.solid, 0, 0);
+    }
+    e.off = true;
+    collider.entry_ = nullptr;
+    collider.kept_ = &e;
+    --liveColliders_;
+}
+
+void Space::Keep(Collider& collider) {
+    Add(collider);
+    ColliderEntry& e = *collider.entry_;
+    if (e.body) return Release(collider);
+    if (!moved_.empty() && moved_.back() == &e) moved_.pop_back();
+    e.queued = false;
+    Remove(collider);
+}
+
+void Space::SwitchOn(ColliderEntry& e) {
+    Collider& collider = *e.collider;
+    e.off = false;
+    collider.kept_ = nullptr;
+    collider.entry_ = &e;
+    ++liveColliders_;
+    SetFilter(e.sensor, kSensorGroup, kSensorMask);
+    if (e.inSolidWorld) SetFilter(e.solid, kSolidGroup, kSolidMask);
+    collider.GetTransform().AddWatcher(&collider);
+    // Settings and pose may have changed while it was off.
+    e.shapeDirty = true;
+    MarkMoved(e);
+}
+
+void Space::Release(Collider& collider) {
+    if (ColliderEntry* kept = collider.kept_) {
+        collider.kept_ = nullptr;
+        return FreeEntry(*kept);
+    }
+    ColliderEntry& e = *collider.entry_;
     DropPairs(e);
     if (e.queued) std::erase(moved_, &e);
     if (e.body) DetachFromBody(e);
-    if (e.inSolidWorld) RemoveSolid(e);
-    sensorWorld_.removeCollisionObject(&e.sensor);
     collider.GetTransform().RemoveWatcher(&collider);
     collider.entry_ = nullptr;
+    --liveColliders_;
+    FreeEntry(e);
+}
 
+void Space::FreeEntry(ColliderEntry& e) {
+    if (e.inSolidWorld) RemoveSolid(e);
+    sensorWorld_.removeCollisionObject(&e.sensor);
     e.collider = nullptr;
     e.shape = nullptr;
     e.storage.emplace<std::monostate>();
     e.built = {};
     e.builtScale = Vec3(0);
-    e.isTrigger = e.queued = e.poseDirty = e.shapeDirty = false;
+    e.isTrigger = e.queued = e.poseDirty = e.shapeDirty = e.off = false;
     e.movedStamp = 0;
     freeEntries_.push_back(&e);
-    --liveColliders_;
 }
 
 void Space::Queue(ColliderEntry& entry) {
@@ -320,8 +392,7 @@ void Space::AddSolid(ColliderEntry& e) {
     e.solid.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     // Static solids are updated only when they move, never by the world's own step.
     e.solid.forceActivationState(ISLAND_SLEEPING);
-    solidWorld_.addCollisionObject(&e.solid, btBroadphaseProxy::StaticFilter,
-                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    solidWorld_.addCollisionObject(&e.solid, kSolidGroup, kSolidMask);
     e.inSolidWorld = true;
 }
 

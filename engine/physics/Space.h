@@ -54,6 +54,7 @@ struct ColliderEntry {
     btCollisionObject solid;
     bool isTrigger = false;
     bool inSolidWorld = false;
+    bool off = false;           // kept in Bullet for a collider switched off: nothing meets it
     bool queued = false;        // in the moved list
     bool poseDirty = false;
     bool shapeDirty = false;
@@ -115,8 +116,15 @@ public:
     // Brings every moved collider and body up to date in both spaces.
     void SyncPending();
 
+    // A collider enters the spaces, taking back the Bullet objects it kept while off when it can.
     void Add(Collider& collider);
+    // A collider switched off keeps its Bullet objects, filtered out of every query and pair, so
+    // switching it on again allocates nothing.
     void Remove(Collider& collider);
+    // Registers a collider that is off (built but not active), so its first switch on is cheap.
+    void Keep(Collider& collider);
+    // Takes a collider out of the spaces for good, on or off.
+    void Release(Collider& collider);
     void MarkMoved(ColliderEntry& entry);
     void MarkShapeChanged(ColliderEntry& entry);
     // Rebuilds the shape at once, for shapes whose old Bullet data is about to go away.
@@ -154,6 +162,8 @@ private:
     btTransform PoseOf(const ColliderEntry& entry) const;
     void AddSolid(ColliderEntry& entry);
     void RemoveSolid(ColliderEntry& entry);
+    void SwitchOn(ColliderEntry& entry);
+    void FreeEntry(ColliderEntry& entry);
     void AttachToBody(ColliderEntry& entry, BodyEntry& body);
     void DetachFromBody(ColliderEntry& entry);
     BodyEntry* BodyOn(const SceneObject& object) const;

@@ -47,6 +47,9 @@ void ParticleSystem::Reflect(Reflector& r) {
     r.Field("maxParticles", maxParticles_, UsableCount, "must be 0 (twice the burst) to 4096 particles");
 }
 
+// The pool is sized before play, also for systems that start hidden.
+void ParticleSystem::OnLoaded() { Reserve(); }
+
 void ParticleSystem::OnActivate() {
     random_.seed(NextSeed());
     Reserve();

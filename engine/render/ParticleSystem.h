@@ -44,6 +44,7 @@ public:
     static constexpr int MAX_BURSTS_PER_STEP = 8;
 
     void Reflect(Reflector& r) override;
+    void OnLoaded() override;
     void OnActivate() override;
     void OnDeactivate() override;
     void OnStart() override;

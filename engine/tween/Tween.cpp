@@ -42,7 +42,7 @@ Tween CreateJump(Property property, Transform& t, Vec3 end, float height, int ju
     return handle;
 }
 
-Tween CreateCustom(std::function<Vec4()> get, std::function<void(const Vec4&)> set, Vec4 end, float duration) {
+Tween CreateCustom(InlineFunction<Vec4(), 48> get, InlineFunction<void(const Vec4&), 48> set, Vec4 end, float duration) {
     TweenSystem& system = System();
     const Tween handle = system.Create(Property::Custom, nullptr);
     Record& r = *system.Find(handle);

@@ -4,6 +4,7 @@
 // Records live in fixed chunks, so a record never moves while callbacks create more; a freed
 // record keeps its step list's capacity for the next tween. Handles carry a serial that no other
 // record of the process ever gets, so a handle outlives its tween harmlessly.
+#include "engine/core/InlineFunction.h"
 #include "engine/core/World.h"
 #include "engine/tween/Tween.h"
 
@@ -72,8 +73,9 @@ struct alignas(64) Record {
     long long bornFrame = 0;
     Quat startRotation{1, 0, 0, 0};
     Quat endRotation{1, 0, 0, 0};
-    std::function<Vec4()> get;
-    std::function<void(const Vec4&)> set;
+    // Custom tweens: inline, so wrapping a caller's std::function allocates nothing more.
+    InlineFunction<Vec4(), 48> get;
+    InlineFunction<void(const Vec4&), 48> set;
     std::function<void()> onComplete;
 };
 

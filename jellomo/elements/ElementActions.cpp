@@ -4,6 +4,8 @@
 #include "jellomo/Character.h"
 #include "jellomo/Gameplay.h"
 #include "jellomo/Level.h"
+#include "jellomo/elements/BonusCoinElement.h"
+#include "jellomo/elements/Pickups.h"
 
 #include "framework/Jellomo.h"
 
@@ -48,6 +50,18 @@ void ShowParkedEffect(engine::SceneObject* fx) {
     if (CoolPool* pool = CoolPool::Instance()) fx->GetTransform().SetParent(&pool->GetTransform(), true);
     fx->SetActive(true);
     if (auto* burst = fx->GetComponent<engine::ParticleSystem>()) burst->Play();
+}
+
+void ReserveEffectParking(engine::SceneObject& root) {
+    CoolPool* pool = CoolPool::Instance();
+    if (!pool) return;
+    std::vector<CoinElement*> coins;
+    std::vector<KeyElement*> keys;
+    std::vector<BonusCoinElement*> bonuses;
+    root.GetComponentsInChildren(coins, true);
+    root.GetComponentsInChildren(keys, true);
+    root.GetComponentsInChildren(bonuses, true);
+    pool->ReserveParking(static_cast<int>(coins.size() + keys.size() + bonuses.size()));
 }
 
 engine::Vec3 RandomTumble() {

@@ -37,6 +37,8 @@ void SwitchOffColliders(engine::SceneObject& root);
 // Moves a collect effect under the pool object (keeping its world placement), shows it and
 // plays its burst, so that it outlives the element that hides itself.
 void ShowParkedEffect(engine::SceneObject* fx);
+// Makes room below the pool object for the collect effects of every pickup under root.
+void ReserveEffectParking(engine::SceneObject& root);
 
 // World Euler angles R·(1, 1, 1)·m for a random rotation R and a random whole m in [30, 89]:
 // the tumble of a bursting cube or fragment.

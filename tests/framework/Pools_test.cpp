@@ -2,6 +2,9 @@
 
 #include "framework/Jellomo.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace engine;
 using Jellomo::CoolPool;
 using Jellomo::SimplePool;
@@ -31,6 +34,29 @@ TEST_F(PoolsTest, InitThenSpawnBeyondTheSizeGrowsByOneCopy) {
     EXPECT_EQ(c->GetTransform().Parent(), &pool->GetTransform());
     EXPECT_EQ(c->GetTransform().ChildCount(), 1);  // a copy of the whole hierarchy
     EXPECT_TRUE(c->ActiveInHierarchy());
+}
+
+TEST_F(PoolsTest, ReservedSparesServeAGrowingListBeforeAnyNewCopy) {
+    CoolPool* pool = CoolPool::Instance();
+    pool->Init("FX", Template("Burst"), 2);
+    pool->Reserve("FX", 2);
+    EXPECT_EQ(pool->Count("FX"), 2u);  // a spare joins the list only when taken
+    EXPECT_EQ(pool->GetTransform().ChildCount(), 4);
+    std::vector<SceneObject*> spawned;
+    for (int i = 0; i < 4; ++i) spawned.push_back(pool->Spawn("FX"));
+    EXPECT_EQ(pool->Count("FX"), 4u);
+    EXPECT_EQ(pool->GetTransform().ChildCount(), 4);  // the two beyond the size were the spares
+    std::sort(spawned.begin(), spawned.end());
+    EXPECT_EQ(std::unique(spawned.begin(), spawned.end()), spawned.end());
+    for (SceneObject* o : spawned) {
+        ASSERT_NE(o, nullptr);
+        EXPECT_TRUE(o->ActiveInHierarchy());
+        EXPECT_EQ(o->GetTransform().ChildCount(), 1);  // spares are copies of the whole hierarchy
+    }
+    SceneObject* fifth = pool->Spawn("FX");
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(pool->Count("FX"), 5u);
+    EXPECT_EQ(pool->GetTransform().ChildCount(), 5);  // spares used up: a copy again
 }
 
 TEST_F(PoolsTest, InitOnABusyTagTakesEverythingBackAndTopsUp) {

@@ -167,13 +167,16 @@ TEST_F(BlobTest, KnocksShowTheBurstAndLeaveASplashUprightInTheSkinColour) {
     blob->splatFX = splat;
     blob->Init();
     EXPECT_EQ(particles->StartColor(), (Color{0.2f, 0.6f, 1, 1}));
-    int pooledBursts = 0, pooledSplats = 0;  // two of each wait in the pool, hidden
+    // Two of each wait in the pool, and six spares of each beside them, all hidden.
+    EXPECT_EQ(Jellomo::CoolPool::Instance()->Count(Blob::EXPLODE_FX_TAG), 2u);
+    EXPECT_EQ(Jellomo::CoolPool::Instance()->Count(Blob::SPLAT_FX_TAG), 2u);
+    int pooledBursts = 0, pooledSplats = 0;
     for (Transform* t : Jellomo::CoolPool::Instance()->GetTransform().Children()) {
         EXPECT_FALSE(t->Owner().ActiveSelf());
         ++(t->Owner().GetComponent<ParticleSystem>() ? pooledBursts : pooledSplats);
     }
-    EXPECT_EQ(pooledBursts, 2);
-    EXPECT_EQ(pooledSplats, 2);
+    EXPECT_EQ(pooledBursts, 8);
+    EXPECT_EQ(pooledSplats, 8);
 
     character->GetTransform().SetPosition({1, 2, 3});
     Knock(BlobType::LegLeft);

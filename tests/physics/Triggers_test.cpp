@@ -198,6 +198,36 @@ TEST_F(TriggerTest, DeactivatedObjectLeavesSilentlyAndEntersAgainWhenActive) {
     EXPECT_EQ(ballRecorder->notices, (Notices{"+Gate", "+Gate", "-Gate"}));
 }
 
+// A collider switched off keeps its place in Bullet: it must meet nothing there, and switched on
+// it must stand where its object is now, at its present size.
+TEST_F(TriggerTest, ColliderKeptWhileOffMeetsNothingAndReturnsWhereAndAsItIsNow) {
+    BoxCollider* gate = Box("Gate", {0, 0, 0}, Vec3(1), true);
+    gate->Owner().SetActive(false);
+    gate->OnLoaded();  // built hidden: registered, off
+    SphereCollider* ball = Sphere("Ball", {0, 0, 0}, 0.25f, false);
+    Recorder* ballRecorder = Listen(ball);
+    Step();
+    MoveTo(ball, {0.1f, 0, 0});
+    Step();
+    EXPECT_TRUE(ballRecorder->notices.empty()) << "a kept collider is no trigger while off";
+    EXPECT_EQ(Physics().ColliderCount(), 1);
+
+    MoveTo(gate, {0, 0, 10});
+    gate->SetSize(Vec3(4));
+    MoveTo(ball, {0, 0, 8.5f});  // inside the grown box only
+    Step();
+    gate->Owner().SetActive(true);
+    Step();
+    EXPECT_EQ(ballRecorder->notices, (Notices{"+Gate"}));
+    EXPECT_EQ(Physics().ColliderCount(), 2);
+
+    gate->Owner().SetActive(false);
+    MoveTo(ball, {0, 0, 10});
+    Step();
+    EXPECT_EQ(ballRecorder->notices, (Notices{"+Gate"})) << "no exit or enter while it is off";
+    EXPECT_EQ(Physics().TouchingPairCount(), 0);
+}
+
 // Hides its own object at the first entry, as pickups do.
 class HideOnEnter : public Component {
     TWINRUN_COMPONENT("Test.HideOnEnter")
