@@ -78,6 +78,11 @@ UserData Load(std::string_view saveName) {
 
 UserData Merge(const UserData& stored, const UserData& base, const UserData& mine) {
     UserData merged;
+    MergeInto(stored, base, mine, merged);
+    return merged;
+}
+
+void MergeInto(const UserData& stored, const UserData& base, const UserData& mine, UserData& merged) {
     merged.vip = Changed(stored.vip, base.vip, mine.vip);
     merged.firstOpen = stored.firstOpen && mine.firstOpen;
     merged.rateShowed = stored.rateShowed || mine.rateShowed;
@@ -90,22 +95,57 @@ UserData Merge(const UserData& stored, const UserData& base, const UserData& min
     merged.unlockSkinIndex = mineAhead ? mine.unlockSkinIndex : stored.unlockSkinIndex;
     merged.skinProgress = mineAhead ? mine.skinProgress : stored.skinProgress;
     merged.keyAmount = AddChange(stored.keyAmount, base.keyAmount, mine.keyAmount);
-    return merged;
+}
+
+namespace {
+
+// What one save needs, kept from save to save so that saving allocates nothing once the buffers
+// have grown to the record's size (ReadyToSave grows them before play).
+struct SaveWork {
+    std::string_view saveName;
+    UserData* mine = nullptr;
+    UserData* base = nullptr;
+    const std::function<void()>* alsoWrite = nullptr;
+    UserData current, merged;
+    std::string baseText, text;
+
+    void Run() {
+        engine::Preferences& prefs = engine::Preferences::Instance();
+        // The store still holding what this process last stored or read is read without parsing.
+        engine::json::WriteText(*base, baseText);
+        const std::string* stored = prefs.FindString(saveName);
+        current = *base;
+        // Without a readable stored record, this process's own starting point stands in for it.
+        if (!stored || *stored != baseText) Read(saveName, current);
+        MergeInto(current, *base, *mine, merged);
+        engine::json::WriteText(merged, text);
+        prefs.SetString(saveName, text);
+        if (*alsoWrite) (*alsoWrite)();
+    }
+};
+
+SaveWork& Work() {
+    static SaveWork work;
+    return work;
+}
+
+}  // namespace
+
+void ReadyToSave(const UserData& record) {
+    SaveWork& work = Work();
+    work.current = work.merged = record;
+    work.baseText.reserve(1024);
+    work.text.reserve(1024);
 }
 
 bool Save(std::string_view saveName, UserData& mine, UserData& base, const std::function<void()>& alsoWrite) {
-    engine::Preferences& prefs = engine::Preferences::Instance();
-    UserData merged;
-    const bool stored = prefs.Transact([&] {
-        // Without a readable stored record, this process's own starting point stands in for it.
-        UserData current = base;
-        Read(saveName, current);
-        merged = Merge(current, base, mine);
-        prefs.SetString(saveName, engine::json::ToText(merged));
-        if (alsoWrite) alsoWrite();
-    });
-    if (!stored) return false;
-    mine = base = merged;
+    SaveWork& work = Work();
+    work.saveName = saveName;
+    work.mine = &mine;
+    work.base = &base;
+    work.alsoWrite = &alsoWrite;
+    if (!engine::Preferences::Instance().Transact([&work] { work.Run(); })) return false;
+    mine = base = work.merged;
     return true;
 }
 

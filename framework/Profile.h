@@ -69,6 +69,10 @@ UserData Load(std::string_view saveName);
 // the skin progress never go back, coins and keys change by this process's own change, flags
 // once set stay set, and the other fields take this process's value when it changed them.
 UserData Merge(const UserData& stored, const UserData& base, const UserData& mine);
+// The same, written into merged (its storage reused).
+void MergeInto(const UserData& stored, const UserData& base, const UserData& mine, UserData& merged);
+// Grows what saving reuses to a record's size, so saves in play allocate nothing.
+void ReadyToSave(const UserData& record);
 // Stores mine merged with what the store holds now, together with whatever alsoWrite writes, in
 // one transaction. On success mine and base both become the stored record; false when the store
 // refused it (mine and base are then left as they were).
@@ -112,7 +116,10 @@ public:
     int KeyAmount() const { return data.keyAmount; }
     void SetKeyAmount(int v) { data.keyAmount = v, needSave = true; }
 
-    void LoadData() { data = base = profile::Load(SAVE_NAME); }
+    void LoadData() {
+        data = base = profile::Load(SAVE_NAME);
+        profile::ReadyToSave(data);
+    }
     // Merges with what other processes stored meanwhile; a balance they changed is announced.
     bool SaveData() { return SaveWith({}); }
     // Stores the record and whatever alsoWrite writes in one transaction; without unsaved

@@ -110,7 +110,11 @@ void Gameplay::Init() {
     if (auto* text = levelProgressText.Get())
         if (const Profile* profile = Profile::Instance()) text->SetText(std::to_string(profile->Level()));
     SetProgressBarActive(false);
-    if (auto* stage = finishStage.Get()) stage->Owner().SetActive(false);
+    if (auto* stage = finishStage.Get()) {
+        stage->Owner().SetActive(false);
+        engine::Transform& t = stage->GetTransform();
+        t.ReserveChildren(t.ChildCount() + 1);  // the runner lands on it
+    }
     SceneMasterJM::Instance()->OpenScene(SceneID::HomeJM);
 }
 

@@ -34,8 +34,23 @@ struct FrameLists {
     std::array<FreeFrameNode*, kFrameClasses> heads{};
 };
 
+// Frames up to 1 KB of a first few routines are ready before any routine starts.
+constexpr std::size_t kReadyClasses = 16;
+constexpr int kReadyFrames = 4;
+
+FrameLists* MakeFrameLists() {
+    auto* lists = new FrameLists;
+    for (std::size_t c = 1; c <= kReadyClasses; ++c)
+        for (int i = 0; i < kReadyFrames; ++i) {
+            auto* node = static_cast<FreeFrameNode*>(::operator new(c * kFrameGrain));
+            node->next = lists->heads[c];
+            lists->heads[c] = node;
+        }
+    return lists;
+}
+
 FrameLists& Frames() {
-    static FrameLists* lists = new FrameLists;  // never destroyed: frames may be freed at exit
+    static FrameLists* lists = MakeFrameLists();  // never destroyed: frames may be freed at exit
     return *lists;
 }
 

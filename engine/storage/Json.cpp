@@ -65,8 +65,16 @@ void AppendInteger(std::string& out, I value) {
     out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
-void AppendString(std::string& out, const std::string& text) {
-    out += JsonNode(text).dump(-1, ' ', false, JsonNode::error_handler_t::replace);
+// Plain printable ASCII needs no escapes; anything else takes the library's escaping.
+void AppendString(std::string& out, std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += JsonNode(std::string(text)).dump(-1, ' ', false, JsonNode::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
 }
 
 void Emit(std::string& out, const JsonNode& node) {
@@ -131,12 +139,103 @@ bool ParseObject(std::string_view text, JsonNode& out, std::string* error) {
     return true;
 }
 
+namespace {
+
+// Writes a record's compact text as it visits the fields, into a string whose storage is reused:
+// the same text Dump gives for the record's tree, without building the tree.
+class TextWriter final : public Reflector {
+public:
+    explicit TextWriter(std::string& out) : out_(out) {
+        out_.clear();
+        Open('{');
+    }
+    void Finish() { Close('}'); }
+
+    void Field(std::string_view name, bool& value) override { Key(name), out_ += value ? "true" : "false"; }
+    void Field(std::string_view name, int& value) override { Key(name), AppendInteger(out_, value); }
+    void Field(std::string_view name, float& value) override { Key(name), AppendFloat(out_, value); }
+    void Field(std::string_view name, std::string& value) override { Key(name), AppendString(out_, value); }
+    void Field(std::string_view name, Vec2& v) override { Floats(name, {v.x, v.y}); }
+    void Field(std::string_view name, Vec3& v) override { Floats(name, {v.x, v.y, v.z}); }
+    void Field(std::string_view name, Vec4& v) override { Floats(name, {v.x, v.y, v.z, v.w}); }
+    void Field(std::string_view name, Quat& q) override { Floats(name, {q.x, q.y, q.z, q.w}); }
+    void Field(std::string_view name, Color& c) override { Floats(name, {c.r, c.g, c.b, c.a}); }
+    void EnumField(std::string_view name, int& value, std::span<const std::string_view> names) override {
+        Key(name);
+        if (value >= 0 && static_cast<std::size_t>(value) < names.size() && !names[value].empty()) AppendString(out_, names[value]);
+        else AppendInteger(out_, value);
+    }
+    void RefField(std::string_view name, Handle&, RefKind) override { Key(name), out_ += "null"; }
+    bool BeginRecord(std::string_view name) override {
+        Key(name);
+        Open('{');
+        return true;
+    }
+    void EndRecord() override { Close('}'); }
+    std::size_t BeginList(std::string_view name, std::size_t currentSize) override {
+        Key(name);
+        Open('[');
+        return currentSize;
+    }
+    void EndList() override { Close(']'); }
+
+private:
+    static constexpr int kMaxDepth = 64;
+
+    // Elements of a list have no key; a comma goes before all but the first entry.
+    void Key(std::string_view name) {
+        if (depth_ == 0) return;
+        const int level = std::min(depth_, kMaxDepth) - 1;
+        if (!first_[level]) out_ += ',';
+        first_[level] = false;
+        if (inList_[level]) return;
+        AppendString(out_, name);
+        out_ += ':';
+    }
+    void Open(char bracket) {
+        out_ += bracket;
+        if (depth_ < kMaxDepth) {
+            first_[depth_] = true;
+            inList_[depth_] = bracket == '[';
+        }
+        ++depth_;
+    }
+    void Close(char bracket) {
+        out_ += bracket;
+        --depth_;
+    }
+    void Floats(std::string_view name, std::initializer_list<float> values) {
+        Key(name);
+        out_ += '[';
+        bool first = true;
+        for (float v : values) {
+            if (!first) out_ += ',';
+            first = false;
+            AppendFloat(out_, v);
+        }
+        out_ += ']';
+    }
+
+    std::string& out_;
+    int depth_ = 0;
+    bool first_[kMaxDepth] = {};
+    bool inList_[kMaxDepth] = {};
+};
+
+}  // namespace
+
 namespace detail {
 
 std::string RecordText(void* record, ReflectFn reflect) {
-    JsonWriter writer;
+    std::string out;
+    RecordTextInto(out, record, reflect);
+    return out;
+}
+
+void RecordTextInto(std::string& out, void* record, ReflectFn reflect) {
+    TextWriter writer(out);
     reflect(record, writer);
-    return writer.Text();
+    writer.Finish();
 }
 
 bool RecordFromText(std::string_view text, void* record, ReflectFn reflect, std::string* error) {

@@ -21,6 +21,7 @@ std::string FloatText(float value);
 namespace detail {
 using ReflectFn = void (*)(void* record, Reflector& visitor);
 std::string RecordText(void* record, ReflectFn reflect);
+void RecordTextInto(std::string& out, void* record, ReflectFn reflect);
 bool RecordFromText(std::string_view text, void* record, ReflectFn reflect, std::string* error);
 template <class T> void ReflectRecord(void* record, Reflector& visitor) { static_cast<T*>(record)->Reflect(visitor); }
 }  // namespace detail
@@ -29,6 +30,12 @@ template <class T> void ReflectRecord(void* record, Reflector& visitor) { static
 template <class T>
 std::string ToText(T& record) {
     return detail::RecordText(&record, &detail::ReflectRecord<T>);
+}
+
+// The same text written into out, whose storage is reused (nothing allocated once it is large enough).
+template <class T>
+void WriteText(T& record, std::string& out) {
+    detail::RecordTextInto(out, &record, &detail::ReflectRecord<T>);
 }
 
 // Reads a record from text. Text that is not a JSON object returns false with the position of the

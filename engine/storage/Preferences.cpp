@@ -5,13 +5,17 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
+#include <mutex>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -32,6 +36,120 @@ std::string FloatDumpText(float value) {
     return json::FloatText(value);
 }
 
+// SQLite's memory is kept by size once freed and handed out again, so the statements a save runs
+// allocate nothing once the store has run each of them. Blocks above 8 KB come and go each time.
+namespace memory {
+constexpr std::size_t kGrain = 64;
+constexpr std::size_t kClasses = 128;
+
+struct alignas(16) Header {
+    std::size_t size;  // usable bytes
+    std::size_t kind;  // the size class; kClasses for blocks that aren't kept
+};
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct Lists {
+    std::mutex mutex;
+    std::array<FreeBlock*, kClasses> heads{};
+};
+
+std::size_t ClassOf(std::size_t n) { return (n + kGrain - 1) / kGrain; }
+
+Lists& Kept() {
+    static Lists* lists = new Lists;  // never destroyed: SQLite may free blocks at exit
+    return *lists;
+}
+
+// Once a file is open, a few free blocks of each size up to 1 KB wait for the first save's statements.
+constexpr std::size_t kReadyClasses = 16;
+constexpr int kReadyBlocks = 16;
+
+void TopUp() {
+    Lists& lists = Kept();
+    std::lock_guard lock(lists.mutex);
+    for (std::size_t kind = 1; kind <= kReadyClasses; ++kind) {
+        int free = 0;
+        for (FreeBlock* b = lists.heads[kind]; b && free < kReadyBlocks; b = b->next) ++free;
+        for (; free < kReadyBlocks; ++free) {
+            auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + kind * kGrain));
+            if (!header) return;
+            *header = {kind * kGrain, kind};
+            auto* block = reinterpret_cast<FreeBlock*>(header + 1);
+            block->next = lists.heads[kind];
+            lists.heads[kind] = block;
+        }
+    }
+}
+
+void* Allocate(int bytes) {
+    if (bytes <= 0) return nullptr;
+    const std::size_t n = static_cast<std::size_t>(bytes);
+    const std::size_t kind = ClassOf(n);
+    if (kind < kClasses) {
+        Lists& lists = Kept();
+        std::lock_guard lock(lists.mutex);
+        if (FreeBlock* block = lists.heads[kind]) {
+            lists.heads[kind] = block->next;
+            return block;
+        }
+    }
+    const std::size_t size = kind < kClasses ? kind * kGrain : n;
+    auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+    if (!header) return nullptr;
+    *header = {size, std::min(kind, kClasses)};
+    return header + 1;
+}
+
+Header* HeaderOf(void* p) { return static_cast<Header*>(p) - 1; }
+
+void Free(void* p) {
+    if (!p) return;
+    Header* header = HeaderOf(p);
+    if (header->kind >= kClasses) return std::free(header);
+    Lists& lists = Kept();
+    std::lock_guard lock(lists.mutex);
+    auto* block = static_cast<FreeBlock*>(p);
+    block->next = lists.heads[header->kind];
+    lists.heads[header->kind] = block;
+}
+
+int Size(void* p) { return p ? static_cast<int>(HeaderOf(p)->size) : 0; }
+
+void* Reallocate(void* p, int bytes) {
+    if (!p) return Allocate(bytes);
+    if (bytes <= 0) {
+        Free(p);
+        return nullptr;
+    }
+    if (static_cast<std::size_t>(bytes) <= HeaderOf(p)->size) return p;
+    void* q = Allocate(bytes);
+    if (!q) return nullptr;
+    std::memcpy(q, p, HeaderOf(p)->size);
+    Free(p);
+    return q;
+}
+
+int Roundup(int bytes) {
+    const std::size_t kind = ClassOf(static_cast<std::size_t>(std::max(bytes, 1)));
+    return kind < kClasses ? static_cast<int>(kind * kGrain) : (bytes + 7) & ~7;
+}
+
+int Init(void*) { return SQLITE_OK; }
+void Shutdown(void*) {}
+
+// Before SQLite's first use in the process; later it keeps the system's allocator.
+void Install() {
+    static const bool installed = [] {
+        static const sqlite3_mem_methods methods{Allocate, Free, Reallocate, Size, Roundup, Init, Shutdown, nullptr};
+        return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
+    }();
+    (void)installed;
+}
+}  // namespace memory
+
 }  // namespace
 
 class Preferences::Connection {
@@ -49,6 +167,7 @@ public:
             reason = "cannot create the folder " + file.parent_path().string() + ": " + ec.message();
             return nullptr;
         }
+        memory::Install();
         auto c = std::unique_ptr<Connection>(new Connection);
         c->busyTimeoutMs_ = busyTimeoutMs;
         if (sqlite3_open_v2(file.c_str(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
@@ -56,6 +175,7 @@ public:
             reason = c->db_ ? sqlite3_errmsg(c->db_) : "out of memory";
             return nullptr;
         }
+        memory::TopUp();
         return c;
     }
 
@@ -235,7 +355,15 @@ Preferences& Preferences::Instance() {
     return instance;
 }
 
-Preferences::Preferences() = default;
+// Room for a saved record, so reading or writing one allocates nothing once the store runs.
+constexpr std::size_t kRecordRoom = 1024;
+
+Preferences::Preferences() {
+    selected_.s.reserve(kRecordRoom);
+    written_.s.reserve(kRecordRoom);
+    transactionWrites_.resize(2);  // a record and the one saved with it
+    for (auto& [key, value] : transactionWrites_) value.s.reserve(kRecordRoom);
+}
 Preferences::~Preferences() = default;
 
 bool Preferences::Open(const std::filesystem::path& file) {
@@ -325,7 +453,14 @@ void Preferences::NoteFailedWrite(std::string_view reason) {
 
 void Preferences::Write(std::string_view key, const Value& value) {
     if (InTransaction()) {
-        transactionWrites_.emplace_back(std::string(key), value);
+        if (transactionWriteCount_ < transactionWrites_.size()) {
+            auto& [k, v] = transactionWrites_[transactionWriteCount_];
+            k.assign(key);
+            v = value;
+        } else {
+            transactionWrites_.emplace_back(std::string(key), value);
+        }
+        ++transactionWriteCount_;
         if (db_ && !transactionFailed_ && !db_->Upsert(key, value)) {
             transactionFailed_ = true;
             lastError_ = db_->Error();
@@ -356,7 +491,7 @@ bool Preferences::Transact(const std::function<void()>& body) {
     }
     transactionDepth_ = 1;
     transactionFailed_ = false;
-    transactionWrites_.clear();
+    transactionWriteCount_ = 0;
     if (db_ && !db_->Begin()) {
         transactionFailed_ = true;
         lastError_ = db_->Error();
@@ -367,15 +502,15 @@ bool Preferences::Transact(const std::function<void()>& body) {
         lastError_ = db_->Error();
     }
     transactionDepth_ = 0;
-    auto writes = std::move(transactionWrites_);
-    transactionWrites_.clear();
+    const std::size_t writes = std::exchange(transactionWriteCount_, 0);
     if (!db_) {
-        if (!file_.empty() && !writes.empty()) NoteFailedWrite(openFailure_);
+        if (!file_.empty() && writes > 0) NoteFailedWrite(openFailure_);
         return file_.empty();
     }
     if (!transactionFailed_) {
-        if (!writes.empty()) lastError_.clear();
-        for (const auto& [key, value] : writes) {
+        if (writes > 0) lastError_.clear();
+        for (std::size_t i = 0; i < writes; ++i) {
+            const auto& [key, value] = transactionWrites_[i];
             ForgetInMemory(key);
             CopyWritten(key, value);
         }
@@ -384,7 +519,7 @@ bool Preferences::Transact(const std::function<void()>& body) {
     db_->Rollback();
     log::Error("Preferences: cannot save to {}: {}; kept in memory", file_.string(), lastError_);
     NoteFailedWrite(lastError_);
-    for (auto& [key, value] : writes) memory_.insert_or_assign(std::move(key), std::move(value));
+    for (std::size_t i = 0; i < writes; ++i) memory_.insert_or_assign(transactionWrites_[i].first, transactionWrites_[i].second);
     return false;
 }
 
@@ -409,7 +544,9 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
 void Preferences::SetInt(std::string_view key, int value) { Write(key, Value{Kind::Int, value, 0, {}}); }
 void Preferences::SetFloat(std::string_view key, float value) { Write(key, Value{Kind::Float, 0, value, {}}); }
 void Preferences::SetString(std::string_view key, std::string_view value) {
-    Write(key, Value{Kind::String, 0, 0, std::string(value)});
+    written_.kind = Kind::String;
+    written_.s.assign(value);
+    Write(key, written_);
 }
 
 bool Preferences::HasKey(std::string_view key) const { return Find(key) != nullptr; }
@@ -431,6 +568,11 @@ std::optional<std::string> Preferences::GetText(std::string_view key) const {
     const Value* v = Find(key);
     if (!v) return std::nullopt;
     return PrintedText(v->kind, v->i, v->f, v->s);
+}
+
+const std::string* Preferences::FindString(std::string_view key) const {
+    const Value* v = Find(key);
+    return v && v->kind == Kind::String ? &v->s : nullptr;
 }
 
 bool Preferences::IsString(std::string_view key) const {

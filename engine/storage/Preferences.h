@@ -59,6 +59,9 @@ public:
     // The value as Dump prints it, whatever its kind; nothing when the key is absent.
     std::optional<std::string> GetText(std::string_view key) const;
     bool IsString(std::string_view key) const;
+    // The text stored under key, valid until the next call on the store; null when the key is
+    // absent or holds a number. Inside a transaction it is read from the file.
+    const std::string* FindString(std::string_view key) const;
     // Runs body inside one write transaction that other processes wait for (up to the busy
     // timeout). Returns false when it could not commit: its writes are then kept in memory and
     // counted as failed. Nested calls join the outer transaction.
@@ -111,6 +114,7 @@ private:
     mutable std::map<std::string, Value, std::less<>> copy_;
     mutable long long copyVersion_ = -1;
     mutable Value selected_;  // a value read straight from the file when the copy can't be refreshed
+    Value written_;           // the value a set is writing
     std::string lastError_;
     int failedWrites_ = 0;
     std::string firstWriteFailure_;
@@ -119,7 +123,9 @@ private:
     // The transaction in progress: its depth, whether the file refused part of it, and its writes.
     int transactionDepth_ = 0;
     bool transactionFailed_ = false;
+    // Slots are reused from one transaction to the next; the first transactionWriteCount_ are this one's.
     std::vector<std::pair<std::string, Value>> transactionWrites_;
+    std::size_t transactionWriteCount_ = 0;
 };
 
 }  // namespace engine

@@ -61,6 +61,33 @@ TEST_F(ProfileTest, NewPlayerRecordIsWrittenOnlyWhenSomethingAsksForIt) {
     EXPECT_EQ(Stored(), kNewRecord);
 }
 
+// Saves read the stored record back without parsing it while it is what this process stored;
+// a record another connection wrote meanwhile is still merged.
+TEST_F(ProfileTest, ASaveMergesWhatAnotherConnectionStoredSinceTheLastSave) {
+    Profile* p = Profile::Instance();
+    p->SetCoins(10);
+    Frame();
+    EXPECT_EQ(Stored(), fmt::format(R"({{"vip":false,"firstOpen":true,"rateShowed":false,"coins":10,"level":1,)"
+                                    R"("currentSkin":"Default","ownedSkins":[],"skinProgress":0.0,"unlockSkinIndex":0,"keyAmount":0}})"));
+    {
+        Preferences other;
+        ASSERT_TRUE(other.Open(file));
+        other.SetString("user.dat", R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":100,"level":7,)"
+                                    R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":2})");
+    }
+    p->SetCoins(p->Coins() + 5);
+    Frame();
+    EXPECT_EQ(p->Coins(), 105);
+    EXPECT_EQ(p->Level(), 7);
+    EXPECT_EQ(p->KeyAmount(), 2);
+    EXPECT_EQ(Stored(), R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":105,"level":7,)"
+                        R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":2})");
+    p->SetKeyAmount(3);
+    Frame();
+    EXPECT_EQ(Stored(), R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":105,"level":7,)"
+                        R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":3})");
+}
+
 TEST_F(ProfileTest, QuitWritesTheRecordWithFirstOpenCleared) {
     Profile::Instance();
     world.Quit();

@@ -98,9 +98,13 @@ std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 TEST(Json, ProfileRecordText) {
     UserRecord record;
     record.firstOpen = false;
-    EXPECT_EQ(json::ToText(record),
-              R"({"vip":false,"firstOpen":false,"rateShowed":false,"coins":0,"level":1,"currentSkin":"Default",)"
-              R"("ownedSkins":[],"skinProgress":0.0,"unlockSkinIndex":0,"keyAmount":0})");
+    constexpr const char* kText =
+        R"({"vip":false,"firstOpen":false,"rateShowed":false,"coins":0,"level":1,"currentSkin":"Default",)"
+        R"("ownedSkins":[],"skinProgress":0.0,"unlockSkinIndex":0,"keyAmount":0})";
+    EXPECT_EQ(json::ToText(record), kText);
+    std::string out = "an earlier text that is longer than the record's own text, which replaces it whole, not in part";
+    json::WriteText(record, out);
+    EXPECT_EQ(out, kText);
 }
 
 TEST(Json, ProfileRecordRoundTrip) {
