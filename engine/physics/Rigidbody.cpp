@@ -111,6 +111,10 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
     }
 }
 
+void Rigidbody::OnLoaded() {
+    if (!entry_) Owner().GetWorld().GetSystem<PhysicsSystem>().GetSpace().KeepBody();
+}
+
 void Rigidbody::OnActivate() { Owner().GetWorld().GetSystem<PhysicsSystem>().GetSpace().AddBody(*this); }
 
 void Rigidbody::OnDeactivate() {

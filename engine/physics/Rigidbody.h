@@ -49,6 +49,7 @@ public:
 
     bool IsInPhysics() const { return entry_ != nullptr; }
 
+    void OnLoaded() override;
     void OnActivate() override;
     void OnDeactivate() override;
 

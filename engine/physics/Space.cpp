@@ -196,6 +196,7 @@ constexpr std::size_t kPairsPerEntry = 8;
 ColliderEntry& Space::AcquireEntry() {
     if (freeEntries_.empty()) {
         entries_.push_back(std::make_unique<ColliderEntry>());
+        freeEntries_.reserve(entries_.size());  // freeing an entry never grows the list
         entries_.back()->pairs.reserve(kPairsPerEntry);
         entries_.back()->id = static_cast<std::uint32_t>(entries_.size());
         entries_.back()->space = this;
@@ -412,16 +413,27 @@ void Space::SyncPending() {
 
 // ---- bodies ----
 
+namespace {
+// Colliders a body's list holds before it grows.
+constexpr std::size_t kCollidersPerBody = 4;
+}  // namespace
+
+BodyEntry& Space::NewBody() {
+    bodyEntries_.push_back(std::make_unique<BodyEntry>());
+    freeBodies_.reserve(bodyEntries_.size());
+    bodyEntries_.back()->space = this;
+    bodyEntries_.back()->colliders.reserve(kCollidersPerBody);
+    return *bodyEntries_.back();
+}
+
 BodyEntry& Space::AcquireBody() {
-    if (freeBodies_.empty()) {
-        bodyEntries_.push_back(std::make_unique<BodyEntry>());
-        bodyEntries_.back()->space = this;
-        return *bodyEntries_.back();
-    }
+    if (freeBodies_.empty()) return NewBody();
     BodyEntry* b = freeBodies_.back();
     freeBodies_.pop_back();
     return *b;
 }
+
+void Space::KeepBody() { freeBodies_.push_back(&NewBody()); }
 
 BodyEntry* Space::BodyOn(const SceneObject& object) const {
     for (auto& c : object.Components())

@@ -131,6 +131,9 @@ public:
     void RefreshShape(ColliderEntry& entry);
 
     void AddBody(Rigidbody& rigidbody);
+    // A spare body entry for a rigid body loaded inactive, so that its activation in play
+    // allocates nothing.
+    void KeepBody();
     void RemoveBody(Rigidbody& rigidbody);
     void MarkBodyMoved(BodyEntry& body);
     void ApplyBodySettings(BodyEntry& body);
@@ -154,6 +157,7 @@ public:
 private:
     ColliderEntry& AcquireEntry();
     BodyEntry& AcquireBody();
+    BodyEntry& NewBody();
     void Queue(ColliderEntry& entry);
     void QueueBody(BodyEntry& body);
     void SyncCollider(ColliderEntry& entry);
