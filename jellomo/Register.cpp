@@ -10,6 +10,10 @@
 #include "jellomo/elements/Register.h"
 #include "jellomo/tools/ElementAnalysis.h"
 
+#include "framework/Register.h"
+#include "track/Register.h"
+
+#include "engine/app/RegisterAll.h"
 #include "engine/core/Registry.h"
 
 namespace Jellomo {
@@ -38,6 +42,13 @@ void RegisterComponents() {
     r.Add<ElementInfo>();
     r.Add<LevelGenerate>();
     RegisterElementComponents();
+}
+
+void RegisterContentComponents() {
+    engine::RegisterAllComponents();
+    framework::RegisterComponents();
+    track::RegisterTrackComponents();
+    RegisterComponents();
 }
 
 }  // namespace Jellomo

@@ -9,8 +9,11 @@
 #include "stiltano/Player.h"
 #include "stiltano/PlayerController.h"
 
+#include "framework/Register.h"
 #include "framework/Stiltano.h"
+#include "track/Register.h"
 
+#include "engine/app/RegisterAll.h"
 #include "engine/core/Registry.h"
 #include "engine/platform/Platform.h"
 
@@ -72,6 +75,13 @@ void RegisterComponents() {
     r.Add<PhysicsLayers>();
     r.Add<Boot>();
     r.Add<AutoPlay>();
+}
+
+void RegisterContentComponents() {
+    engine::RegisterAllComponents();
+    framework::RegisterComponents();
+    track::RegisterTrackComponents();
+    RegisterComponents();
 }
 
 void RegisterGame() {

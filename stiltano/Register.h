@@ -5,6 +5,9 @@
 namespace Stiltano {
 
 void RegisterComponents();
+// Registers every component the stilt game's content names: the engine's, the framework's, the
+// track's and the game's.
+void RegisterContentComponents();
 // Components and the "stilt" game (boot scene BootSTR). Configuring a run sets the profile's level
 // from --level and adds the run report's "stilt" and "profile" blocks.
 void RegisterGame();

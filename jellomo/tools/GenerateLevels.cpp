@@ -4,11 +4,8 @@
 #include "jellomo/Register.h"
 #include "jellomo/tools/ElementAnalysis.h"
 
-#include "framework/Register.h"
-#include "track/Register.h"
 
 #include "engine/app/Games.h"
-#include "engine/app/RegisterAll.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
@@ -22,13 +19,6 @@
 
 namespace Jellomo {
 namespace {
-
-void RegisterTypes() {
-    engine::RegisterAllComponents();
-    framework::RegisterComponents();
-    track::RegisterTrackComponents();
-    RegisterComponents();
-}
 
 std::string LevelResource(int level) { return "Levels/Level" + std::to_string(level); }
 
@@ -82,7 +72,7 @@ std::uint32_t GeneratedLevelSeed(std::uint32_t seed, int level) {
         if (error) *error = std::move(message);
         return nullptr;
     };
-    RegisterTypes();
+    RegisterContentComponents();
     const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(LEVEL_GENERATOR_RESOURCE);
     if (!prefab) return fail(fmt::format("no level generator could be read at '{}'", LEVEL_GENERATOR_RESOURCE));
     engine::SceneObject* generator = engine::assets::Instantiate(*prefab);

@@ -3,12 +3,9 @@
 #include "jellomo/Level.h"
 #include "jellomo/Register.h"
 
-#include "framework/Register.h"
 #include "track/LevelInspectRun.h"
-#include "track/Register.h"
 
 #include "engine/app/Games.h"
-#include "engine/app/RegisterAll.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
@@ -70,13 +67,6 @@ engine::JsonNode DescribePart(LevelPart& part) {
     return entry;
 }
 
-void RegisterTypes() {
-    engine::RegisterAllComponents();
-    framework::RegisterComponents();
-    track::RegisterTrackComponents();
-    RegisterComponents();
-}
-
 }  // namespace
 
 engine::JsonNode DescribeLevel(const ::Level& level) {
@@ -89,7 +79,7 @@ engine::JsonNode DescribeLevel(const ::Level& level) {
 }
 
 std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, std::string* error) {
-    RegisterTypes();
+    RegisterContentComponents();
     engine::Random::Seed(kInspectSeed);
     auto describe = [resource](engine::SceneObject* root, std::string* error) -> std::optional<engine::JsonNode> {
         ::Level* level = root ? root->GetComponent<::Level>() : nullptr;

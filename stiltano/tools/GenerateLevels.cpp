@@ -3,12 +3,9 @@
 #include "stiltano/Items.h"
 #include "stiltano/Register.h"
 
-#include "framework/Register.h"
-#include "track/Register.h"
 #include "track/Road.h"
 
 #include "engine/app/Games.h"
-#include "engine/app/RegisterAll.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Random.h"
@@ -34,13 +31,6 @@ constexpr float ROAD_START = -10;
 constexpr float FINISH_PART_LENGTH = 105;
 constexpr float LANE = 2.5f;
 constexpr float HALF_WIDTH = 5;
-
-void RegisterTypes() {
-    engine::RegisterAllComponents();
-    framework::RegisterComponents();
-    track::RegisterTrackComponents();
-    RegisterComponents();
-}
 
 std::string LevelResource(int level) { return "StiltLevels/Level" + std::to_string(level); }
 
@@ -350,7 +340,7 @@ float StiltLevelDifficulty(int level) {
 std::uint32_t StiltLevelSeed(std::uint32_t seed, int level) { return seed * 7919u + static_cast<std::uint32_t>(level); }
 
 engine::SceneObject* BuildStiltLevel(int level, std::uint32_t seed, std::string* error) {
-    RegisterTypes();
+    RegisterContentComponents();
     LevelBuilder builder(level, seed);
     return builder.Build(error);
 }

@@ -5,12 +5,9 @@
 #include "stiltano/PlayerController.h"
 #include "stiltano/Register.h"
 
-#include "framework/Register.h"
 #include "track/LevelInspectRun.h"
-#include "track/Register.h"
 #include "track/Road.h"
 
-#include "engine/app/RegisterAll.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
@@ -60,13 +57,6 @@ void Describe(engine::SceneObject& level, engine::JsonNode& out, Fill fill) {
         fill(*c, entry);
         out.push_back(std::move(entry));
     }
-}
-
-void RegisterTypes() {
-    engine::RegisterAllComponents();
-    framework::RegisterComponents();
-    track::RegisterTrackComponents();
-    RegisterComponents();
 }
 
 }  // namespace
@@ -119,7 +109,7 @@ engine::JsonNode DescribeLevel(engine::SceneObject& level) {
 }
 
 std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, std::string* error) {
-    RegisterTypes();
+    RegisterContentComponents();
     auto describe = [resource](engine::SceneObject* root, std::string* error) -> std::optional<engine::JsonNode> {
         auto* road = root ? root->GetComponentInChildren<RoadCreatorST::Road>() : nullptr;
         if (!road) return track::Refuse(error, fmt::format("'{}' holds no stilt road", resource));
