@@ -88,13 +88,29 @@ engine::Vec3 AirLine::OutDirection() const {
 
 void AirLine::Enter() { PlayPartSound(); }
 
-// FinishLine
+// StraightFlight
 
-void FinishLine::Reflect(engine::Reflector& r) {
+void StraightFlight::Reflect(engine::Reflector& r) {
     LevelPart::Reflect(r);
     r.Field("flyCurve", flyCurve);
     r.Field("flyHeight", flyHeight);
     r.Field("length", length);
+}
+
+engine::Vec3 StraightFlight::GetPointAtTime(float t) {
+    return FlightPoint(GetTransform().Position(), EndPoint(), flyCurve, flyHeight, t);
+}
+
+engine::Quat StraightFlight::GetDirectionAtTime(float) { return LookAlong(OutDirection()); }
+
+engine::Vec3 StraightFlight::EndPoint() const { return GetTransform().Position() + OutDirection() * length; }
+
+engine::Vec3 StraightFlight::OutDirection() const { return engine::math::Normalize(GetTransform().Forward()); }
+
+// FinishLine
+
+void FinishLine::Reflect(engine::Reflector& r) {
+    StraightFlight::Reflect(r);
     r.Field("winTrigger", winTrigger);
 }
 
@@ -118,17 +134,6 @@ void FinishLine::Init() {
     trigger->GetTransform().SetRotation(LookAlong(OutDirection()));
 }
 
-engine::Vec3 FinishLine::GetPointAtTime(float t) {
-    flyingPosition = FlightPoint(GetTransform().Position(), EndPoint(), flyCurve, flyHeight, t);
-    return flyingPosition;
-}
-
-engine::Quat FinishLine::GetDirectionAtTime(float) { return LookAlong(OutDirection()); }
-
-engine::Vec3 FinishLine::EndPoint() const { return GetTransform().Position() + OutDirection() * length; }
-
-engine::Vec3 FinishLine::OutDirection() const { return engine::math::Normalize(GetTransform().Forward()); }
-
 void FinishLine::Enter() {
     for (std::size_t i = 0; i < elements.size(); ++i)
         if (GateElement* gate = elements[i].Get()) gate->Owner().SetActive(static_cast<int>(i) < amount);
@@ -140,10 +145,7 @@ void FinishLine::Enter() {
 // FinishLinePlus
 
 void FinishLinePlus::Reflect(engine::Reflector& r) {
-    LevelPart::Reflect(r);
-    r.Field("flyCurve", flyCurve);
-    r.Field("flyHeight", flyHeight);
-    r.Field("length", length);
+    StraightFlight::Reflect(r);
     r.Field("colors", colors);
     r.Field("textColors", textColors);
     r.Field("start", start);
@@ -152,17 +154,6 @@ void FinishLinePlus::Reflect(engine::Reflector& r) {
     r.Field("maxFogDistance", maxFogDistance);
     r.Field("bonusElements", bonusElements);
 }
-
-engine::Vec3 FinishLinePlus::GetPointAtTime(float t) {
-    flyingPosition = FlightPoint(GetTransform().Position(), EndPoint(), flyCurve, flyHeight, t);
-    return flyingPosition;
-}
-
-engine::Quat FinishLinePlus::GetDirectionAtTime(float) { return LookAlong(OutDirection()); }
-
-engine::Vec3 FinishLinePlus::EndPoint() const { return GetTransform().Position() + OutDirection() * length; }
-
-engine::Vec3 FinishLinePlus::OutDirection() const { return engine::math::Normalize(GetTransform().Forward()); }
 
 void FinishLinePlus::Enter() {
     active = true;

@@ -46,22 +46,31 @@ private:
     engine::Vec3 flyingPosition{0, 0, 0};
 };
 
-class FinishLine : public LevelPart {
-    TWINRUN_COMPONENT("Jellomo.FinishLine")
+// A part flown straight along its forward for length: the arc from its position to its end point,
+// lifted by flyCurve × flyHeight, facing its forward all the way.
+class StraightFlight : public LevelPart {
 public:
-    static constexpr int MIN_GATES = 5;
-
     FlyCurve flyCurve;
     float flyHeight = 3;
     float length = 10;
-    engine::Ref<engine::SceneObject> winTrigger;
 
-    void Init() override;
     engine::Vec3 GetPointAtTime(float t) override;
     engine::Quat GetDirectionAtTime(float t) override;
     float Length() const override { return length; }
     engine::Vec3 EndPoint() const override;
     engine::Vec3 OutDirection() const override;
+
+    void Reflect(engine::Reflector& r) override;
+};
+
+class FinishLine : public StraightFlight {
+    TWINRUN_COMPONENT("Jellomo.FinishLine")
+public:
+    static constexpr int MIN_GATES = 5;
+
+    engine::Ref<engine::SceneObject> winTrigger;
+
+    void Init() override;
     bool IsAirLine() const override { return true; }
     void Enter() override;
 
@@ -73,15 +82,11 @@ public:
 private:
     std::vector<engine::Ref<GateElement>> elements;
     int amount = 5;
-    engine::Vec3 flyingPosition{0, 0, 0};
 };
 
-class FinishLinePlus : public LevelPart {
+class FinishLinePlus : public StraightFlight {
     TWINRUN_COMPONENT("Jellomo.FinishLinePlus")
 public:
-    FlyCurve flyCurve;
-    float flyHeight = 3;
-    float length = 10;
     std::vector<engine::Color> colors;
     std::vector<engine::Color> textColors;
     float start = 25;
@@ -91,11 +96,6 @@ public:
     std::vector<engine::Ref<BonusCoinElement>> bonusElements;
 
     void Init() override {}
-    engine::Vec3 GetPointAtTime(float t) override;
-    engine::Quat GetDirectionAtTime(float t) override;
-    float Length() const override { return length; }
-    engine::Vec3 EndPoint() const override;
-    engine::Vec3 OutDirection() const override;
     bool IsAirLine() const override { return false; }
     void Enter() override;
     void Exit() override { active = false; }
@@ -106,7 +106,6 @@ public:
     void Reflect(engine::Reflector& r) override;
 
 private:
-    engine::Vec3 flyingPosition{0, 0, 0};
     bool active = false;
 };
 
