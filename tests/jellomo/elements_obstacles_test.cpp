@@ -363,10 +363,16 @@ TEST_F(ObstacleTest, BreakFragmentsHopOnceTwoOrThreeHigh) {
                 peak[i] = std::max(peak[i], t.LocalPosition().y);
                 if (frame == 30) half[i] = t.LocalPosition().y;
                 // The shrink waits half a second, then takes the other half.
-                if (frame == 29) EXPECT_GT(t.LocalScale().x, 0.95f) << "frame " << frame;
-                if (frame == 45) EXPECT_LT(t.LocalScale().x, 0.9f) << "frame " << frame;
-                if (frame == 45) EXPECT_GT(t.LocalScale().x, 0.05f) << "frame " << frame;
-                if (frame == 30) EXPECT_GT(math::Angle(t.Rotation(), math::kIdentity), 1.f) << "fragments tumble";
+                if (frame == 29) {
+                    EXPECT_GT(t.LocalScale().x, 0.95f) << "frame " << frame;
+                }
+                if (frame == 45) {
+                    EXPECT_LT(t.LocalScale().x, 0.9f) << "frame " << frame;
+                    EXPECT_GT(t.LocalScale().x, 0.05f) << "frame " << frame;
+                }
+                if (frame == 30) {
+                    EXPECT_GT(math::Angle(t.Rotation(), math::kIdentity), 1.f) << "fragments tumble";
+                }
             }
         }
         for (std::size_t i = 0; i < peak.size(); ++i) {

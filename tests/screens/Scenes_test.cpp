@@ -186,8 +186,9 @@ TEST_F(SceneFilesTest, DoneDotsOfTheLevelBarKeepTheirNumberVisible) {
         const Rect n = number.GetComponent<ui::RectTransform>()->WorldRect();
         const Vec2 middle{n.x + n.width / 2, n.y + n.height / 2};
         mark.VisitDepthFirst(false, [&](SceneObject& o) {
-            if (auto* rt = o.GetComponent<ui::RectTransform>(); rt && o.GetComponent<ui::Text>())
+            if (auto* rt = o.GetComponent<ui::RectTransform>(); rt && o.GetComponent<ui::Text>()) {
                 EXPECT_FALSE(rt->WorldRect().Contains(middle)) << dot->Owner().Name() << ": the tick sits on the number";
+            }
             return true;
         });
     }

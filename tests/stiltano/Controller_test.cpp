@@ -125,7 +125,9 @@ TEST_F(ControllerTest, TheJumpPoseLastsTheWholeJump) {
     while (controller->Jumping()) {
         Frame();
         ++airborneFrames;
-        if (controller->Jumping()) EXPECT_EQ(AnimatorState(), "jump") << "at " << controller->JumpTime() << " s";
+        if (controller->Jumping()) {
+            EXPECT_EQ(AnimatorState(), "jump") << "at " << controller->JumpTime() << " s";
+        }
     }
     EXPECT_NEAR(airborneFrames, 60, 1);
     EXPECT_EQ(AnimatorState(), "idle");

@@ -115,7 +115,7 @@ TEST_F(ItemsTest, FormulasAreParsedWhenTheirItemIsMade) {
     LogCapture made;
     auto* gate = MakeItem<TallGate>({0, 0, 10}, [](TallGate& g, SceneObject&) { g.calculation = "+x"; });
     MakeItem<Bomb>({0, 0, 20}, [](Bomb& b, SceneObject&) { b.calculation = "*"; });
-    auto* divides = MakeItem<WeightGate>({0, 0, 30}, [](WeightGate& g, SceneObject&) { g.calculation = "/0"; });
+    MakeItem<WeightGate>({0, 0, 30}, [](WeightGate& g, SceneObject&) { g.calculation = "/0"; });
     auto* changed = MakeItem<TallGate>({0, 0, 40}, [](TallGate& g, SceneObject&) { g.calculation = "+10"; });
     ASSERT_EQ(made.Lines().size(), 2u);
     EXPECT_EQ(made.Lines()[0].level, LogLevel::Error);

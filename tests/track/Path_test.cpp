@@ -91,8 +91,9 @@ TEST(PathTest, CornerTangentsAfterTheFirstAreUnitDirectionsOfTheCurve) {
     for (std::size_t i = 1; i < path.Tangents().size(); ++i) {
         EXPECT_NEAR(math::Magnitude(path.Tangents()[i]), 1, 1e-5f) << i;
         // Each points along the curve: from the point before towards the point after.
-        if (i + 1 < path.EvenlyPoints().size())
+        if (i + 1 < path.EvenlyPoints().size()) {
             EXPECT_GT(math::Dot(path.Tangents()[i], path.EvenlyPoints()[i + 1] - path.EvenlyPoints()[i - 1]), 0) << i;
+        }
     }
 }
 
