@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -30,6 +31,14 @@ using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The processor time this thread has had, in ms: on a shared machine it leaves out the time the
+// build waited for a core.
+double ThreadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 void RegisterTypes() {
@@ -49,11 +58,12 @@ void BM_LevelBuild(benchmark::State& state) {
         return;
     }
     engine::assets::Resources::LoadPrefab(resource);  // keeps the templates it places
-    double parse = 0, instantiate = 0, init = 0;
+    double parse = 0, instantiate = 0, init = 0, cpuBuild = 0, cpuInit = 0;
     for (auto _ : state) {
         engine::World world;
         world.GetSystem<engine::PhysicsSystem>();  // made by the gameplay scene's figure before a run builds its level
         engine::Random::Seed(1);
+        const double c0 = ThreadMilliseconds();
         const Clock::time_point t0 = Clock::now();
         engine::JsonNode tree;
         engine::json::Parse(*text, tree);
@@ -61,9 +71,11 @@ void BM_LevelBuild(benchmark::State& state) {
         const Clock::time_point t1 = Clock::now();
         engine::SceneObject* root = engine::assets::Instantiate(prefab);
         const Clock::time_point t2 = Clock::now();
+        const double c2 = ThreadMilliseconds();
         ::Level* level = root ? root->GetComponent<::Level>() : nullptr;
         if (level) level->Init();
         const Clock::time_point t3 = Clock::now();
+        const double c3 = ThreadMilliseconds();
         if (!level) {
             state.SkipWithError("no level built");
             return;
@@ -71,6 +83,8 @@ void BM_LevelBuild(benchmark::State& state) {
         parse += Milliseconds(t0, t1);
         instantiate += Milliseconds(t1, t2);
         init += Milliseconds(t2, t3);
+        cpuBuild += c3 - c0;
+        cpuInit += c3 - c2;
         state.SetIterationTime(Milliseconds(t0, t3) / 1000);
     }
     const double n = static_cast<double>(state.iterations());
@@ -78,6 +92,8 @@ void BM_LevelBuild(benchmark::State& state) {
     state.counters["instantiate_ms"] = instantiate / n;
     state.counters["init_ms"] = init / n;
     state.counters["build_ms"] = (parse + instantiate + init) / n;
+    state.counters["cpu_build_ms"] = cpuBuild / n;
+    state.counters["cpu_init_ms"] = cpuInit / n;
     state.counters["file_kb"] = static_cast<double>(text->size()) / 1024;
 }
 BENCHMARK(BM_LevelBuild)->DenseRange(1, 60)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -20,7 +20,13 @@ constexpr std::string_view kAddedComponents = "addedComponents";
 constexpr std::string_view kObjects = "objects";
 
 std::string Join(const std::string& parentPath, const std::string& name) {
-    return parentPath.empty() ? name : parentPath + "/" + name;
+    if (parentPath.empty()) return name;
+    std::string path;
+    path.reserve(parentPath.size() + 1 + name.size());
+    path += parentPath;
+    path += '/';
+    path += name;
+    return path;
 }
 
 std::string NameForMessages(const JsonNode& node) {
@@ -455,6 +461,7 @@ void Builder::AddComponents(const JsonNode& node, std::string_view key, SceneObj
     if (list == node.end()) return;
     const ComponentRegistry& registry = ComponentRegistry::Instance();
     const std::size_t pathIndex = KeepObjectPath(path);
+    object.ReserveComponents(object.Components().size() + list->size());
     for (const JsonNode& entry : *list) {
         const std::string& type = entry["type"].get_ref<const std::string&>();
         std::unique_ptr<Component> made = registry.Create(type);

@@ -47,6 +47,8 @@ public:
     Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Room for n components, for builders that know how many are coming.
+    void ReserveComponents(std::size_t n) { components_.reserve(n); }
 
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
