@@ -54,7 +54,7 @@ struct CheckedGame {
 
 void SampleBlob(LevelRun& run) {
     const Jellomo::Gameplay* game = Jellomo::Gameplay::Instance();
-    const Jellomo::Character* character = game && game->IsPlaying() ? game->Character() : nullptr;
+    const Jellomo::Character* character = game ? game->Character() : nullptr;
     if (const Jellomo::Blob* blob = character ? character->Blob() : nullptr) run.smallestSize = std::min(run.smallestSize, blob->Size());
 }
 
@@ -377,7 +377,7 @@ LevelRun PlayLevel(std::string_view game, int level, std::uint32_t seed, CheckBo
         run.won = profile != report.end() && profile->value("level", 0) > level;
         const auto block = report.find(std::string(checked->reportBlock));
         if (block != report.end()) run.gems = block->value(std::string(checked->gemsKey), 0LL);
-        if (!run.won && run.frames >= engine::app::kAutoplayFrames) run.failure = "the run didn't end within five minutes";
+        if (!run.won && run.frames >= engine::app::kAutoplayFrames) run.failure = "its run didn't end within five minutes";
     } else {
         run.failure = error;
     }
@@ -395,7 +395,7 @@ std::string TryLevel(std::string_view game, int level) {
     if (scratch.Path().empty()) return "no scratch folder for the bot's trial run";
     const LevelRun run = PlayLevel(game, level, 1, CheckBot::Expert, scratch.Path() / "prefs.sqlite");
     if (run.won) return {};
-    if (!run.failure.empty()) return "the bot's trial run failed: " + run.failure;
+    if (!run.failure.empty()) return "the bot doesn't win it on seed 1: " + run.failure;
     if (IsBlob(game)) return fmt::format("the bot doesn't win it on seed 1 (lost after {} frames, smallest size {:.2f})", run.frames, run.smallestSize);
     return fmt::format("the bot doesn't win it on seed 1 (lost after {} frames, lowest height {:.2f}, lowest weight {:.2f})", run.frames,
                        run.lowestTall, run.lowestWeight);

@@ -22,8 +22,8 @@ struct LevelRun {
     bool won = false;  // the profile's level rose past the one played
     long long frames = 0;
     long long gems = 0;  // earned in the run
-    // The closest margin of the run: the blob's smallest size in play; the stilt runner's lowest
-    // height and weight before the finish.
+    // The closest margin of the run: the blob's smallest size (a lost run's is the one it burst
+    // at); the stilt runner's lowest height and weight before the finish.
     float smallestSize = 0;
     float lowestTall = 0, lowestWeight = 0;
     int balloonsMet = 0, balloonsPaid = 0;  // the blob game's bonus balloons
