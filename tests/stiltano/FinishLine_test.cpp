@@ -160,6 +160,29 @@ TEST_F(FinishLineTest, ADeadBodyDoesNotFinishAndItsDeathOpensTheResultOnce) {
     }
 }
 
+// A bomb just before the line kills the runner as it enters, and a potion right behind brings its
+// numbers back before its death sequence has run: the death still ends the run, once.
+TEST_F(FinishLineTest, ARunnerKilledAtTheEntryAndRevivedInsideEndsWithOneResult) {
+    MakeItem<Stiltano::Bomb>({0, 0, 8.6f}, [](Stiltano::Bomb& b, SceneObject&) { b.calculation = "-20"; });
+    auto* potion = MakeItem<Stiltano::Scaler>({0, 0, 10.2f}, [](Stiltano::Scaler& s, SceneObject&) {
+        s.calculationTall = "+30";
+        s.calculationWeight = "+30";
+    });
+    Press({270, 300});
+    Seconds(3);
+    ASSERT_FALSE(potion->col->Enabled()) << "the runner never reached the potion";
+    EXPECT_FALSE(body->Dead());  // the potion brought its numbers back
+    EXPECT_EQ(ScenesNamed("Result"), 1);
+    EXPECT_FALSE(FinishLine::Finished);
+    EXPECT_FALSE(finish->Running());
+    EXPECT_FALSE(PlayerController::CanSwipe);
+    const float stoppedAt = RunnerZ();
+    Seconds(10);
+    EXPECT_FLOAT_EQ(RunnerZ(), stoppedAt);
+    EXPECT_EQ(ScenesNamed("Result"), 1);
+    EXPECT_EQ(Gem::Earned, 0);
+}
+
 TEST_F(FinishLineTest, ADeathAfterTheFinishOpenedTheResultOpensNoSecond) {
     Enter();
     Seconds(9);
