@@ -130,6 +130,25 @@ TEST_F(FinishLineTest, OneFinishPerLevelAndNothingWithoutAController) {
     EXPECT_FALSE(FinishLine::StopRequested());
 }
 
+// Formulas inside the 32-bit rule can make a runner whose bonus passes the int range: the bonus
+// and the run's gems stop at its top, and a gem picked up in the rush keeps them there.
+TEST_F(FinishLineTest, ABonusPastTheIntRangeStopsTheGemsAtItsTop) {
+    body->CalculateWeight("*107374182");  // 20 × 107374182 = 2147483640 hundredths
+    body->CalculateTall("*107374182");
+    ASSERT_GT(body->Power(), 2.147e7f);
+    EXPECT_EQ(FinishLine::Bonus(body->Power()), 2147483647);
+    Gem::Earned = 15;
+    auto* gem = MakeItem<Gem>({0, 0, 13}, {});
+    LogCapture log;
+    Enter();
+    EXPECT_TRUE(FinishLine::Finished);
+    EXPECT_EQ(Gem::Earned, 2147483647);
+    Seconds(1);
+    ASSERT_FALSE(gem->col->Enabled()) << "the rush never reached the gem";
+    EXPECT_EQ(Gem::Earned, 2147483647);
+    EXPECT_GE(std::ranges::count(log.Lines(), LogLevel::Warning, &LogLine::level), 2);
+}
+
 // A body that is dead, or dies a moment before the line, doesn't win: its death ends the run.
 TEST_F(FinishLineTest, ADeadBodyDoesNotFinishAndItsDeathOpensTheResultOnce) {
     struct Case {
