@@ -1,12 +1,11 @@
 // `twinrun level check`: levels played by the games' bots over seeds, the table, JSON and chart
 // it writes, the arguments it refuses, and the generators refusing a level the bot can't win.
-#include "app/RegisterGames.h"
+#include "ToolCommand.h"
 
 #include "support/ScratchContent.h"
 
 #include "framework/Singleton.h"
 
-#include "engine/app/Cli.h"
 #include "engine/app/Games.h"
 #include "engine/app/Play.h"
 #include "engine/assets/Resources.h"
@@ -29,41 +28,8 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-struct LevelCheckTest : ::testing::Test {
-    LevelCheckTest() {
-        framework::ResetSingletons();
-        assets::Resources::Clear();
-        app::ClearRunReports();
-        twinrun::RegisterGames();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("twinrun-check-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        // Where the player's progress would go: the command must leave it alone.
-        const char* previous = std::getenv("TWINRUN_PREFS");
-        keptPrefs = previous ? std::optional<std::string>(previous) : std::nullopt;
-        setenv("TWINRUN_PREFS", PlayerStore().c_str(), 1);
-    }
-    ~LevelCheckTest() override {
-        if (keptPrefs) setenv("TWINRUN_PREFS", keptPrefs->c_str(), 1);
-        else unsetenv("TWINRUN_PREFS");
-        framework::ResetSingletons();
-        assets::Resources::Clear();
-        fs::remove_all(dir);
-    }
-    fs::path PlayerStore() const { return dir / "player.sqlite"; }
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "twinrun");
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        out.str({});
-        err.str({});
-        return app::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-    }
-
-    fs::path dir;
-    std::optional<std::string> keptPrefs;
-    std::ostringstream out, err;
+struct LevelCheckTest : ToolCommandTest {
+    LevelCheckTest() : ToolCommandTest("check") {}
 };
 
 // Every resource of the real content but the stilt levels, and a stilt levels folder of its own.
