@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -42,7 +43,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr float kNone = std::numeric_limits<float>::infinity();
 constexpr int kMaxSeeds = 1000;
-constexpr int kMaxJobs = 8;
+[[maybe_unused]] constexpr int kMaxJobs = 8;  // the default share of a big machine
 
 // What the check reads of a game while its bot plays.
 struct CheckedGame {
@@ -64,7 +65,7 @@ void FinishBlob(LevelRun& run) {
     if (!level) return;
     std::vector<Jellomo::BonusCoinElement*> balloons;
     level->Owner().GetComponentsInChildren(balloons, true);
-    run.balloonsMet = static_cast<int>(std::ranges::count_if(balloons, [](const auto* b) { return b->Met(); }));
+    run.balloonsMet = static_cast<int>(std::count_if(balloons.begin(), balloons.end(), [](const auto* b) { return b->Met(); }));
     run.balloonsPaid = Jellomo::BonusCoinElement::XCount - 1;
 }
 
@@ -180,7 +181,7 @@ void Collect(std::vector<Worker>& workers, std::vector<LevelRun>& runs, std::vec
         }
         for (Worker& w : workers) {
             if (w.fd < 0) continue;
-            const auto p = std::ranges::find_if(polls, [&](const pollfd& q) { return q.fd == w.fd; });
+            const auto p = std::find_if(polls.begin(), polls.end(), [&](const pollfd& q) { return q.fd == w.fd; });
             if (p == polls.end() || !(p->revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char chunk[4096];
             const ssize_t n = ::read(w.fd, chunk, sizeof chunk);
@@ -193,11 +194,11 @@ void Collect(std::vector<Worker>& workers, std::vector<LevelRun>& runs, std::vec
             }
             w.buffer.append(chunk, static_cast<std::size_t>(n));
             for (std::size_t end; (end = w.buffer.find('\n')) != std::string::npos; w.buffer.erase(0, end + 1)) {
-                const std::string line = w.buffer.substr(0, end);
-                const std::size_t space = line.find(' ');
-                const std::size_t index = std::stoul(line.substr(0, space));
-                const Json j = Json::parse(line.substr(space + 1), nullptr, false);
-                if (index < runs.size() && !j.is_discarded()) {
+                const std::string_view line(w.buffer.data(), end);
+                std::size_t index = runs.size();
+                const auto [rest, ec] = std::from_chars(line.data(), line.data() + line.size(), index);
+                const Json j = Json::parse(rest, line.data() + line.size(), nullptr, false);
+                if (ec == std::errc() && index < runs.size() && !j.is_discarded()) {
                     runs[index] = FromWire(j);
                     back[index] = true;
                 }
@@ -206,7 +207,14 @@ void Collect(std::vector<Worker>& workers, std::vector<LevelRun>& runs, std::vec
     }
 }
 
-int DefaultJobs() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxJobs); }
+// The browser has no processes to fork: it plays every run itself.
+int DefaultJobs() {
+#ifdef __EMSCRIPTEN__
+    return 1;
+#else
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxJobs);
+#endif
+}
 
 // --- the command ---
 
@@ -408,6 +416,9 @@ std::vector<LevelRun> PlayAll(std::string_view game, const std::vector<CheckPlan
         for (LevelRun& run : runs) run.failure = "no scratch folder for the runs' preferences";
         return runs;
     }
+#ifdef __EMSCRIPTEN__
+    jobs = 1;
+#endif
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), plans.size());
     if (workers <= 1) {
         for (std::size_t i = 0; i < plans.size(); ++i)
