@@ -32,6 +32,7 @@ std::string_view KindName(Preferences::Kind kind) {
         case Preferences::Kind::Int: return "int";
         case Preferences::Kind::Float: return "float";
         case Preferences::Kind::String: return "string";
+        case Preferences::Kind::Unreadable: return "unreadable";
     }
     return "string";
 }
@@ -107,7 +108,7 @@ int PrefsDump(const std::string& file, bool json, std::ostream& out, std::ostrea
     Preferences* prefs = OpenStore(file, err);
     if (!prefs) return 1;
     if (json) {
-        out << PrefsAsJson(*prefs).dump() << '\n';
+        out << PrefsAsJson(*prefs).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     } else {
         for (const auto& e : prefs->Dump())
             out << Escaped(e.key) << '\t' << KindName(e.kind) << '\t' << Escaped(e.text) << '\n';
