@@ -110,6 +110,12 @@ void RemoveRunReport(std::string_view name) {
 
 void ClearRunReports() { Reports().clear(); }
 
+ReportJson RunReportBlock(World& world, std::string_view name) {
+    for (const NamedReport& r : Reports())
+        if (r.name == name) return r.report(world);
+    return ReportJson();
+}
+
 ReportJson BuildRunReport(World& world, long long frames, double seconds, std::uint32_t seed) {
     ReportJson scenes = ReportJson::array();
     for (const Scene* scene : world.LoadedScenes())
