@@ -295,7 +295,8 @@ void PrintTable(std::string_view game, const engine::app::LevelCheckOptions& o, 
     for (const LevelSummary& l : levels) {
         const BotSummary& e = l.expert;
         const std::string wins = fmt::format("{}/{}", e.wins, o.seeds), person = fmt::format("{}/{}", l.person.wins, o.seeds);
-        const std::string lost = e.wins < o.seeds ? "   lost on seed " + SeedList(e.lostSeeds) : "";
+        const std::string lost =
+            e.wins < o.seeds ? fmt::format("   lost on seed{} {}", e.lostSeeds.size() == 1 ? "" : "s", SeedList(e.lostSeeds)) : "";
         if (blob)
             out << fmt::format("{:>5}  {:>6}  {:>6.0f}  {:>5.0f}  {:>13.2f}  {:>8}  {:>6}{}\n", l.level, wins, e.frames, e.gems,
                                e.smallestSize, fmt::format("{} of {}", e.paid, e.met), person, lost);

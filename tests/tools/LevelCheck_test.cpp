@@ -113,7 +113,7 @@ TEST_F(LevelCheckTest, ALevelTheBotCantWinFailsTheCheckByName) {
     EXPECT_NE(err.str().find("stilt level 1 is lost by the bot on seeds 1, 2 of 1 to 2"), std::string::npos) << err.str();
     EXPECT_EQ(err.str().find("level 2"), std::string::npos) << err.str();
     // One line a level: level, expert wins, frames, gems, lowest height, lowest weight, person.
-    const std::regex lost(R"(\n\s+1\s+0/2\s+\d+\s+0\s+[-0-9.]+\s+-0\.80\s+0/2\s+lost on seed 1, 2\n)");
+    const std::regex lost(R"(\n\s+1\s+0/2\s+\d+\s+0\s+[-0-9.]+\s+-0\.80\s+0/2\s+lost on seeds 1, 2\n)");
     const std::regex won(R"(\n\s+2\s+2/2\s+\d+\s+\d+\s+[0-9.]+\s+[0-9.]+\s+\d/2\n)");
     EXPECT_TRUE(std::regex_search(out.str(), lost)) << out.str();
     EXPECT_TRUE(std::regex_search(out.str(), won)) << out.str();
