@@ -24,20 +24,22 @@ float BotFinger::WorldXAt(const engine::Camera& camera, float depth, float scree
     return camera.ScreenToWorldPoint({screenX, ScreenY(), depth}).x;
 }
 
-void BotFinger::Press(const engine::Camera& camera, float depth, float steeredX) {
-    pressPixel_ = {engine::Screen::Width() * 0.5f, ScreenY()};
+void BotFinger::Press(const engine::Camera& camera, float depth, float steeredX, float across) {
+    pressPixel_ = {engine::Screen::Width() * across, ScreenY()};
     pressWorldX_ = WorldXAt(camera, depth, pressPixel_.x);
     steeredOrigin_ = steeredX;
     pressed_ = true;
     Send(engine::InputEvent::Kind::PointerDown, pressPixel_);
 }
 
-void BotFinger::SteerTo(const engine::Camera& camera, float depth, float dragScale, float targetX) {
+bool BotFinger::SteerTo(const engine::Camera& camera, float depth, float dragScale, float targetX) {
     const float fingerX = pressWorldX_ + (targetX - steeredOrigin_) / dragScale;
     const float width = static_cast<float>(engine::Screen::Width());
     const float left = WorldXAt(camera, depth, 0), right = WorldXAt(camera, depth, width);
-    if (std::fabs(right - left) < 1e-6f) return;
-    Send(engine::InputEvent::Kind::PointerMove, {(fingerX - left) / (right - left) * width, ScreenY()});
+    if (std::fabs(right - left) < 1e-6f) return true;
+    const float pixel = (fingerX - left) / (right - left) * width;
+    Send(engine::InputEvent::Kind::PointerMove, {pixel, ScreenY()});
+    return pixel >= width * EDGE && pixel <= width * (1 - EDGE);
 }
 
 void BotFinger::Release() {
