@@ -1,5 +1,5 @@
-// The bonus stretch of the real levels played straight through its middle: the balloons met
-// head-on pay, and the finish stage shows the multiplier they raised.
+// The bonus stretch of the real levels: played straight through its middle, the balloons met
+// head-on pay and the finish stage shows the multiplier they raised; the bot takes them all.
 #include "Players.h"
 
 #include "jellomo/elements/BonusCoinElement.h"
@@ -67,6 +67,23 @@ TEST_P(BonusStretchStraight, PaysTheBalloonsMetHeadOnAndShowsTheirMultiplier) {
     EXPECT_EQ(player.gemsAtTheLanding - player.gemsAtTheStretch, 3 * 10);
     EXPECT_EQ(shown, "X4");
     EXPECT_TRUE(landedOnTheStretch) << "the brushed balloon ends the flight";
+}
+
+// The bot steers through the middle of every balloon of the stretch, on every seed tried.
+TEST_P(BonusStretchStraight, PaysEveryBalloonToTheBot) {
+    for (const std::uint32_t seed : {1u, 3u}) {
+        TempPrefs prefs;
+        BlobRun run;
+        run.options.game = "blob";
+        run.options.level = GetParam();
+        run.options.headless = true;
+        run.options.autoplay = true;
+        run.options.seed = seed;
+        run.options.prefsFile = prefs.path.string();
+        const app::ReportJson report = run.Play();
+        ASSERT_EQ(report.at("blob").at("state"), "Win") << "seed " << seed;
+        EXPECT_EQ(Jellomo::BonusCoinElement::XCount, 1 + 7) << "seed " << seed << ": all seven balloons paid";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BonusStretchStraight, ::testing::Values(3, 5),
