@@ -30,6 +30,7 @@ struct RunArguments {
     CLI::Option* secondsOption = nullptr;
     CLI::Option* seedOption = nullptr;
     CLI::Option* levelOption = nullptr;
+    CLI::Option* sizeOption = nullptr;
 };
 
 const CLI::Validator kScreenSize(
@@ -88,7 +89,10 @@ void AddRunOptions(CLI::App& cmd, RunArguments& a) {
     cmd.add_option("--prefs", a.options.prefsFile, "Preferences file")->check(kFileInExistingFolder);
     cmd.add_option("--screenshot", a.options.screenshotFile, "Write the last frame to this PNG file")
         ->check(kFileInExistingFolder);
-    cmd.add_option("--size", a.size, "Screen size in pixels")->check(kScreenSize);
+    a.sizeOption = cmd.add_option("--size", a.size, "Screen size in pixels")->check(kScreenSize);
+    cmd.add_option("--record", a.options.recordFile, "Write the run as a recording that replays it")
+        ->check(kFileInExistingFolder);
+    cmd.add_flag("--verify", a.options.verify, "With --input of a recording: exit 1 unless the replay ends as recorded");
     cmd.add_option("--log-level", a.logLevel, "Least level logged")->check(CLI::IsMember({"info", "warn", "error"}));
 }
 
@@ -99,6 +103,7 @@ PlayOptions Finished(RunArguments& a) {
     if (a.seedOption->count()) o.seed = a.seed;
     if (a.levelOption && a.levelOption->count()) o.level = a.level;
     o.size = *ParseScreenSize(a.size);
+    o.sizeGiven = a.sizeOption->count() > 0;
     o.logLevel = a.logLevel == "error" ? LogLevel::Error : a.logLevel == "warn" ? LogLevel::Warning : LogLevel::Info;
     return o;
 }
