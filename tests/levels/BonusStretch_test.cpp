@@ -73,14 +73,7 @@ TEST_P(BonusStretchStraight, PaysTheBalloonsMetHeadOnAndShowsTheirMultiplier) {
 TEST_P(BonusStretchStraight, PaysEveryBalloonToTheBot) {
     for (const std::uint32_t seed : {1u, 3u}) {
         TempPrefs prefs;
-        BlobRun run;
-        run.options.game = "blob";
-        run.options.level = GetParam();
-        run.options.headless = true;
-        run.options.autoplay = true;
-        run.options.seed = seed;
-        run.options.prefsFile = prefs.path.string();
-        const app::ReportJson report = run.Play();
+        const app::ReportJson report = BotRun(GetParam(), seed, prefs).Play();
         ASSERT_EQ(report.at("blob").at("state"), "Win") << "seed " << seed;
         EXPECT_EQ(Jellomo::BonusCoinElement::XCount, 1 + 7) << "seed " << seed << ": all seven balloons paid";
     }

@@ -13,14 +13,7 @@ class BotWinsLevel : public ::testing::TestWithParam<int> {};
 TEST_P(BotWinsLevel, OnEverySeedTried) {
     for (const std::uint32_t seed : {2u, 3u, 12345u}) {
         TempPrefs prefs;
-        BlobRun run;
-        run.options.game = "blob";
-        run.options.level = GetParam();
-        run.options.headless = true;
-        run.options.autoplay = true;
-        run.options.seed = seed;
-        run.options.prefsFile = prefs.path.string();
-        const app::ReportJson report = run.Play();
+        const app::ReportJson report = BotRun(GetParam(), seed, prefs).Play();
         EXPECT_EQ(report.at("blob").at("state"), "Win") << "seed " << seed << ": " << report.at("blob").dump();
         EXPECT_EQ(report.at("profile").at("level"), GetParam() + 1) << "seed " << seed;
     }
@@ -41,12 +34,7 @@ JsonNode RoadWith(JsonNode elements) {
 // the figure least (0.05), and not the middle one it runs in, which shrinks it most.
 TEST(BotOnAWall, TakesTheLaneThatShrinksTheFigureLeast) {
     TempPrefs prefs;
-    BlobRun run;
-    run.options.game = "blob";
-    run.options.level = 1;
-    run.options.headless = true;
-    run.options.autoplay = true;
-    run.options.prefsFile = prefs.path.string();
+    BlobRun run = BotRun(1, 1, prefs);
     run.replacements.emplace_back(LevelResource(1), RoadWith(JsonNode::parse(R"([{"name": "Wall",
         "prefab": "Elements/MaterialObstacle",
         "components": [{"type": "Jellomo.MaterialObstacle", "position": 30, "values": [0, 2, 1]}]}])")));
