@@ -7,6 +7,8 @@
 
 #include "framework/Stiltano.h"
 #include "stiltano/Register.h"
+#include "tools/GameDebug.h"
+#include "tools/Register.h"
 
 #include "engine/assets/SceneSource.h"
 #include "engine/render/Screen.h"
@@ -27,6 +29,7 @@ constexpr ScreenSize kSizes[] = {{540, 960, 50}, {360, 780, 50}, {1080, 1920, 90
 struct LayoutTest : ScreensFixture {
     LayoutTest() {
         Stiltano::RegisterComponents();
+        tools::RegisterComponents();
         analytics::Analytics::Initialize(analytics::Keys{"game", "secret"});
         assets::InstallSceneSource(*world);
         StartAds();
@@ -61,7 +64,8 @@ struct LayoutTest : ScreensFixture {
         return image && image->GetFillMethod() != ui::FillMethod::None;  // a progress bar
     }
 
-    // Every fault of the open scenes' canvases on a screen of this size.
+    // Every fault of the open scenes' canvases, and of the debug overlay drawn over the gameplay
+    // scenes, on a screen of this size.
     std::vector<std::string> Faults(const ScreenSize& size) {
         Screen::SetSize(size.width, size.height);
         Frame();
@@ -69,25 +73,27 @@ struct LayoutTest : ScreensFixture {
         const float band = Screen::BottomInset();
         std::vector<std::string> faults;
         if (band != size.bannerHeight) faults.push_back(fmt::format("banner band {} instead of {}", band, size.bannerHeight));
-        const Rect banner{0, 0, static_cast<float>(size.width), size.bannerHeight};
-        const Rect screen{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+        const auto check = [&](const std::string& what, const Rect& r) {
+            const std::string where =
+                fmt::format("{} at {}x{}: [{:.0f},{:.0f} {:.0f}x{:.0f}]", what, size.width, size.height, r.x, r.y, r.width, r.height);
+            if (r.y < size.bannerHeight - 0.5f) faults.push_back("under the banner: " + where);
+            if (r.x < -0.5f || r.y < -0.5f || r.x + r.width > size.width + 0.5f || r.y + r.height > size.height + 0.5f)
+                faults.push_back("off the screen: " + where);
+        };
         for (Scene* scene : world->LoadedScenes())
             for (SceneObject* root : scene->Roots()) {
-                auto* canvas = root->GetComponent<ui::Canvas>();
-                if (!canvas) continue;
+                if (!root->GetComponent<ui::Canvas>()) continue;
                 root->VisitDepthFirst(false, [&](SceneObject& o) {
                     if (IsScrollContent(o)) return false;
                     auto* rt = o.GetComponent<ui::RectTransform>();
-                    if (!rt || !Checked(o) || rt->Width() <= 0 || rt->Height() <= 0) return true;
-                    const Rect r = rt->WorldRect();
-                    const std::string where = fmt::format("{}/{} at {}x{}: [{:.0f},{:.0f} {:.0f}x{:.0f}]", scene->Name(), Path(o),
-                                                          size.width, size.height, r.x, r.y, r.width, r.height);
-                    if (r.y < banner.y + banner.height - 0.5f) faults.push_back("under the banner: " + where);
-                    if (r.x < screen.x - 0.5f || r.y < screen.y - 0.5f || r.x + r.width > screen.width + 0.5f ||
-                        r.y + r.height > screen.height + 0.5f)
-                        faults.push_back("off the screen: " + where);
+                    if (rt && Checked(o) && rt->Width() > 0 && rt->Height() > 0) check(scene->Name() + "/" + Path(o), rt->WorldRect());
                     return true;
                 });
+            }
+        if (world->FindFirst<tools::JellomoGameDebug>() || world->FindFirst<tools::StiltanoGameDebug>())
+            for (auto [button, name] : {std::pair{tools::DebugButton::Prev, "Prev"}, {tools::DebugButton::Next, "Next"}}) {
+                const Rect box = tools::DebugButtonBox(button);  // from the top-left, y down
+                check(fmt::format("debug {}", name), {box.x, static_cast<float>(size.height) - box.y - box.height, box.width, box.height});
             }
         return faults;
     }
