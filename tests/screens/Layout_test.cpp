@@ -2,7 +2,9 @@
 // bottom banner shown: no button, text or progress bar meets the banner or leaves the screen.
 #include "Fixture.h"
 
+#include "screens/ChestRoom.h"
 #include "screens/Hud.h"
+#include "screens/Rate.h"
 #include "screens/Stiltano.h"
 
 #include "framework/Stiltano.h"
@@ -11,6 +13,7 @@
 #include "tools/Register.h"
 
 #include "engine/assets/SceneSource.h"
+#include "engine/platform/Overlay.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiSystem.h"
@@ -126,6 +129,48 @@ TEST_F(LayoutTest, GameplayHudsKeepClearOfTheBannerAndInsideTheScreen) {
     ExpectClear({"Gameplay"});
 }
 
+// A toast shows near the bottom for a few seconds: the buttons of the screen that raised it stay
+// uncovered (the chest room with no key left; the home screens after a rating).
+TEST_F(LayoutTest, ToastsLeaveTheButtonsOfTheirScreenUncovered) {
+    struct Case {
+        const char* scene;
+        std::function<void()> raise;
+    };
+    const Case cases[] = {
+        {"ChestRoomJM",
+         [this] {
+             TheProfile().SetKeyAmount(0);
+             auto* room = world->FindFirst<ChestRoom>();
+             room->OpenChest(*room->chests.front());
+         }},
+        {"HomeJM", [this] { world->FindFirst<screens::Rate<screens::BlobScreens>>()->OnRateClick(); }},
+        {"Main", [this] { world->FindFirst<screens::Rate<screens::StiltScreens>>()->OnRateClick(); }},
+    };
+    for (const Case& c : cases) {
+        Load(c.scene);
+        c.raise();
+        const std::vector<std::string> shown = Toasts();
+        ASSERT_FALSE(shown.empty()) << c.scene;
+        for (const ScreenSize& size : kSizes) {
+            Screen::SetSize(size.width, size.height);
+            Frame();  // the banner takes the new width
+            world->GetSystem<ui::UiSystem>().Refresh();
+            ASSERT_EQ(Screen::BottomInset(), size.bannerHeight);
+            const Rect toast = platform::ToastBox(shown.back(), size.width, size.height);
+            for (SceneObject* root : world->FindScene(c.scene)->Roots())
+                root->VisitDepthFirst(false, [&](SceneObject& o) {
+                    if (!o.GetComponent<ui::Button>()) return true;
+                    const Rect r = o.GetComponent<ui::RectTransform>()->WorldRect();
+                    EXPECT_FALSE(Meets(r, toast)) << c.scene << "/" << Path(o) << " under the toast \"" << shown.back() << "\" at "
+                                                  << size.width << "x" << size.height << ": " << Describe(r) << " and " << Describe(toast);
+                    return true;
+                });
+        }
+        world->UnloadScene(c.scene);
+        Frames(2);
+    }
+}
+
 TEST_F(LayoutTest, TheStiltHudShowsItsLevelBesideTheOverlaysGemCounter) {
     Stiltano::Profile::Instance()->SetLevel(12);
     Load("Gameplay");
@@ -147,8 +192,7 @@ TEST_F(LayoutTest, TheStiltHudShowsItsLevelBesideTheOverlaysGemCounter) {
         ASSERT_FALSE(hud.empty());
         for (const Rect& a : hud)
             for (const Rect& b : overlay)
-                EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
-                    << size.width << "x" << size.height << ": the level box meets [" << b.x << "," << b.y << " " << b.width << "x" << b.height << "]";
+                EXPECT_FALSE(Meets(a, b)) << size.width << "x" << size.height << ": the level box meets " << Describe(b);
     }
 }
 

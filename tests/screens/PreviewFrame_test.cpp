@@ -36,10 +36,6 @@ constexpr int kUiLayer = 5;
 constexpr Color kRoomBackdrop{0.22f, 0.14f, 0.42f, 1};
 constexpr Color kChestInside{1, 0.45f, 0.62f, 1};
 
-std::string Describe(const Rect& r) { return fmt::format("[{:.1f},{:.1f} {:.1f}x{:.1f}]", r.x, r.y, r.width, r.height); }
-bool Meets(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 bool Inside(const Rect& inner, const Rect& outer, float slack = 0) {
     return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.width <= outer.x + outer.width + slack &&
            inner.y + inner.height <= outer.y + outer.height + slack;
