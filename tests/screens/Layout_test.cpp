@@ -1,24 +1,38 @@
 // Every screen scene of both games, laid out at phone, tablet-phone and landscape sizes with the
 // bottom banner shown: no button, text or progress bar meets the banner or leaves the screen.
 #include "Fixture.h"
+#include "support/HeadlessGameRun.h"
 
 #include "screens/ChestRoom.h"
 #include "screens/Hud.h"
+#include "screens/ModelFrame.h"
 #include "screens/Rate.h"
 #include "screens/Stiltano.h"
 
 #include "framework/Stiltano.h"
+#include "jellomo/Game.h"
+#include "jellomo/Gameplay.h"
+#include "stiltano/FinishLine.h"
+#include "stiltano/Gameplay.h"
 #include "stiltano/Register.h"
 #include "tools/GameDebug.h"
 #include "tools/Register.h"
 
+#include "engine/app/Session.h"
 #include "engine/assets/SceneSource.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/platform/Overlay.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiSystem.h"
 
 #include <fmt/format.h>
+
+#include <functional>
+#include <optional>
 
 namespace sctest {
 namespace {
@@ -194,6 +208,163 @@ TEST_F(LayoutTest, TheStiltHudShowsItsLevelBesideTheOverlaysGemCounter) {
             for (const Rect& b : overlay)
                 EXPECT_FALSE(Meets(a, b)) << size.width << "x" << size.height << ": the level box meets " << Describe(b);
     }
+}
+
+
+// ---- screens over the 3D view of a real run: no text on a figure or a sign
+
+// Where the glyphs of a text lie on screen: its preferred size placed in its rectangle by its
+// alignment.
+Rect InkRect(const ui::Text& text) {
+    const auto* rt = text.Owner().GetComponent<ui::RectTransform>();
+    const Rect box = rt->WorldRect();
+    const float scale = rt->Width() > 0 ? box.width / rt->Width() : 1;
+    const Vec2 ink = glm::min(text.PreferredSize() * scale, Vec2(box.width, box.height));
+    const int align = static_cast<int>(text.Alignment());
+    const float x = box.x + (box.width - ink.x) * static_cast<float>(align % 3) / 2;
+    const float y = box.y + (box.height - ink.y) * static_cast<float>(2 - align / 3) / 2;
+    return {x, y, ink.x, ink.y};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.width, b.x + b.width) - x0, std::max(a.y + a.height, b.y + b.height) - y0};
+}
+
+struct RunViewTest : HeadlessGameRun {
+    RunViewTest() {
+        framework::RegisterComponents();
+        track::RegisterTrackComponents();
+        services::RegisterComponents();
+        tools::RegisterComponents();
+        screens::RegisterComponents();
+        Jellomo::RegisterGame();
+        Stiltano::RegisterGame();
+        options.level = 1;
+        options.autoplay = true;
+    }
+    ~RunViewTest() override {
+        session.reset();
+        Audio::Shutdown();
+        app::ClearGames();
+        Screen::SetSize(540, 960);
+    }
+    void Start(const std::string& game) {
+        options.game = game;
+        Screen::SetSize(540, 960);
+        Audio::Init(Audio::Mode::Headless);
+        std::string error;
+        session = app::Session::Start(app::FindGame(options.game), options, app::Backend::Headless, &error);
+        ASSERT_NE(session, nullptr) << error;
+    }
+    World& GetWorld() { return session->GetWorld(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) session->RunFrame(1 / 60.f);
+    }
+    // Plays until done() holds; false when five minutes pass first.
+    bool PlayUntil(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 5 * 60 * 60; ++frame) {
+            if (done()) return true;
+            session->RunFrame(1 / 60.f);
+        }
+        return false;
+    }
+    void Resize(const ScreenSize& size) {
+        Screen::SetSize(size.width, size.height);
+        Frames(1);
+        GetWorld().GetSystem<ui::UiSystem>().Refresh();
+    }
+    // The screen pixels the meshes drawn under root cover in the main camera's view (each mesh by
+    // its vertices, a deformed one by its bounds), clipped to the screen.
+    std::optional<Rect> OnScreen(SceneObject& root) {
+        const Camera* camera = Camera::Main(GetWorld());
+        if (!camera) return std::nullopt;
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        const auto add = [&](const Mat4& toWorld, Vec3 local) {
+            const Vec3 p = camera->WorldToScreenPoint(Vec3(toWorld * Vec4(local, 1)));
+            if (p.z <= 0) return;
+            lo = glm::min(lo, Vec2(p));
+            hi = glm::max(hi, Vec2(p));
+        };
+        root.VisitDepthFirst(false, [&](SceneObject& o) {
+            for (const auto& component : o.Components()) {
+                const auto* renderer = dynamic_cast<const Renderer*>(component.get());
+                if (!renderer || !renderer->IsActiveAndEnabled() || !camera->Draws(o.Layer())) continue;
+                const Mesh* mesh = renderer->DrawnMesh();
+                if (!mesh) continue;
+                const Mat4& toWorld = o.GetTransform().LocalToWorld();
+                if (dynamic_cast<const MeshRenderer*>(renderer) && mesh->BlendShapeCount() == 0) {
+                    for (const Vec3& v : mesh->Vertices()) add(toWorld, v);
+                    continue;
+                }
+                const Bounds b = renderer->LocalBounds();
+                for (int corner = 0; corner < 8; ++corner)
+                    add(toWorld, b.center + Vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1) * b.extents);
+            }
+            return true;
+        });
+        const float x0 = std::max(lo.x, 0.f), y0 = std::max(lo.y, 0.f);
+        const float x1 = std::min(hi.x, static_cast<float>(Screen::Width())), y1 = std::min(hi.y, static_cast<float>(Screen::Height()));
+        if (x1 <= x0 || y1 <= y0) return std::nullopt;
+        return Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    // Every shown text of the scene whose glyphs meet the rectangle, and every button or progress
+    // bar that does.
+    std::vector<std::string> ControlsOn(std::string_view sceneName, const Rect& figure) {
+        std::vector<std::string> found;
+        Scene* scene = GetWorld().FindScene(sceneName);
+        if (!scene) return {"no scene " + std::string(sceneName)};
+        for (SceneObject* root : scene->Roots())
+            root->VisitDepthFirst(false, [&](SceneObject& o) {
+                std::optional<Rect> drawn;
+                if (const auto* text = o.GetComponent<ui::Text>(); text && text->IsActiveAndEnabled() && !text->GetText().empty())
+                    drawn = InkRect(*text);
+                else if (o.GetComponent<ui::Button>() || LayoutTest::Checked(o))
+                    drawn = o.GetComponent<ui::RectTransform>()->WorldRect();
+                if (drawn && drawn->width > 0 && drawn->height > 0 && Meets(*drawn, figure))
+                    found.push_back(fmt::format("{} {}", o.Name(), Describe(*drawn)));
+                return true;
+            });
+        return found;
+    }
+    // The result screen opens over the end of the run and its collect button pops up; the figure
+    // it shows in 3D, over a second of its dance at each size, meets no text of the screen.
+    void ExpectResultClearOf(const std::function<std::vector<SceneObject*>()>& figures, std::string_view resultScene) {
+        ASSERT_TRUE(PlayUntil([&] { return GetWorld().FindScene(resultScene) != nullptr; }));
+        Frames(150);
+        for (const ScreenSize& size : kSizes) {
+            Resize(size);
+            std::optional<Rect> covered;
+            for (int frame = 0; frame < 60; frame += 5) {
+                for (SceneObject* figure : figures())
+                    if (const auto r = OnScreen(*figure))
+                        covered = covered ? Union(*covered, *r) : *r;
+                Frames(5);
+            }
+            ASSERT_TRUE(covered) << size.width << "x" << size.height << ": no figure in view";
+            for (const std::string& control : ControlsOn(resultScene, *covered))
+                ADD_FAILURE() << resultScene << " at " << size.width << "x" << size.height << ": " << control << " on the figure "
+                              << Describe(*covered);
+        }
+    }
+    std::unique_ptr<app::Session> session;
+};
+
+TEST_F(RunViewTest, TheBlobResultKeepsItsNumbersOffTheDancingFigure) {
+    Start("blob");
+    ExpectResultClearOf([] { return std::vector<SceneObject*>{&Jellomo::Gameplay::Instance()->Character()->Owner()}; }, "ResultJM");
+}
+
+TEST_F(RunViewTest, TheStiltResultKeepsItsNumbersOffTheBoss) {
+    Start("stilt");
+    ExpectResultClearOf(
+        [this] {
+            std::vector<SceneObject*> shown;
+            if (auto* finish = GetWorld().FindFirst<Stiltano::FinishLine>(); finish && finish->boss.Get())
+                shown.push_back(&finish->boss.Get()->Owner());
+            return shown;
+        },
+        "Result");
 }
 
 }  // namespace
