@@ -24,6 +24,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/platform/Overlay.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/ScrollView.h"
@@ -32,6 +33,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <set>
 #include <optional>
 
 namespace sctest {
@@ -244,10 +246,19 @@ struct RunViewTest : HeadlessGameRun {
         options.autoplay = true;
     }
     ~RunViewTest() override {
-        session.reset();
-        Audio::Shutdown();
+        Stop();
         app::ClearGames();
         Screen::SetSize(540, 960);
+    }
+    // Ends the run; the next starts the process's services afresh, as a new process would.
+    void Stop() {
+        if (!session) return;
+        session.reset();
+        Audio::Shutdown();
+        framework::ResetSingletons();
+        ads::AdSdk::Reset();
+        services::AdsMediator::instance.Reset();
+        std::filesystem::remove(options.prefsFile);
     }
     void Start(const std::string& game) {
         options.game = game;
@@ -275,7 +286,7 @@ struct RunViewTest : HeadlessGameRun {
         GetWorld().GetSystem<ui::UiSystem>().Refresh();
     }
     // The screen pixels the meshes drawn under root cover in the main camera's view (each mesh by
-    // its vertices, a deformed one by its bounds), clipped to the screen.
+    // its vertices; a deformed one, or a flat text, by its bounds), clipped to the screen.
     std::optional<Rect> OnScreen(SceneObject& root) {
         const Camera* camera = Camera::Main(GetWorld());
         if (!camera) return std::nullopt;
@@ -347,8 +358,46 @@ struct RunViewTest : HeadlessGameRun {
                               << Describe(*covered);
         }
     }
+    // The shown texts of the canvases of these scenes, with where their glyphs lie.
+    std::vector<std::pair<const ui::Text*, Rect>> HudTexts(std::initializer_list<std::string_view> scenes) {
+        std::vector<std::pair<const ui::Text*, Rect>> texts;
+        for (std::string_view name : scenes)
+            if (Scene* scene = GetWorld().FindScene(name))
+                for (SceneObject* root : scene->Roots())
+                    root->VisitDepthFirst(false, [&](SceneObject& o) {
+                        if (const auto* text = o.GetComponent<ui::Text>(); text && text->IsActiveAndEnabled() && !text->GetText().empty())
+                            texts.emplace_back(text, InkRect(*text));
+                        return true;
+                    });
+        return texts;
+    }
     std::unique_ptr<app::Session> session;
 };
+
+// The stilt HUD and overlay stand over the road ahead, where the gates' formulas and the finish
+// sign come into view: at no frame of a whole run of the first level does one of their texts
+// meet a text drawn in 3D.
+TEST_F(RunViewTest, TheStiltHudLeavesTheFormulasAndTheFinishSignInView) {
+    for (const ScreenSize& size : kSizes) {
+        Screen::SetSize(size.width, size.height);
+        Start("stilt");
+        std::set<std::string> faults;
+        std::vector<TextMesh*> signs;
+        ASSERT_TRUE(PlayUntil([&] {
+            signs.clear();
+            GetWorld().FindAll(signs);
+            const auto hud = HudTexts({"Gameplay", "Main"});
+            for (TextMesh* sign : signs)
+                if (const auto drawn = OnScreen(sign->Owner()))
+                    for (const auto& [text, ink] : hud)
+                        if (Meets(ink, *drawn))
+                            faults.insert(fmt::format("\"{}\" on \"{}\"", text->GetText(), sign->Text()));
+            return GetWorld().FindScene("Result") != nullptr;
+        }));
+        for (const std::string& fault : faults) ADD_FAILURE() << size.width << "x" << size.height << ": " << fault;
+        Stop();
+    }
+}
 
 TEST_F(RunViewTest, TheBlobResultKeepsItsNumbersOffTheDancingFigure) {
     Start("blob");
