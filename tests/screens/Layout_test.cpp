@@ -32,6 +32,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <optional>
@@ -213,8 +215,6 @@ TEST_F(LayoutTest, TheStiltHudShowsItsLevelBesideTheOverlaysGemCounter) {
 }
 
 
-// ---- screens over the 3D view of a real run: no text on a figure or a sign
-
 // Where the glyphs of a text lie on screen: its preferred size placed in its rectangle by its
 // alignment.
 Rect InkRect(const ui::Text& text) {
@@ -227,6 +227,72 @@ Rect InkRect(const ui::Text& text) {
     const float y = box.y + (box.height - ink.y) * static_cast<float>(2 - align / 3) / 2;
     return {x, y, ink.x, ink.y};
 }
+
+// ---- the home overlays drawn over their level: every text stands out from what is behind it
+
+// Relative luminance of a colour in sRGB.
+float Luminance(Color c) {
+    const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+float Contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+// The contrast of a text with the image under it, at its worst over whatever the 3D view shows
+// through (black or white behind a translucent image).
+float WorstContrast(Color text, Color backing) {
+    float worst = 1e9f;
+    for (const Color& world : {Color(0, 0, 0, 1), Color(1, 1, 1, 1)}) {
+        const auto over = [](Color top, Color below) {
+            return Color(top.r * top.a + below.r * (1 - top.a), top.g * top.a + below.g * (1 - top.a), top.b * top.a + below.b * (1 - top.a), 1);
+        };
+        const Color behind = over(backing, world);
+        worst = std::min(worst, Contrast(Luminance(over(text, behind)), Luminance(behind)));
+    }
+    return worst;
+}
+
+// Every shown text of the open scenes' canvases stands on an image (a button, a box, a backdrop)
+// it contrasts with, whatever the 3D view behind it shows: by 2 at least, for the bold large
+// captions on bright buttons these screens use.
+constexpr float kLeastContrast = 2;
+std::vector<std::string> IllegibleTexts(World& world) {
+    std::vector<std::string> faults;
+    for (Scene* scene : world.LoadedScenes())
+        for (SceneObject* root : scene->Roots()) {
+            if (!root->GetComponent<ui::Canvas>()) continue;
+            std::vector<std::pair<Rect, Color>> images;  // in drawing order
+            root->VisitDepthFirst(false, [&](SceneObject& o) {
+                if (const auto* image = o.GetComponent<ui::Image>(); image && image->IsActiveAndEnabled() && image->GetColor().a > 0)
+                    images.emplace_back(o.GetComponent<ui::RectTransform>()->WorldRect(), image->GetColor());
+                const auto* text = o.GetComponent<ui::Text>();
+                if (!text || !text->IsActiveAndEnabled() || text->GetText().empty()) return true;
+                const Rect ink = InkRect(*text);
+                const auto under = std::find_if(images.rbegin(), images.rend(), [&](const auto& image) {
+                    const Rect& r = image.first;
+                    return ink.x >= r.x - 1 && ink.y >= r.y - 1 && ink.x + ink.width <= r.x + r.width + 1 && ink.y + ink.height <= r.y + r.height + 1;
+                });
+                const std::string what = fmt::format("{}/{} \"{}\"", scene->Name(), o.Name(), text->GetText());
+                if (under == images.rend()) faults.push_back(what + " stands on the 3D view alone");
+                else if (const float c = WorstContrast(text->GetColor(), under->second); c < kLeastContrast)
+                    faults.push_back(fmt::format("{}: contrast {:.2f} with the image under it ({:.2f},{:.2f},{:.2f},{:.2f})", what, c,
+                                                 under->second.r, under->second.g, under->second.b, under->second.a));
+                return true;
+            });
+        }
+    return faults;
+}
+
+TEST_F(LayoutTest, EveryTextOfTheHomeScreensAndHudsStandsOutWhateverTheLevelShows) {
+    // Each gameplay scene opens its home screen.
+    for (const char* gameplay : {"GameplayJM", "Gameplay"}) {
+        world->LoadScene(gameplay, LoadMode::Single);
+        Frames(4);
+        world->GetSystem<ui::UiSystem>().Refresh();
+        for (const std::string& fault : IllegibleTexts(*world)) ADD_FAILURE() << fault;
+    }
+}
+
+// ---- screens over the 3D view of a real run: no text on a figure or a sign
 
 Rect Union(const Rect& a, const Rect& b) {
     const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
