@@ -1,5 +1,8 @@
 // Every screen scene of both games, laid out at phone, tablet-phone and landscape sizes with the
-// bottom banner shown: no button, text or progress bar meets the banner or leaves the screen.
+// bottom banner shown: no button, text or progress bar (nor the debug overlay's buttons) meets the
+// banner or leaves the screen; no toast covers a button of the screen that raised it; every text
+// of the home screens and HUDs stands on an image it contrasts with; and over real runs, no HUD
+// text covers a text drawn in 3D and no result text or control covers the figure it shows.
 #include "Fixture.h"
 #include "support/HeadlessGameRun.h"
 
@@ -10,10 +13,9 @@
 #include "screens/Stiltano.h"
 
 #include "framework/Stiltano.h"
-#include "jellomo/Game.h"
+#include "app/RegisterGames.h"
 #include "jellomo/Gameplay.h"
 #include "stiltano/FinishLine.h"
-#include "stiltano/Gameplay.h"
 #include "stiltano/Register.h"
 #include "tools/GameDebug.h"
 #include "tools/Register.h"
@@ -301,13 +303,7 @@ Rect Union(const Rect& a, const Rect& b) {
 
 struct RunViewTest : HeadlessGameRun {
     RunViewTest() {
-        framework::RegisterComponents();
-        track::RegisterTrackComponents();
-        services::RegisterComponents();
-        tools::RegisterComponents();
-        screens::RegisterComponents();
-        Jellomo::RegisterGame();
-        Stiltano::RegisterGame();
+        twinrun::RegisterGames();
         options.level = 1;
         options.autoplay = true;
     }
