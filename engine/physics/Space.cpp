@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/BulletHeap.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -145,7 +144,6 @@ Space::Space()
       sensorWorld_(&sensorDispatcher_, &sensorBroadphase_, &config_),
       solidDispatcher_(&config_, *this),
       solidWorld_(&solidDispatcher_, &solidBroadphase_, &solver_, &config_) {
-    bulletheap::Install();  // done before main already; this keeps the heap linked in
     layerMasks_.fill(~0u);
     // Sensors are only ever queried; nothing pairs them up behind our back.
     sensorBroadphase_.m_deferedcollide = true;
