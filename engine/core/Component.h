@@ -23,7 +23,9 @@ public:                                                                         
     static constexpr std::string_view kTypeName = NAME;                                  \
     std::string_view TypeName() const override { return kTypeName; }                     \
     unsigned Hooks() const override {                                                    \
-        return ::engine::HooksOf<std::remove_cvref_t<decltype(*this)>>();               \
+        using TwinrunSelf = std::remove_cvref_t<decltype(*this)>;                        \
+        return ::engine::HooksOf(&TwinrunSelf::OnFrame, &TwinrunSelf::OnLateFrame,       \
+                                 &TwinrunSelf::OnFixedStep);                              \
     }                                                                                    \
                                                                                          \
 private:
@@ -86,13 +88,13 @@ private:
     bool destroying_ = false;
 };
 
-template <class T>
-constexpr unsigned HooksOf() {
-    unsigned hooks = 0;
-    if (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) hooks |= kFrameHook;
-    if (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) hooks |= kLateFrameHook;
-    if (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>) hooks |= kFixedStepHook;
-    return hooks;
+// The hooks overridden below Component, told by the class each hook's pointer belongs to. The macro
+// takes the pointers inside the type's own member, so hooks it declares private count too.
+template <class Frame, class LateFrame, class FixedStep>
+constexpr unsigned HooksOf(Frame, LateFrame, FixedStep) {
+    using Base = void (Component::*)();
+    return (std::is_same_v<Frame, Base> ? 0u : kFrameHook) | (std::is_same_v<LateFrame, Base> ? 0u : kLateFrameHook) |
+           (std::is_same_v<FixedStep, Base> ? 0u : kFixedStepHook);
 }
 
 // dynamic_cast<T*>(component), remembering for the first dynamic types it meets where their T part
