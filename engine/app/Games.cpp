@@ -122,6 +122,10 @@ ReportJson BuildRunReport(World& world, long long frames, double seconds, std::u
     return report;
 }
 
+std::string ReportLine(const ReportJson& report) {
+    return report.dump(-1, ' ', false, ReportJson::error_handler_t::replace);
+}
+
 void SetLevelInspector(LevelInspector inspector) { InspectorSlot() = std::move(inspector); }
 const LevelInspector& GetLevelInspector() { return InspectorSlot(); }
 void SetLevelGenerator(LevelGenerator generator) { GeneratorSlot() = std::move(generator); }

@@ -41,6 +41,8 @@ void RemoveRunReport(std::string_view name);
 void ClearRunReports();
 // {"frames":N,"seconds":S,"scenes":[...],"seed":N, <blocks>}
 ReportJson BuildRunReport(World& world, long long frames, double seconds, std::uint32_t seed);
+// The report's one compact line; bytes that aren't UTF-8 in its texts are written as U+FFFD.
+std::string ReportLine(const ReportJson& report);
 
 // `twinrun level inspect <game> <resource>`: writes JSON to out, returns the exit code.
 using LevelInspector = std::function<int(std::string_view game, std::string_view resource, std::ostream& out,

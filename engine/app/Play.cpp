@@ -68,7 +68,7 @@ int RunHeadless(const GameEntry* game, const PlayOptions& options, std::ostream&
     if (context) session->TakeScreenshot(options.screenshotFile, err);
     const ReportJson report = session->Finish(static_cast<double>(session->Frames()) / kHeadlessFrameRate);
     const int code = session->ExitCode();
-    out << report.dump() << '\n';
+    out << ReportLine(report) << '\n';
     out.flush();
     session.reset();
     Audio::Shutdown();

@@ -31,6 +31,7 @@ std::string_view KindName(Preferences::Kind kind) {
         case Preferences::Kind::Int: return "int";
         case Preferences::Kind::Float: return "float";
         case Preferences::Kind::String: return "string";
+        case Preferences::Kind::Unreadable: return "unreadable";
     }
     return "string";
 }
@@ -90,7 +91,7 @@ int PrefsDump(const std::string& file, bool json, std::ostream& out, std::ostrea
                 doc[e.key] = *number;  // the shortest form, as printed
             else doc[e.key] = e.text;
         }
-        out << doc.dump() << '\n';
+        out << doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     } else {
         for (const auto& e : entries) out << Escaped(e.key) << '\t' << KindName(e.kind) << '\t' << Escaped(e.text) << '\n';
     }

@@ -82,7 +82,7 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
 
     const ReportJson report = session->Finish(session->GetWorld().GetClock().realTime);
     const int code = session->ExitCode();
-    out << report.dump() << '\n';
+    out << ReportLine(report) << '\n';
     out.flush();
     session.reset();
     Audio::Shutdown();

@@ -31,6 +31,12 @@ constexpr float ROAD_START = -10;
 constexpr float FINISH_PART_LENGTH = 105;
 constexpr float LANE = 2.5f;
 constexpr float HALF_WIDTH = 5;
+// The last stretch before the finish line holds nothing that takes away, only the final gate
+// pair: a runner a hazard kills has done dying (0.45 s, 5.4 units at jump speed) before it meets
+// those gates, let alone the finish.
+constexpr float FINISH_CLEAR = 14;
+constexpr float LAST_GATES = 8;  // the final gate pair, before the finish line
+constexpr int OPENING_ROW = -1;
 
 std::string LevelResource(int level) { return "StiltLevels/Level" + std::to_string(level); }
 
@@ -247,20 +253,45 @@ private:
         float z = 18;
         int row = 0;
         const float spacing = 12 - 3.5f * difficulty_;
-        while (z < finishZ_ - 14) {
-            RowAt(row, z);
+        while (z < finishZ_ - FINISH_CLEAR) {
+            const int kind = RowKind(row);
+            if (z + HazardReach(kind) > finishZ_ - FINISH_CLEAR) break;
+            RowAt(kind, z);
             z += spacing + Draw(-1, 1.5f);
             ++row;
         }
         // The last row before the finish: a strong gate beside a fair one, worth going for.
         const float side = Side();
-        Gate(Chance(0.5f), "*2", side, finishZ_ - 8);
-        Gate(Chance(0.5f), "+10", -side, finishZ_ - 8);
+        Gate(Chance(0.5f), "*2", side, finishZ_ - LAST_GATES);
+        Gate(Chance(0.5f), "+10", -side, finishZ_ - LAST_GATES);
     }
 
-    void RowAt(int row, float z) {
+    int RowKind(int row) {
+        if (row == 0) return OPENING_ROW;
+        std::vector<int> kinds = {0, 0, 1, 2};
+        if (row >= 2) kinds.push_back(3);
+        if (difficulty_ >= 0.1f) kinds.push_back(4);
+        if (difficulty_ >= 0.25f) kinds.push_back(5);
+        if (difficulty_ >= 0.35f) kinds.push_back(6);
+        if (row >= 3) kinds.push_back(7);
+        return kinds[static_cast<std::size_t>(Pick(static_cast<int>(kinds.size())))];
+    }
+
+    // How far past its z a row of this kind reaches with what takes away: the hazard's place in
+    // the row plus its trigger's half depth along the road; a spinning bar sweeps its half length.
+    static float HazardReach(int kind) {
+        switch (kind) {
+            case 1:
+            case 5: return 0.8f;      // a bomb
+            case 4: return 2 + 4.25f;  // the bar's far corner, 8.4 by 0.5, turning about z + 2
+            case 6: return 6 + 0.8f;  // the bombs beside the jump's landing
+            default: return 0.3f;     // gates, blades and walls
+        }
+    }
+
+    void RowAt(int kind, float z) {
         // The first row can kill a runner at its starting size: a gate that halves it.
-        if (row == 0) {
+        if (kind == OPENING_ROW) {
             const float side = Side();
             const bool tall = Chance(0.5f);
             Gate(tall, "+20", side, z);
@@ -268,13 +299,6 @@ private:
             Gems(side, z + 3, 2);
             return;
         }
-        std::vector<int> kinds = {0, 0, 1, 2};
-        if (row >= 2) kinds.push_back(3);
-        if (difficulty_ >= 0.1f) kinds.push_back(4);
-        if (difficulty_ >= 0.25f) kinds.push_back(5);
-        if (difficulty_ >= 0.35f) kinds.push_back(6);
-        if (row >= 3) kinds.push_back(7);
-        const int kind = kinds[static_cast<std::size_t>(Pick(static_cast<int>(kinds.size())))];
         const float side = Side();
         switch (kind) {
             case 0: {  // two gates: one grows, one shrinks
