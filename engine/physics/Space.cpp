@@ -435,7 +435,7 @@ void Space::KeepBody() { freeBodies_.push_back(&NewBody()); }
 
 BodyEntry* Space::BodyOn(const SceneObject& object) const {
     for (auto& c : object.Components())
-        if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->entry_) return rb->entry_;
+        if (auto* rb = ComponentCast<Rigidbody>(c.get()); rb && rb->entry_) return rb->entry_;
     return nullptr;
 }
 
@@ -462,7 +462,7 @@ void Space::AddBody(Rigidbody& rigidbody) {
     b.rigidbody = &rigidbody;
     rigidbody.entry_ = &b;
     for (auto& c : rigidbody.Owner().Components()) {
-        auto* collider = dynamic_cast<Collider*>(c.get());
+        auto* collider = ComponentCast<Collider>(c.get());
         if (!collider || !collider->entry_) continue;
         ColliderEntry& e = *collider->entry_;
         if (e.isTrigger || e.body) continue;
