@@ -50,6 +50,11 @@ std::vector<std::pair<std::string, LevelGenerator>>& GameGenerators() {
     return generators;
 }
 
+std::vector<std::pair<std::string, ContentWriter>>& ContentWriters() {
+    static std::vector<std::pair<std::string, ContentWriter>> writers;
+    return writers;
+}
+
 std::optional<GameEntry>& DemoSlot() {
     static std::optional<GameEntry> demo;
     return demo;
@@ -152,6 +157,19 @@ const LevelGenerator& GetLevelGenerator(std::string_view game) {
     static const LevelGenerator none;
     for (const auto& [name, generator] : GameGenerators())
         if (name == game) return generator;
+    return none;
+}
+
+void SetContentWriter(std::string_view game, ContentWriter writer) {
+    auto& list = ContentWriters();
+    std::erase_if(list, [&](const auto& entry) { return entry.first == game; });
+    if (writer) list.emplace_back(std::string(game), std::move(writer));
+}
+
+const ContentWriter& GetContentWriter(std::string_view game) {
+    static const ContentWriter none;
+    for (const auto& [name, writer] : ContentWriters())
+        if (name == game) return writer;
     return none;
 }
 

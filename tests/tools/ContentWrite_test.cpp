@@ -1,0 +1,66 @@
+// `twinrun content write GAME`: each game's hand-made templates written from its tables are the
+// stored ones, byte for byte.
+#include "ToolCommand.h"
+
+#include "support/ScratchContent.h"
+
+#include "engine/core/Content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ContentWriteTest : ToolCommandTest {
+    ContentWriteTest() : ToolCommandTest("content-write") {}
+};
+
+// Every file below folder (symbolic links to the real content left out), relative to it.
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->is_symlink()) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), folder));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Writes game's content into a scratch folder that holds the element templates it reads, and
+// compares what it wrote with the stored files; stored lists the files it must write.
+void ExpectStoredContent(ContentWriteTest& test, const std::string& game, const std::vector<fs::path>& stored) {
+    ScratchContentFolder scratch("content-write-" + game);
+    scratch.Link("Elements");
+    ASSERT_EQ(test.Run({"content", "write", game}), 0) << test.err.str();
+    const std::vector<fs::path> written = FilesBelow(scratch.root / "resources");
+    EXPECT_EQ(written, stored);
+    for (const fs::path& file : written) {
+        const auto made = engine::content::ReadText(scratch.root / "resources" / file);
+        const auto kept = engine::content::ReadText(scratch.real / "resources" / file);
+        ASSERT_TRUE(made && kept) << file;
+        EXPECT_TRUE(*made == *kept) << file.string() << " differs from what 'twinrun content write " << game
+                                    << "' writes; run it again";
+    }
+}
+
+TEST_F(ContentWriteTest, BlobWritesTheStoredAuthoringTemplates) {
+    const fs::path resources = engine::content::Root() / "resources";
+    std::vector<fs::path> stored;
+    for (const fs::path& file : FilesBelow(resources / "Authoring"))
+        if (*file.begin() != "Stilt") stored.push_back("Authoring" / file);
+    ASSERT_GE(stored.size(), 30u);
+    ExpectStoredContent(*this, "blob", stored);
+}
+
+TEST_F(ContentWriteTest, RefusesAGameWithoutWriter) {
+    EXPECT_EQ(Run({"content", "write", "chess"}), 2);
+    EXPECT_NE(err.str().find("'content write chess' is not available"), std::string::npos) << err.str();
+}
+
+}  // namespace
