@@ -4,7 +4,7 @@
 #include "jellomo/Game.h"
 #include "jellomo/tools/GenerateLevels.h"
 #include "jellomo/tools/LevelInspect.h"
-#include "jellomo/tools/WriteAuthoring.h"
+#include "jellomo/tools/WriteContent.h"
 #include "screens/Register.h"
 #include "services/Register.h"
 #include "stiltano/Register.h"
@@ -55,7 +55,7 @@ void RegisterGames() {
     // Neither generator saves a level its game's bot can't win.
     Jellomo::RegisterLevelGenerator(tools::TryLevel);
     Stiltano::RegisterLevelGenerator(tools::TryLevel);
-    engine::app::SetContentWriter("blob", Jellomo::WriteAuthoring);
+    engine::app::SetContentWriter("blob", Jellomo::WriteContent);
     engine::app::SetLevelShooter(tools::ShootLevels);
     engine::app::SetLevelChecker(tools::CheckLevels);
     engine::app::SetDemo({"demo", "Demo", {}});

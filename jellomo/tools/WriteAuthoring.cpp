@@ -8,7 +8,6 @@
 #include "engine/assets/Resources.h"
 
 #include <algorithm>
-#include <ostream>
 
 // Each list runs from easy to hard: the generator's difficulty limits how far into the block,
 // obstacle and single lists a draw may reach. Pickups and walls are drawn from the whole list, so
@@ -192,8 +191,7 @@ std::string In(std::string_view rest) { return std::string(kFolder) + "/" + std:
 
 }  // namespace
 
-int WriteAuthoring(std::ostream& out, std::ostream& err) {
-    std::string error;
+authoring::Resources AuthoringTemplates(std::string* error) {
     authoring::Resources resources;
     JsonNode holder = JsonNode::array();
     auto add = [&](std::string resource, JsonNode tree) {
@@ -203,7 +201,7 @@ int WriteAuthoring(std::ostream& out, std::ostream& err) {
     JsonNode level = {{"name", "Level"}};
     level["components"] = JsonNode::array({JsonNode{{"type", "Level"}, {"theme", "PurpleCity"}}});
     add(In("Level"), std::move(level));
-    add(In("MegaKicker"), MegaKicker(&error));
+    add(In("MegaKicker"), MegaKicker(error));
     JsonNode roads = JsonNode::array();
     for (const Road& road : Roads()) {
         add(In("Roads/" + road.name), RoadPiece(road));
@@ -221,20 +219,17 @@ int WriteAuthoring(std::ostream& out, std::ostream& err) {
     };
     auto patterns = [&](std::string_view prefix, const std::vector<Members>& layouts) {
         const int count = static_cast<int>(layouts.size());
-        return list(prefix, count, [&](const std::string& name, int i) { return Pattern(name, i, count, layouts[i], &error); });
+        return list(prefix, count, [&](const std::string& name, int i) { return Pattern(name, i, count, layouts[i], error); });
     };
     JsonNode baby = patterns("Baby", Baby()), color = patterns("Color", Color()), block = patterns("Block", Blocks()),
              obstacle = patterns("Obstacle", Obstacles());
     const int singles = static_cast<int>(Singles().size());
     JsonNode single = list("Single", singles, [&](const std::string& name, int i) {
-        JsonNode node = authoring::ElementInstance(Singles()[i], name, &error);
+        JsonNode node = authoring::ElementInstance(Singles()[i], name, error);
         node["addedComponents"] = JsonNode::array({Info(name, i, singles)});
         return node;
     });
-    if (!error.empty()) {
-        err << "twinrun: " << error << "; nothing was written\n";
-        return 1;
-    }
+    if (!error->empty()) return {};
 
     JsonNode analysis = {{"type", "Jellomo.ElementAnalysis"}, {"levelTemplate", "Templates/Level"}, {"groupPaths", roads},
                          {"babyPatterns", baby},  {"colorPatterns", color}, {"blockPatterns", block},
@@ -244,10 +239,7 @@ int WriteAuthoring(std::ostream& out, std::ostream& err) {
     generator["components"] = JsonNode::array({JsonNode{{"type", "Jellomo.LevelGenerate"}}, std::move(analysis)});
     generator["children"] = JsonNode::array({JsonNode{{"name", "Templates"}, {"active", false}, {"children", holder}}});
     resources.emplace_back(In("LevelGenerator"), std::move(generator));
-
-    if (!authoring::WriteResources(resources, err)) return 1;
-    out << "wrote " << resources.size() << " templates under resources/" << kFolder << '\n';
-    return 0;
+    return resources;
 }
 
 }  // namespace Jellomo

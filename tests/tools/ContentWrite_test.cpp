@@ -1,5 +1,5 @@
 // `twinrun content write GAME`: each game's hand-made templates written from its tables are the
-// stored ones, byte for byte.
+// stored ones, byte for byte, and it writes nothing else.
 #include "ToolCommand.h"
 
 #include "support/ScratchContent.h"
@@ -49,12 +49,16 @@ void ExpectStoredContent(ContentWriteTest& test, const std::string& game, const 
     }
 }
 
-TEST_F(ContentWriteTest, BlobWritesTheStoredAuthoringTemplates) {
+// The hand-made levels 1 to 5 and their parts, and the level generator's templates.
+TEST_F(ContentWriteTest, BlobWritesTheStoredHandMadeLevelsAndAuthoringTemplates) {
     const fs::path resources = engine::content::Root() / "resources";
-    std::vector<fs::path> stored;
+    std::vector<fs::path> stored = {"FinishLine.json", "Parts/AirLine.json", "Parts/FinishLinePlus.json",
+                                    "Scenery/Backdrop.json", "Scenery/Roadside.json"};
+    for (int n = 1; n <= 5; ++n) stored.push_back("Levels/Level" + std::to_string(n) + ".json");
     for (const fs::path& file : FilesBelow(resources / "Authoring"))
         if (*file.begin() != "Stilt") stored.push_back("Authoring" / file);
-    ASSERT_GE(stored.size(), 30u);
+    std::sort(stored.begin(), stored.end());
+    ASSERT_GE(stored.size(), 40u);
     ExpectStoredContent(*this, "blob", stored);
 }
 
