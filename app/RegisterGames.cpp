@@ -10,6 +10,7 @@
 #include "stiltano/Register.h"
 #include "stiltano/tools/GenerateLevels.h"
 #include "stiltano/tools/LevelInspect.h"
+#include "stiltano/tools/StiltContent.h"
 #include "tools/GameDebug.h"
 #include "tools/LevelCheck.h"
 #include "tools/LevelShots.h"
@@ -56,6 +57,7 @@ void RegisterGames() {
     Jellomo::RegisterLevelGenerator(tools::TryLevel);
     Stiltano::RegisterLevelGenerator(tools::TryLevel);
     engine::app::SetContentWriter("blob", Jellomo::WriteContent);
+    engine::app::SetContentWriter(Stiltano::kGameName, Stiltano::WriteContent);
     engine::app::SetLevelShooter(tools::ShootLevels);
     engine::app::SetLevelChecker(tools::CheckLevels);
     engine::app::SetDemo({"demo", "Demo", {}});

@@ -155,12 +155,10 @@ void Emit(std::string& out, const JsonNode& node, Style style = Style::Compact) 
     }
 }
 
-constexpr std::size_t kLineWidth = 100;
-
-void EmitIndented(std::string& out, const JsonNode& node, std::size_t indent) {
+void EmitIndented(std::string& out, const JsonNode& node, std::size_t indent, std::size_t width) {
     std::string flat;
     Emit(flat, node, Style::Spaced);
-    if (flat.size() + indent <= kLineWidth || !node.is_structured() || node.empty()) {
+    if (flat.size() + indent <= width || !node.is_structured() || node.empty()) {
         out += flat;
         return;
     }
@@ -175,7 +173,7 @@ void EmitIndented(std::string& out, const JsonNode& node, std::size_t indent) {
             AppendString(out, it.key());
             out += ": ";
         }
-        EmitIndented(out, it.value(), indent + 1);
+        EmitIndented(out, it.value(), indent + 1, width);
     }
     out += '\n' + std::string(indent, ' ') + (node.is_array() ? ']' : '}');
 }
@@ -194,9 +192,9 @@ std::string Dump(const JsonNode& node) {
     return out;
 }
 
-std::string DumpIndented(const JsonNode& node) {
+std::string DumpIndented(const JsonNode& node, std::size_t width) {
     std::string out;
-    EmitIndented(out, node, 0);
+    EmitIndented(out, node, 0, width);
     return out;
 }
 

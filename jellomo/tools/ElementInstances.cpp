@@ -1,14 +1,13 @@
 #include "jellomo/tools/ElementInstances.h"
 
+#include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/Content.h"
 #include "engine/storage/Json.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 #include <regex>
 
@@ -133,16 +132,11 @@ JsonNode SceneryAlong(const std::vector<Point>& points) {
 }
 
 bool WriteResources(const Resources& resources, std::ostream& err) {
-    for (const auto& [resource, tree] : resources) {
-        const std::filesystem::path file = engine::content::ResourceFile(resource, "json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-        stream << engine::json::DumpIndented(tree) << '\n';
-        if (!stream) {
-            err << "twinrun: " << file.string() << " could not be written\n";
+    for (const auto& [resource, tree] : resources)
+        if (!engine::assets::SaveTemplateText(tree, resource, 100)) {
+            err << "twinrun: " << resource << " could not be written\n";
             return false;
         }
-    }
     return true;
 }
 

@@ -345,6 +345,8 @@ TEST(Json, IndentedTextKeepsShortItemsOnOneLine) {
     EXPECT_NE(text.find("\n \"list\": [\n  0,\n  1,\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n  29\n ],\n \"empty\": []\n}"), std::string::npos) << text;
     EXPECT_EQ(JsonNode::parse(text), wide);
+
+    EXPECT_EQ(json::DumpIndented(small, 0), "{\n \"a\": [\n  1,\n  2.5,\n  true\n ],\n \"b\": {\n  \"c\": \"d\"\n }\n}");
 }
 
 TEST(Json, IndentedTextWritesDoublesAsTheyAreWritten) {

@@ -1,12 +1,15 @@
 // `twinrun content write GAME`: each game's hand-made templates written from its tables are the
-// stored ones, byte for byte, and it writes nothing else.
+// stored ones, byte for byte (pictures pixel for pixel), and it writes nothing else.
 #include "ToolCommand.h"
 
 #include "support/ScratchContent.h"
 
+#include "engine/assets/Image.h"
 #include "engine/core/Content.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <filesystem>
 #include <vector>
 
@@ -32,6 +35,16 @@ std::vector<fs::path> FilesBelow(const fs::path& folder) {
     return files;
 }
 
+// The same text, or for a picture the same pixels (the PNG encoder may pack them differently).
+bool SameContent(const fs::path& file, const std::string& made, const std::string& kept) {
+    if (file.extension() != ".png") return made == kept;
+    auto bytes = [](const std::string& text) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    const auto a = engine::assets::DecodePng(bytes(made)), b = engine::assets::DecodePng(bytes(kept));
+    return a && b && a->width == b->width && a->height == b->height && a->pixels == b->pixels;
+}
+
 // Writes game's content into a scratch folder that holds the element templates it reads, and
 // compares what it wrote with the stored files; stored lists the files it must write.
 void ExpectStoredContent(ContentWriteTest& test, const std::string& game, const std::vector<fs::path>& stored) {
@@ -44,8 +57,8 @@ void ExpectStoredContent(ContentWriteTest& test, const std::string& game, const 
         const auto made = engine::content::ReadText(scratch.root / "resources" / file);
         const auto kept = engine::content::ReadText(scratch.real / "resources" / file);
         ASSERT_TRUE(made && kept) << file;
-        EXPECT_TRUE(*made == *kept) << file.string() << " differs from what 'twinrun content write " << game
-                                    << "' writes; run it again";
+        EXPECT_TRUE(SameContent(file, *made, *kept)) << file.string() << " differs from what 'twinrun content write " << game
+                                                     << "' writes; run it again";
     }
 }
 
@@ -60,6 +73,17 @@ TEST_F(ContentWriteTest, BlobWritesTheStoredHandMadeLevelsAndAuthoringTemplates)
     std::sort(stored.begin(), stored.end());
     ASSERT_GE(stored.size(), 40u);
     ExpectStoredContent(*this, "blob", stored);
+}
+
+// The stilt game's element templates, runner bodies and their shop previews.
+TEST_F(ContentWriteTest, StiltWritesTheStoredElementTemplatesSkinsAndPreviews) {
+    const fs::path resources = engine::content::Root() / "resources";
+    std::vector<fs::path> stored;
+    for (const char* folder : {"StiltElements", "Skins"})
+        for (const fs::path& file : FilesBelow(resources / folder)) stored.push_back(folder / file);
+    std::sort(stored.begin(), stored.end());
+    ASSERT_EQ(stored.size(), 18u);
+    ExpectStoredContent(*this, "stilt", stored);
 }
 
 TEST_F(ContentWriteTest, RefusesAGameWithoutWriter) {
