@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::assets {
@@ -54,6 +55,11 @@ std::string_view TakeSegment(std::string_view& path) {
     return first;
 }
 
+std::string Segment(const std::string& name, std::size_t occurrence) {
+    if (occurrence == 0 && OccurrenceSuffix(name) == std::string_view::npos) return name;
+    return name + "[" + std::to_string(occurrence) + "]";
+}
+
 std::string SegmentOf(const SceneObject& object) {
     std::size_t occurrence = 0;
     if (const Transform* parent = object.GetTransform().Parent())
@@ -62,9 +68,7 @@ std::string SegmentOf(const SceneObject& object) {
             if (&s == &object) break;
             occurrence += s.Name() == object.Name();
         }
-    std::string segment = object.Name();
-    if (occurrence > 0 || OccurrenceSuffix(segment) != std::string_view::npos) segment += "[" + std::to_string(occurrence) + "]";
-    return segment;
+    return Segment(object.Name(), occurrence);
 }
 
 }  // namespace
@@ -84,6 +88,17 @@ std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& 
         path += SegmentOf(**it);
     }
     return path;
+}
+
+std::optional<std::vector<std::string>> ChildSegments(const SceneObject& parent) {
+    std::vector<std::string> segments;
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (const Transform* child : parent.GetTransform().Children()) {
+        const std::string& name = child->Owner().Name();
+        if (name.find('/') != std::string::npos) return std::nullopt;
+        segments.push_back(Segment(name, seen[name]++));
+    }
+    return segments;
 }
 
 SceneObject* FindByPath(SceneObject& root, std::string_view path) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class SceneObject;
@@ -16,6 +17,10 @@ namespace engine::assets {
 // The path of target below root; nothing when target is not root or below it, or when a name on
 // the way holds a '/'.
 std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& target);
+
+// The path segment of each child of parent, in order ("Item", "Item[1]"), all in one pass;
+// nothing when a child's name holds a '/'.
+std::optional<std::vector<std::string>> ChildSegments(const SceneObject& parent);
 
 // The object at path below root (root itself for the empty path), or nothing.
 SceneObject* FindByPath(SceneObject& root, std::string_view path);

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 
 namespace engine::assets {
 
@@ -175,7 +176,7 @@ std::optional<JsonNode> Writer::WriteInstance(const SceneObject& object) {
     if (!base) return std::nullopt;
     Diff diff{object, *base, {}};
     JsonNode body = JsonNode::object();
-    if (!DiffObject(object, *base, diff, body)) return std::nullopt;
+    if (!DiffObject(object, *base, "", diff, body)) return std::nullopt;
 
     JsonNode node = JsonNode::object();
     node["name"] = object.Name();
@@ -187,24 +188,27 @@ std::optional<JsonNode> Writer::WriteInstance(const SceneObject& object) {
         else node[key] = std::move(value);
     }
     if (!diff.objects.empty()) {
-        JsonNode& objects = node["objects"] = JsonNode::object();
-        for (auto& [at, value] : diff.objects) objects[at] = std::move(value);
+        // Each path is there once, so the entries go in without a search.
+        JsonNode::object_t& objects = (node["objects"] = JsonNode::object()).get_ref<JsonNode::object_t&>();
+        objects.reserve(diff.objects.size());
+        for (auto& [at, value] : diff.objects) objects.emplace_back(std::move(at), std::move(value));
     }
     if (!children.is_null()) node["children"] = std::move(children);
     return node;
 }
 
-bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, Diff& diff, JsonNode& out) {
+bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, const std::string& basePath, Diff& diff,
+                        JsonNode& out) {
     WriteHeader(live, &base, out);
 
     const auto& lc = live.Components();
     const auto& bc = base.Components();
     if (lc.size() < bc.size()) return false;
     JsonNode overrides = JsonNode::array();
+    std::unordered_map<std::string_view, std::size_t> typeSeen;  // components of each type so far
     for (std::size_t i = 0; i < bc.size(); ++i) {
         if (lc[i]->TypeName() != bc[i]->TypeName()) return false;
-        std::size_t index = 0;
-        for (std::size_t k = 0; k < i; ++k) index += lc[k]->TypeName() == lc[i]->TypeName();
+        const std::size_t index = typeSeen[lc[i]->TypeName()]++;
         if (JsonNode entry = DiffComponent(*lc[i], *bc[i], index, diff); !entry.is_null()) overrides.push_back(std::move(entry));
     }
     if (!overrides.empty()) out["components"] = std::move(overrides);
@@ -231,13 +235,15 @@ bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, Diff& 
     if (matched.size() != bch.size()) return false;
     if (!added.empty()) out["children"] = std::move(added);
 
-    for (const auto& [l, b] : matched) {
-        std::optional<std::string> at = PathFrom(diff.baseRoot, *b);
-        if (!at) return false;
+    const std::optional<std::vector<std::string>> segments = ChildSegments(base);
+    if (!segments) return false;
+    for (std::size_t k = 0; k < matched.size(); ++k) {
+        const auto& [l, b] = matched[k];
+        const std::string at = basePath.empty() ? (*segments)[k] : basePath + '/' + (*segments)[k];
         const std::size_t slot = diff.objects.size();
-        diff.objects.emplace_back(std::move(*at), JsonNode::object());
+        diff.objects.emplace_back(at, JsonNode::object());
         JsonNode sub = JsonNode::object();
-        if (!DiffObject(*l, *b, diff, sub)) return false;
+        if (!DiffObject(*l, *b, at, diff, sub)) return false;
         if (sub.empty()) diff.objects.erase(diff.objects.begin() + static_cast<std::ptrdiff_t>(slot));
         else diff.objects[slot].second = std::move(sub);
     }

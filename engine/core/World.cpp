@@ -24,7 +24,8 @@ World::World() : previous_(gCurrent) {
 
 World::~World() {
     for (auto& scene : scenes_)
-        while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
+        while (!scene->roots_.empty()) Dismantle(*scene->roots_.back());
+    SweepDestroyed();
     systems_.clear();
     objects_.clear();
     gCurrent = previous_;
@@ -158,13 +159,14 @@ void World::FlushDestruction() {
     for (std::size_t i = 0; i < pendingDestroy_.size(); ++i) {
         Object* o = handles::Resolve(pendingDestroy_[i]);
         if (!o) continue;
-        if (auto* so = dynamic_cast<SceneObject*>(o)) DestroyNow(*so);
+        if (auto* so = dynamic_cast<SceneObject*>(o)) Dismantle(*so);
         else DestroyNow(static_cast<Component&>(*o));
     }
     pendingDestroy_.clear();
+    SweepDestroyed();
 }
 
-void World::DestroyNow(SceneObject& object) {
+void World::Dismantle(SceneObject& object) {
     object.VisitDepthFirst(true, [this](SceneObject& o) {
         o.destroying_ = true;
         for (std::size_t i = 0; i < o.components_.size(); ++i) SetComponentActive(*o.components_[i], false);
@@ -183,11 +185,18 @@ void World::DestroyNow(SceneObject& object) {
     if (object.transform_.parent_) object.transform_.DetachFromParent();
     else RemoveRoot(object);
 
-    // Everything below is flagged; drop its components from the live list, then the objects.
+    // Everything below is flagged: SweepDestroyed drops it.
     object.VisitDepthFirst(true, [](SceneObject& o) {
         o.scene_ = nullptr;
         return true;
     });
+    sweepDue_ = true;
+}
+
+void World::SweepDestroyed() {
+    if (!sweepDue_) return;
+    sweepDue_ = false;
+    ++destructionSweeps_;
     ForgetComponents([](const Component* c) { return c->owner_->destroying_ && c->owner_->scene_ == nullptr; });
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroying_ && o->scene_ == nullptr; });
 }
@@ -277,7 +286,8 @@ void World::CompleteSceneRequests() {
 }
 
 void World::UnloadSceneNow(Scene& scene) {
-    while (!scene.roots_.empty()) DestroyNow(*scene.roots_.back());
+    while (!scene.roots_.empty()) Dismantle(*scene.roots_.back());
+    SweepDestroyed();
     sceneUnloaded.Raise(scene);
     if (activeScene_ == &scene) activeScene_ = nullptr;
     std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });

@@ -95,6 +95,9 @@ public:
     // quit notice. The run's report carries the reason and the command fails.
     void Fail(std::string reason);
     const std::string& Failure() const { return failure_; }
+    // Passes over the world's lists that dropped destroyed objects: one for each frame that
+    // destroyed any, however many it destroyed.
+    std::size_t DestructionSweeps() const { return destructionSweeps_; }
 
     template <class T> T& GetSystem() {
         const std::size_t id = SystemId<T>();
@@ -141,7 +144,11 @@ private:
     void StartAndRunFrame();
     void RunLateFrame();
     void FlushDestruction();
-    void DestroyNow(SceneObject& object);
+    // Destroy notices for the object and everything below it, which leaves its parent or scene;
+    // the objects and their components stay listed until SweepDestroyed.
+    void Dismantle(SceneObject& object);
+    // Drops every dismantled object and its components from the world's lists, in one pass.
+    void SweepDestroyed();
     void DestroyNow(Component& component);
     void CompleteSceneRequests();
     void LoadSceneNow(const std::string& name, LoadMode mode);
@@ -175,6 +182,8 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     bool quitRequested_ = false;
     std::string failure_;
+    bool sweepDue_ = false;
+    std::size_t destructionSweeps_ = 0;
     World* previous_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,37 @@ TEST_F(CoreTest, DestructionIsDeferredToTheEndOfTheFrame) {
     EXPECT_FALSE(compRef);
     // The doomed object gets no frame, then its deactivation and destruction.
     EXPECT_EQ(gNotices, (std::vector<std::string>{"r.deactivate", "r.destroy"}));
+}
+
+// However many objects a frame destroys, the world's lists are swept once: the work grows with
+// the objects, not with their square.
+TEST_F(CoreTest, ManyObjectsDestroyedInOneFrameAreSweptOutTogether) {
+    std::vector<Ref<SceneObject>> doomed;
+    SceneObject* kept = world.CreateObject("Kept");
+    kept->AddComponent<Recorder>("kept");
+    for (int i = 0; i < 200; ++i) {
+        SceneObject* o = world.CreateObject("Doomed");
+        o->AddComponent<Recorder>("d");
+        world.CreateObject("Child", &o->GetTransform())->AddComponent<Recorder>("c");
+        doomed.emplace_back(o);
+    }
+    Frame();
+    gNotices.clear();
+    const std::size_t sweeps = world.DestructionSweeps();
+    for (auto& o : doomed) world.Destroy(o.Get());
+    Frame();
+    EXPECT_EQ(world.DestructionSweeps(), sweeps + 1);
+    for (auto& o : doomed) EXPECT_FALSE(o);
+    EXPECT_EQ(std::count(gNotices.begin(), gNotices.end(), "d.destroy"), 200);
+    EXPECT_EQ(std::count(gNotices.begin(), gNotices.end(), "c.destroy"), 200);
+    std::vector<Recorder*> left;
+    world.FindAll(left, true);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->label, "kept");
+    gNotices.clear();
+    Frame();
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"kept.frame", "kept.late"}));
+    EXPECT_EQ(world.DestructionSweeps(), sweeps + 1) << "a frame that destroys nothing sweeps nothing";
 }
 
 TEST_F(CoreTest, DestroyingAComponentKeepsItsObject) {
