@@ -90,12 +90,11 @@ std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& 
     return path;
 }
 
-std::optional<std::vector<std::string>> ChildSegments(const SceneObject& parent) {
+std::vector<std::string> ChildSegments(const SceneObject& parent) {
     std::vector<std::string> segments;
     std::unordered_map<std::string_view, std::size_t> seen;
     for (const Transform* child : parent.GetTransform().Children()) {
         const std::string& name = child->Owner().Name();
-        if (name.find('/') != std::string::npos) return std::nullopt;
         segments.push_back(Segment(name, seen[name]++));
     }
     return segments;

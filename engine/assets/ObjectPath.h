@@ -18,9 +18,9 @@ namespace engine::assets {
 // the way holds a '/'.
 std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& target);
 
-// The path segment of each child of parent, in order ("Item", "Item[1]"), all in one pass;
-// nothing when a child's name holds a '/'.
-std::optional<std::vector<std::string>> ChildSegments(const SceneObject& parent);
+// The path segment of each child of parent, in order ("Item", "Item[1]"), all in one pass (a
+// name holding a '/' makes no usable segment; callers check the names they use).
+std::vector<std::string> ChildSegments(const SceneObject& parent);
 
 // The object at path below root (root itself for the empty path), or nothing.
 SceneObject* FindByPath(SceneObject& root, std::string_view path);

@@ -235,11 +235,9 @@ bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, const 
     if (matched.size() != bch.size()) return false;
     if (!added.empty()) out["children"] = std::move(added);
 
-    const std::optional<std::vector<std::string>> segments = ChildSegments(base);
-    if (!segments) return false;
-    for (std::size_t k = 0; k < matched.size(); ++k) {
-        const auto& [l, b] = matched[k];
-        const std::string at = basePath.empty() ? (*segments)[k] : basePath + '/' + (*segments)[k];
+    for (const auto& [l, b] : matched) {
+        if (b->Name().find('/') != std::string::npos) return false;
+        const std::string at = basePath.empty() ? SegmentOf(*b) : basePath + '/' + SegmentOf(*b);
         const std::size_t slot = diff.objects.size();
         diff.objects.emplace_back(at, JsonNode::object());
         JsonNode sub = JsonNode::object();
@@ -286,11 +284,37 @@ const SceneObject* Writer::Baseline(const std::string& path) {
     return root;
 }
 
+std::optional<std::string> Writer::PathBelow(const SceneObject& root, const SceneObject& target) {
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* o = &target; o != &root;) {
+        chain.push_back(o);
+        const Transform* parent = o->GetTransform().Parent();
+        if (!parent) return std::nullopt;
+        o = &parent->Owner();
+    }
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if ((*it)->Name().find('/') != std::string::npos) return std::nullopt;
+        if (!path.empty()) path += '/';
+        path += SegmentOf(**it);
+    }
+    return path;
+}
+
+const std::string& Writer::SegmentOf(const SceneObject& child) {
+    if (auto it = segments_.find(&child); it != segments_.end()) return it->second;
+    const SceneObject& parent = child.GetTransform().Parent()->Owner();
+    std::vector<std::string> names = ChildSegments(parent);
+    const auto& children = parent.GetTransform().Children();
+    for (std::size_t i = 0; i < children.size(); ++i) segments_.emplace(&children[i]->Owner(), std::move(names[i]));
+    return segments_.at(&child);
+}
+
 JsonNode Writer::Reference(Handle handle, RefKind kind, const SceneObject& base, bool compare) {
     const Object* target = handles::Resolve(handle);
     if (!target) return nullptr;
     if (const SceneObject* owner = OwnerOf(*target); owner && owner->GetTransform().IsChildOf(base.GetTransform()))
-        if (std::optional<std::string> path = PathFrom(base, *owner)) {
+        if (std::optional<std::string> path = PathBelow(base, *owner)) {
             if (target == owner) return *path;
             return ComponentReference(*owner, static_cast<const Component&>(*target), *path, kind);
         }

@@ -61,8 +61,13 @@ private:
     // outside it written as {"outside": true}).
     JsonNode Reference(Handle handle, RefKind kind, const SceneObject& base, bool compare);
 
+    // PathFrom's path of target below root, each parent's children named once per write.
+    std::optional<std::string> PathBelow(const SceneObject& root, const SceneObject& target);
+    const std::string& SegmentOf(const SceneObject& child);
+
     const SceneObject& root_;
     Options options_;
+    std::unordered_map<const SceneObject*, std::string> segments_;  // of the children named so far
     int dropped_ = 0;
     std::unique_ptr<World> scratch_;  // where baselines are built
     std::map<std::string, const SceneObject*, std::less<>> baselines_;
