@@ -11,7 +11,8 @@ namespace track {
 
 template <class Track>
 class TrackPart : public engine::Component {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     // Fastest a part may carry the runner, in units a second.
     static constexpr float MAX_SPEED = 1000;
     float speed = 10;

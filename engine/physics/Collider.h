@@ -40,7 +40,8 @@ struct ColliderShape {
 };
 
 class Collider : public Component, public TransformWatcher {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     ~Collider() override;
     void Reflect(Reflector& r) override;  // "isTrigger"
 
@@ -105,7 +106,7 @@ private:
 };
 
 class BoxCollider : public Collider {
-    TWINRUN_COMPONENT("BoxCollider")
+    TWINRUN_COMPONENT("BoxCollider", Collider)
 public:
     void Reflect(Reflector& r) override;  // "isTrigger", "center", "size"
 
@@ -123,7 +124,7 @@ private:
 };
 
 class SphereCollider : public Collider {
-    TWINRUN_COMPONENT("SphereCollider")
+    TWINRUN_COMPONENT("SphereCollider", Collider)
 public:
     void Reflect(Reflector& r) override;  // "isTrigger", "center", "radius"
 
@@ -142,7 +143,7 @@ private:
 };
 
 class CapsuleCollider : public Collider {
-    TWINRUN_COMPONENT("CapsuleCollider")
+    TWINRUN_COMPONENT("CapsuleCollider", Collider)
 public:
     void Reflect(Reflector& r) override;  // "isTrigger", "center", "radius", "height", "direction"
 
