@@ -74,6 +74,11 @@ std::string SegmentOf(const SceneObject& object) {
 }  // namespace
 
 std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& target) {
+    return PathFrom(root, target, SegmentOf);
+}
+
+std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& target,
+                                    const std::function<std::string(const SceneObject&)>& segment) {
     std::vector<const SceneObject*> chain;
     for (const SceneObject* o = &target; o != &root; ) {
         chain.push_back(o);
@@ -85,7 +90,7 @@ std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& 
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if ((*it)->Name().find('/') != std::string::npos) return std::nullopt;
         if (!path.empty()) path += '/';
-        path += SegmentOf(**it);
+        path += segment(**it);
     }
     return path;
 }

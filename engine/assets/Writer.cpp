@@ -285,20 +285,7 @@ const SceneObject* Writer::Baseline(const std::string& path) {
 }
 
 std::optional<std::string> Writer::PathBelow(const SceneObject& root, const SceneObject& target) {
-    std::vector<const SceneObject*> chain;
-    for (const SceneObject* o = &target; o != &root;) {
-        chain.push_back(o);
-        const Transform* parent = o->GetTransform().Parent();
-        if (!parent) return std::nullopt;
-        o = &parent->Owner();
-    }
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if ((*it)->Name().find('/') != std::string::npos) return std::nullopt;
-        if (!path.empty()) path += '/';
-        path += SegmentOf(**it);
-    }
-    return path;
+    return PathFrom(root, target, [this](const SceneObject& o) { return SegmentOf(o); });
 }
 
 const std::string& Writer::SegmentOf(const SceneObject& child) {
