@@ -7,13 +7,16 @@
 #include "engine/app/WindowEvents.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/gl/RenderSystem.h"
 #include "engine/storage/Json.h"
+#include "engine/storage/Preferences.h"
 
 #include <SDL.h>
 #include <emscripten.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 namespace engine::app {
@@ -30,6 +33,7 @@ struct BrowserRun {
     double lastTime = 0;
     int framesPerDraw = 1;
     bool drewFrame = false;
+    std::filesystem::file_time_type savedAt{};
 };
 
 // Self-playing runs take fixed 1/60 s frames like headless ones, so a seed gives the same run;
@@ -45,8 +49,17 @@ void ReportToPage(const std::string& line) {
     EM_ASM({ if (Module.onResult) Module.onResult(UTF8ToString($0)); }, line.c_str());
 }
 
+// A hidden page gets no animation frames: its game time and sound stop at once, not at the next
+// frame (SDL reports the page's visibility as the window being hidden or shown).
+int PauseWhenHidden(void* arg, SDL_Event* event) {
+    auto* run = static_cast<BrowserRun*>(arg);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN) run->session->SetPaused(true);
+    return 0;
+}
+
 void Finish(BrowserRun* run) {
     emscripten_cancel_main_loop();
+    SDL_DelEventWatch(PauseWhenHidden, run);
     const ReportJson report = run->session->Finish(run->session->GetWorld().GetClock().realTime);
     const std::string line = report.dump();
     *run->out << line << '\n';
@@ -57,6 +70,38 @@ void Finish(BrowserRun* run) {
     delete run;
 }
 
+// The page keeps the preferences store in IndexedDB; each time the game stores its records the
+// page writes them back (Module.onSaved), so a reload right after loses nothing.
+void NoticeSaves(BrowserRun* run) {
+    std::error_code error;
+    const auto at = std::filesystem::last_write_time(Preferences::Instance().File(), error);
+    if (error || at == run->savedAt) return;
+    run->savedAt = at;
+    EM_ASM({ if (Module.onSaved) Module.onSaved(); });
+}
+
+// Game time and frames so far, for the page and its tests (Module.gameTime, Module.gameFrames).
+void TellPage(const Clock& clock) {
+    EM_ASM({ Module.gameTime = $0; Module.gameFrames = $1; }, clock.time, static_cast<double>(clock.frameCount));
+}
+
+// Runs the animation frame's game frames and draws only the last of them.
+void RunFrames(BrowserRun* run, float delta) {
+    auto& render = run->session->GetWorld().GetSystem<gl::RenderSystem>();
+    for (int i = 0; i < run->framesPerDraw && !run->session->Done(); ++i) {
+        const bool shown = i == run->framesPerDraw - 1;
+        render.SetDrawing(shown);
+        if (shown) {
+            const ScreenSize size = run->surface->DrawableSize();
+            glViewport(0, 0, size.width, size.height);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        run->session->RunFrame(delta);
+    }
+    render.SetDrawing(true);
+}
+
 void DrawFrame(void* arg) {
     auto* run = static_cast<BrowserRun*>(arg);
     SDL_Event event;
@@ -65,17 +110,14 @@ void DrawFrame(void* arg) {
         run->surface->Activate();
         run->events->SetMetrics(MetricsOf(*run->surface));
     }
+    run->session->SetPaused(run->events->Paused());
     const double now = emscripten_get_now() / 1000.0;
     const float delta = run->options.autoplay ? static_cast<float>(kHeadlessFrameTime)
                                               : static_cast<float>(std::clamp(now - run->lastTime, 0.0, 0.1));
     run->lastTime = now;
-    for (int i = 0; i < run->framesPerDraw && !run->session->Done(); ++i) {
-        const ScreenSize size = run->surface->DrawableSize();
-        glViewport(0, 0, size.width, size.height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        run->session->RunFrame(delta);
-    }
+    RunFrames(run, delta);
+    NoticeSaves(run);
+    TellPage(run->session->GetWorld().GetClock());
     if (!run->drewFrame) {
         run->drewFrame = true;
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
@@ -111,6 +153,7 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
     run->events->SetMetrics(MetricsOf(*run->surface));
     run->framesPerDraw = FramesPerDraw(options);
     run->lastTime = emscripten_get_now() / 1000.0;
+    SDL_AddEventWatch(PauseWhenHidden, run.get());
     // The run lives on after this returns; the page's animation frames drive it until it ends.
     emscripten_set_main_loop_arg(DrawFrame, run.release(), 0, 0);
     return 0;
