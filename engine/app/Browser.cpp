@@ -31,14 +31,15 @@ struct BrowserRun {
     std::unique_ptr<WindowEvents> events;
     std::ostream* out = nullptr;
     double lastTime = 0;
-    int framesPerDraw = 1;
+    int speed = 1;
+    double framesOwed = 0;
     bool drewFrame = false;
     std::filesystem::file_time_type savedAt{};
 };
 
 // Self-playing runs take fixed 1/60 s frames like headless ones, so a seed gives the same run;
-// the page may ask for several of them per animation frame (Module.framesPerDraw).
-int FramesPerDraw(const PlayOptions& options) {
+// the page may ask for them at up to 16 times real time (Module.framesPerDraw).
+int Speed(const PlayOptions& options) {
     if (!options.autoplay) return 1;
     const int asked = EM_ASM_INT({ return Module.framesPerDraw | 0; });
     return std::clamp(asked, 1, kMaxFramesPerDraw);
@@ -85,11 +86,27 @@ void TellPage(const Clock& clock) {
     EM_ASM({ Module.gameTime = $0; Module.gameFrames = $1; }, clock.time, static_cast<double>(clock.frameCount));
 }
 
+// How many fixed frames a self-playing run owes after `elapsed` real seconds at its speed: as
+// many as keep its game time at speed times real time, however often the page draws (at most
+// four animation frames' worth, so a stall is not caught up all at once).
+int FramesDue(BrowserRun* run, double elapsed) {
+    run->framesOwed += run->speed * std::clamp(elapsed, 0.0, 0.25) / kHeadlessFrameTime;
+    const int most = 4 * run->speed;
+    int due = static_cast<int>(run->framesOwed);
+    if (due >= most) {
+        due = most;
+        run->framesOwed = 0;
+    } else {
+        run->framesOwed -= due;
+    }
+    return run->drewFrame ? due : std::max(due, 1);
+}
+
 // Runs the animation frame's game frames and draws only the last of them.
-void RunFrames(BrowserRun* run, float delta) {
+void RunFrames(BrowserRun* run, int count, float delta) {
     auto& render = run->session->GetWorld().GetSystem<gl::RenderSystem>();
-    for (int i = 0; i < run->framesPerDraw && !run->session->Done(); ++i) {
-        const bool shown = i == run->framesPerDraw - 1;
+    for (int i = 0; i < count && !run->session->Done(); ++i) {
+        const bool shown = i == count - 1;
         render.SetDrawing(shown);
         if (shown) {
             const ScreenSize size = run->surface->DrawableSize();
@@ -112,10 +129,10 @@ void DrawFrame(void* arg) {
     }
     run->session->SetPaused(run->events->Paused());
     const double now = emscripten_get_now() / 1000.0;
-    const float delta = run->options.autoplay ? static_cast<float>(kHeadlessFrameTime)
-                                              : static_cast<float>(std::clamp(now - run->lastTime, 0.0, 0.1));
+    const double elapsed = now - run->lastTime;
     run->lastTime = now;
-    RunFrames(run, delta);
+    if (run->options.autoplay) RunFrames(run, run->session->Paused() ? 1 : FramesDue(run, elapsed), kHeadlessFrameTime);
+    else RunFrames(run, 1, static_cast<float>(std::clamp(elapsed, 0.0, 0.1)));
     NoticeSaves(run);
     TellPage(run->session->GetWorld().GetClock());
     if (!run->drewFrame) {
@@ -151,7 +168,7 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
               run->surface->DrawableSize().height, Audio::DriverName());
     run->events = std::make_unique<WindowEvents>(run->session->Input());
     run->events->SetMetrics(MetricsOf(*run->surface));
-    run->framesPerDraw = FramesPerDraw(options);
+    run->speed = Speed(options);
     run->lastTime = emscripten_get_now() / 1000.0;
     SDL_AddEventWatch(PauseWhenHidden, run.get());
     // The run lives on after this returns; the page's animation frames drive it until it ends.
