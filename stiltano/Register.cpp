@@ -45,7 +45,7 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
         if (error) *error = "the player's profile is not available";
         return false;
     }
-    profile->SetLevel(*options.level);
+    profile->StartAtLevel(*options.level);
     profile->SaveData();
     return true;
 }

@@ -62,7 +62,7 @@ void Finish(BrowserRun* run) {
     emscripten_cancel_main_loop();
     SDL_DelEventWatch(PauseWhenHidden, run);
     const ReportJson report = run->session->Finish(run->session->GetWorld().GetClock().realTime);
-    const std::string line = report.dump();
+    const std::string line = ReportLine(report);
     *run->out << line << '\n';
     run->out->flush();
     ReportToPage(line);
@@ -161,7 +161,7 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
     if (!run->session) {
         Audio::Shutdown();
         err << "twinrun: " << error << '\n';
-        ReportToPage(ReportJson{{"error", error}}.dump());
+        ReportToPage(ReportLine(ReportJson{{"error", error}}));
         return 2;
     }
     log::Info("Canvas {}x{} pixels, sound on {}", run->surface->DrawableSize().width,
