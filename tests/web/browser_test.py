@@ -4,8 +4,9 @@
 For each game, on a fresh profile: loads index.html?game=G&level=1&autoplay=1&seed=1&speed=16,
 reads the final JSON line from <pre id="result">, checks the run was won, takes a screenshot that
 must show a drawn scene, and reports the first frame's time, the bytes transferred and the game's
-speed against real time. The blob game then goes on, on the same profile: a reload right after the
-result plays on from the stored level; with the server stopped, a reload still plays (the offline
+speed against real time. The blob game's run is recorded (record=1): the recording the page offers
+replays headless with build/app/twinrun play --input FILE --verify. The blob game then goes on, on
+the same profile: a reload right after the result plays on from the stored level; with the server stopped, a reload still plays (the offline
 copy); a hidden page's game time stands still. Last, a 360x780 phone with touch only plays blob
 level 1 to its result on a canvas filling the screen. Exits non-zero if any check failed."""
 import argparse
@@ -148,6 +149,11 @@ class Failed(Exception):
 PAGE_STATE = ("JSON.stringify({result: document.getElementById('result').textContent,"
               " firstFrame: window.twinrunFirstFrameMs || null, resultAt: window.twinrunResultMs || null,"
               " frames: (window.Module && Module.gameFrames) || 0})")
+# Where the first frame's time went: files loaded, the runtime ready (code compiled, content
+# unpacked, the store read), in ms since the page started.
+STARTUP = ("JSON.stringify({runtime: window.twinrunRuntimeMs || 0, files: performance.getEntriesByType('resource')"
+           ".filter(function (e) { return /twinrun\\.(wasm|data)$/.test(e.name); })"
+           ".map(function (e) { return [e.name.split('/').pop(), Math.round(e.responseEnd)]; })})")
 # Bytes that came over the network for the page and everything it loaded (0 from a cache).
 TRANSFERRED = ("performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))"
                ".reduce(function (sum, e) { return sum + (e.transferSize || 0); }, 0)")
@@ -180,9 +186,9 @@ def await_result(browser, session, timeout, shot=None):
     return report, state["firstFrame"], state.get("resultAt")
 
 
-def play_level_one(browser, session, base, game, shots, timeout):
+def play_level_one(browser, session, base, game, shots, timeout, record=""):
     """The bot's level 1 at speed 16 on a fresh profile: won, drawn, timed and weighed."""
-    browser.navigate(session, f"{base}/index.html?game={game}&level=1&autoplay=1&seed=1&speed=16")
+    browser.navigate(session, f"{base}/index.html?game={game}&level=1&autoplay=1&seed=1&speed=16{record}")
     shot = os.path.join(shots, f"web-{game}.png")
     report, first_frame, result_at = await_result(browser, session, timeout, shot)
     if not run_won(report.get(game, {})):
@@ -191,12 +197,38 @@ def play_level_one(browser, session, base, game, shots, timeout):
     if not drawn:
         raise Failed(f"the screenshot {shot} shows no scene ({detail})")
     transferred = browser.evaluate(session, TRANSFERRED)
+    startup = json.loads(browser.evaluate(session, STARTUP))
+    loaded = ", ".join(f"{name} loaded at {end} ms" for name, end in startup["files"])
     frames = report.get("frames", 0)
     ratio = frames / 60 / ((result_at - first_frame) / 1000) if result_at and result_at > first_frame else 0
     print(f"web: {game} level 1 won in the browser in {frames} frames; first frame {first_frame:.0f} ms after the "
-          f"page started (goal 300); {transferred / 1e6:.2f} MB transferred (goal 2); speed=16 ran "
+          f"page started (goal 300; {loaded}, runtime ready at {startup['runtime']:.0f} ms); "
+          f"{transferred / 1e6:.2f} MB transferred (goal 2); speed=16 ran "
           f"{ratio:.1f}x real time (goal 12); screenshot {shot} ({detail})")
     return report
+
+
+def recording_replays_headless(browser, session, twinrun):
+    """The run's recording, saved through the page's link, replays headless to the same end."""
+    fetch = "fetch(document.getElementById('recording').href).then(function (r) { return r.text(); })"
+    text = browser.call("Runtime.evaluate", {"expression": fetch, "awaitPromise": True, "returnByValue": True},
+                        session).get("result", {}).get("value")
+    if not text or not text.startswith("# twinrun recording"):
+        raise Failed(f"the page offered no recording of the run: {str(text)[:200]}")
+    if not os.access(twinrun, os.X_OK):
+        print(f"web: the recording was offered ({len(text)} bytes); {twinrun} is not built, so it was not replayed")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        file = os.path.join(folder, "browser-run.txt")
+        with open(file, "w") as f:
+            f.write(text)
+        replay = subprocess.run([twinrun, "play", "--input", file, "--verify"], capture_output=True, text=True,
+                                timeout=120)
+    if replay.returncode != 0:
+        raise Failed(f"the browser's recording did not replay to the same end (exit {replay.returncode}): "
+                     + (replay.stderr.strip().splitlines() or [""])[-1][:300])
+    print(f"web: the run's recording ({len(text)} bytes, from the page's download link) replayed headless with "
+          "--verify to the same end")
 
 
 def stored_progress_survives_a_reload(browser, session, base, first, timeout):
@@ -251,23 +283,24 @@ def plays_offline(browser, session, base, server, timeout):
           "from the offline copy)")
 
 
-def check_blob(executable, base, server, shots, timeout):
+def check_blob(executable, base, server, a):
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as profile:
         browser = Browser(executable, profile)
         try:
             session = browser.open_page("about:blank", 540, 960)
-            first = play_level_one(browser, session, base, "blob", shots, timeout)
-            stored_progress_survives_a_reload(browser, session, base, first, timeout)
-            plays_offline(browser, session, base, server, timeout)
+            first = play_level_one(browser, session, base, "blob", a.shots, a.timeout, "&record=1")
+            recording_replays_headless(browser, session, a.twinrun)
+            stored_progress_survives_a_reload(browser, session, base, first, a.timeout)
+            plays_offline(browser, session, base, server, a.timeout)
         finally:
             browser.close()
 
 
-def check_stilt(executable, base, server, shots, timeout):
+def check_stilt(executable, base, server, a):
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as profile:
         browser = Browser(executable, profile)
         try:
-            play_level_one(browser, browser.open_page("about:blank", 540, 960), base, "stilt", shots, timeout)
+            play_level_one(browser, browser.open_page("about:blank", 540, 960), base, "stilt", a.shots, a.timeout)
         finally:
             browser.close()
 
@@ -277,7 +310,7 @@ def logged(browser, session, text):
     return any(text in line for line in browser.console)
 
 
-def check_touch(executable, base, server, shots, timeout):
+def check_touch(executable, base, server, a):
     """A 360x780 phone, touch only: the canvas fills the screen, a tap starts blob level 1 and a
     finger steering left and right plays it to its result."""
     width, height = 360, 780
@@ -285,7 +318,7 @@ def check_touch(executable, base, server, shots, timeout):
         browser = Browser(executable, profile)
         try:
             session = browser.open_page(f"{base}/index.html?game=blob&level=1&seed=1", width, height, touch=True)
-            deadline = time.monotonic() + timeout
+            deadline = time.monotonic() + a.timeout
             while not browser.evaluate(session, "window.twinrunFirstFrameMs || 0"):
                 if time.monotonic() > deadline:
                     raise Failed("touch: the page never drew a frame")
@@ -316,7 +349,7 @@ def check_touch(executable, base, server, shots, timeout):
                 browser.touch(session, "touchMove", x, height * 0.7)
                 time.sleep(0.1)
             browser.touch(session, "touchEnd")
-            shot = os.path.join(shots, "web-touch-360x780.png")
+            shot = os.path.join(a.shots, "web-touch-360x780.png")
             time.sleep(1)
             browser.screenshot(session, shot)
             outcome = "won" if logged(browser, session, "Change state to: Win") else "lost"
@@ -332,6 +365,7 @@ def main():
     parser.add_argument("--shots", default="build-web-test")
     parser.add_argument("--checks", default="blob,stilt,touch", help="of blob, stilt, touch")
     parser.add_argument("--timeout", type=int, default=90, help="seconds a run may take")
+    parser.add_argument("--twinrun", default="build/app/twinrun", help="the desktop program that replays a recording")
     a = parser.parse_args()
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
@@ -347,7 +381,7 @@ def main():
         server = web_server.start(a.build)  # the blob check stops its server to go offline
         base = f"http://127.0.0.1:{server.server_address[1]}"
         try:
-            checks[name](browser, base, server, a.shots, a.timeout)
+            checks[name](browser, base, server, a)
         except (Failed, RuntimeError) as e:
             failures.append(f"{name}: {e}")
         finally:
