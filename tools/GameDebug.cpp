@@ -6,9 +6,12 @@
 #include "engine/core/World.h"
 #include "engine/gl/Capture.h"
 #include "engine/gl/Context.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/DebugGui.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace tools {
 
@@ -55,6 +58,15 @@ std::string_view FrameTimeText(float deltaTime, char (&buffer)[64]) {
     return {buffer, end.size < sizeof buffer ? end.size : sizeof buffer - 1};
 }
 
+engine::Rect DebugButtonBox(DebugButton button) {
+    constexpr float kWidth = 150, kHeight = 70;
+    const float width = static_cast<float>(DebugGui::ScreenWidth());
+    const float height = static_cast<float>(DebugGui::ScreenHeight());
+    const float banner = std::clamp(engine::Screen::BottomInset(), 0.f, height / 2);
+    const float x = button == DebugButton::Next ? width - kWidth : 0;
+    return {x, height - banner - kHeight, kWidth, kHeight};
+}
+
 DebugButton DrawDebugOverlay(std::string_view frameTimeText) {
     const int width = DebugGui::ScreenWidth();
     const int height = DebugGui::ScreenHeight();
@@ -62,8 +74,8 @@ DebugButton DrawDebugOverlay(std::string_view frameTimeText) {
     DebugGui::Label({0, 0, static_cast<float>(width), static_cast<float>(h)}, frameTimeText, static_cast<float>(h),
                     {0, 0, 0.5f, 1});
     DebugGui::SetButtonFontSize(50);
-    if (DebugGui::Button({width - 150.f, height - 70.f, 150, 70}, "Next")) return DebugButton::Next;
-    if (DebugGui::Button({0, height - 70.f, 150, 70}, "Prev")) return DebugButton::Prev;
+    if (DebugGui::Button(DebugButtonBox(DebugButton::Next), "Next")) return DebugButton::Next;
+    if (DebugGui::Button(DebugButtonBox(DebugButton::Prev), "Prev")) return DebugButton::Prev;
     return DebugButton::None;
 }
 

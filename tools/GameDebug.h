@@ -45,6 +45,10 @@ struct LevelShot {
 const LevelShot& LastLevelShot();
 void RecordLevelShot(int level, bool written);
 enum class DebugButton { None, Next, Prev };
+// The button's box in GUI pixels (origin top-left, y down): 150 × 70 in the bottom corner, Next on
+// the right and Prev on the left, standing on the band the ad banner covers (at most half the
+// screen, as the canvases keep clear of it).
+engine::Rect DebugButtonBox(DebugButton button);
 // Draws the frame-time readout and the Next and Prev buttons; says which was pressed.
 DebugButton DrawDebugOverlay(std::string_view frameTimeText);
 // Writes "{ms} ms ({fps} fps)" into buffer (no allocation); returns the text.

@@ -202,6 +202,16 @@ TEST_F(GameDebugOverlayTest, TheReadoutSitsInTheTopStripAndTheCornerButtonsStepT
     Click({kWidth / 2.f, 35});  // between them: nothing
     EXPECT_EQ(Profile::Instance()->Level(), 5);
     EXPECT_EQ(reloads, (std::vector<std::string>{"GameplayJM", "GameplayJM"}));
+
+    // With a 50-px banner at the bottom the buttons stand on it: a click on the banner misses them.
+    Screen::SetBottomInset(50);
+    Click({kWidth - 75.f, 25});
+    EXPECT_EQ(Profile::Instance()->Level(), 5);
+    Click({kWidth - 75.f, 85});
+    EXPECT_EQ(Profile::Instance()->Level(), 6);
+    Click({75, 115});
+    EXPECT_EQ(Profile::Instance()->Level(), 5);
+    Screen::SetBottomInset(0);
 }
 
 // ---- the screenshot routine in a headless blob run
