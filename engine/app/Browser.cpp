@@ -127,9 +127,11 @@ void DrawFrame(void* arg) {
         run->surface->Activate();
         run->events->SetMetrics(MetricsOf(*run->surface));
     }
+    // Time spent paused or hidden is not played: the first frame back takes one frame's time.
+    const bool wasPaused = run->session->Paused();
     run->session->SetPaused(run->events->Paused());
     const double now = emscripten_get_now() / 1000.0;
-    const double elapsed = now - run->lastTime;
+    const double elapsed = wasPaused ? kHeadlessFrameTime : now - run->lastTime;
     run->lastTime = now;
     if (run->options.autoplay) RunFrames(run, run->session->Paused() ? 1 : FramesDue(run, elapsed), kHeadlessFrameTime);
     else RunFrames(run, 1, static_cast<float>(std::clamp(elapsed, 0.0, 0.1)));
