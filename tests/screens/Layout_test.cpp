@@ -114,7 +114,8 @@ struct LayoutTest : ScreensFixture {
                 });
             }
         if (world->FindFirst<tools::JellomoGameDebug>() || world->FindFirst<tools::StiltanoGameDebug>())
-            for (auto [button, name] : {std::pair{tools::DebugButton::Prev, "Prev"}, {tools::DebugButton::Next, "Next"}}) {
+            for (auto [button, name] : {std::pair{tools::DebugButton::Prev, "Prev"}, {tools::DebugButton::Next, "Next"},
+                                        {tools::DebugButton::SaveReplay, "Save replay"}}) {
                 const Rect box = tools::DebugButtonBox(button);  // from the top-left, y down
                 check(fmt::format("debug {}", name), {box.x, static_cast<float>(size.height) - box.y - box.height, box.width, box.height});
             }
