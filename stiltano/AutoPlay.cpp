@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kDeadScore = -1e6f;
 constexpr float kFrameTime = 1 / 60.f;
+constexpr float kCrossingStep = 0.5f;  // between the lanes measured in front of a moving hazard
+constexpr int kCrossingLanes = static_cast<int>(2 * AutoPlay::LANE_LIMIT / kCrossingStep) + 1;
 
 // The item's own trigger volume, with what moves it: a Spin or Patrol whose moved part holds it.
 float MovingPeriod(engine::Component& item) {
@@ -186,6 +188,7 @@ void AutoPlay::Collect(Gameplay& game, PlayerController& controller) {
         if (item.moving) {
             Track track{i, {}, 0, false, {}};
             track.samples.resize(static_cast<std::size_t>(std::ceil(item.period * 1.5f / kFrameTime)) + 8);
+            track.exposure.reserve(kCrossingLanes);
             tracks_.push_back(std::move(track));
         } else {
             order_.push_back(i);
@@ -279,7 +282,7 @@ float AutoPlay::CrossingLane(float runnerZ, float planned, float radius) {
     if (next->exposure.empty()) Measure(*next, radius);
     float best = planned, bestExposure = 1e9f;
     for (std::size_t i = 0; i < next->exposure.size(); ++i) {
-        const float x = -LANE_LIMIT + static_cast<float>(i) * 0.5f;
+        const float x = -LANE_LIMIT + static_cast<float>(i) * kCrossingStep;
         const float e = next->exposure[i] + 0.01f * std::fabs(x - planned);
         if (e < bestExposure) bestExposure = e, best = x;
     }
@@ -291,10 +294,9 @@ void AutoPlay::Measure(Track& track, float radius) {
     const Item& item = items_[static_cast<std::size_t>(track.item)];
     const engine::Transform& frame = frame_->GetTransform();
     const engine::Vec3 centre = item.collider->ShapePosition();
-    const int lanes = static_cast<int>(2 * LANE_LIMIT / 0.5f) + 1;
-    track.exposure.assign(static_cast<std::size_t>(lanes), 0);
-    for (int i = 0; i < lanes; ++i) {
-        const float x = -LANE_LIMIT + static_cast<float>(i) * 0.5f;
+    track.exposure.assign(kCrossingLanes, 0);  // in the room the track reserved when it was made
+    for (int i = 0; i < kCrossingLanes; ++i) {
+        const float x = -LANE_LIMIT + static_cast<float>(i) * kCrossingStep;
         int hits = 0;
         for (float dz = -SWEEP_REACH; dz <= SWEEP_REACH; dz += 0.5f) {
             const engine::Vec3 p = frame.TransformPoint({x, 0, frame.InverseTransformPoint(centre).z + dz});
