@@ -84,6 +84,7 @@ private:
     bool started_ = false;
     bool activeNotified_ = false;
     bool destroying_ = false;
+    bool gone_ = false;  // destroyed, awaiting its world's ForgetDestroyed
 };
 
 template <class T>

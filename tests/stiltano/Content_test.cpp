@@ -71,7 +71,9 @@ TEST_F(ContentTest, EveryLevelIsARoadOfSolidPartsWithLabelledGatesAndOneFinish) 
                 ++grounds;
                 EXPECT_EQ(c->Owner().Layer(), framework::GameConstanst::Gameplay) << path;
             }
-            if (c->IsTrigger()) EXPECT_EQ(c->Owner().Layer(), Stiltano::PhysicsLayers::kItemLayer) << path << ": " << c->Owner().Name();
+            if (c->IsTrigger()) {
+                EXPECT_EQ(c->Owner().Layer(), Stiltano::PhysicsLayers::kItemLayer) << path << ": " << c->Owner().Name();
+            }
         }
         EXPECT_GE(grounds, 2) << path;
         for (auto* gem : All<Gem>(*level)) EXPECT_TRUE(gem->model && gem->fx && gem->col) << gem->Owner().Name();
