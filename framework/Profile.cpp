@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -47,9 +48,23 @@ StoredRecord ReadStored(std::string_view key, const std::function<bool(std::stri
     const std::optional<std::string> text = prefs.GetText(key);
     if (!text) return StoredRecord::Missing;
     std::string faults;
-    const bool parsed = prefs.IsString(key) ? read(*text, faults) : (faults = "expected a text", false);
+    bool parsed = false;
+    if (prefs.IsString(key)) {
+        parsed = read(*text, faults);
+    } else {
+        // A number, or a row whose value doesn't fit its kind: what its text holds is still used.
+        std::string ignored;
+        parsed = read(*text, ignored);
+        faults = "expected a text";
+    }
     if (parsed && faults.empty()) return StoredRecord::Read;
+    // A text this process already kept aside and reported (a save reading it again before
+    // replacing it) is reported once.
+    static std::map<std::string, std::string, std::less<>> reported;
     const std::string backup = BackupKey(key);
+    if (auto it = reported.find(key); it != reported.end() && it->second == *text && prefs.GetText(backup) == text)
+        return parsed ? StoredRecord::Read : StoredRecord::Unreadable;
+    reported.insert_or_assign(std::string(key), *text);
     prefs.SetString(backup, *text);
     for (std::size_t at = faults.find('\n'); at != std::string::npos; at = faults.find('\n', at)) faults.replace(at, 1, "; ");
     engine::log::Error("The saved record '{}' couldn't be read{} ({}); the old text is kept under '{}'", key,
@@ -76,19 +91,19 @@ UserData Load(std::string_view saveName) {
     return data;
 }
 
-UserData Merge(const UserData& stored, const UserData& base, const UserData& mine) {
+UserData Merge(const UserData& stored, const UserData& base, const UserData& mine, bool levelSteppedBack) {
     UserData merged;
-    MergeInto(stored, base, mine, merged);
+    MergeInto(stored, base, mine, merged, levelSteppedBack);
     return merged;
 }
 
-void MergeInto(const UserData& stored, const UserData& base, const UserData& mine, UserData& merged) {
+void MergeInto(const UserData& stored, const UserData& base, const UserData& mine, UserData& merged, bool levelSteppedBack) {
     merged.vip = Changed(stored.vip, base.vip, mine.vip);
     merged.firstOpen = stored.firstOpen && mine.firstOpen;
     merged.rateShowed = stored.rateShowed || mine.rateShowed;
     merged.coins = AddChange(stored.coins, base.coins, mine.coins);
     // A level this process stepped back on purpose (the debug overlay) is kept.
-    merged.level = mine.level < base.level ? mine.level : std::max(stored.level, mine.level);
+    merged.level = levelSteppedBack ? mine.level : std::max(stored.level, mine.level);
     merged.currentSkin = Changed(stored.currentSkin, base.currentSkin, mine.currentSkin);
     merged.ownedSkins = Changed(stored.ownedSkins, base.ownedSkins, mine.ownedSkins);
     const bool mineAhead = std::pair(mine.unlockSkinIndex, mine.skinProgress) > std::pair(stored.unlockSkinIndex, stored.skinProgress);
@@ -105,7 +120,8 @@ struct SaveWork {
     std::string_view saveName;
     UserData* mine = nullptr;
     UserData* base = nullptr;
-    const std::function<void()>* alsoWrite = nullptr;
+    bool levelSteppedBack = false;
+    const SaveHook* alsoWrite = nullptr;
     UserData current, merged;
     std::string baseText, text;
 
@@ -117,10 +133,10 @@ struct SaveWork {
         current = *base;
         // Without a readable stored record, this process's own starting point stands in for it.
         if (!stored || *stored != baseText) Read(saveName, current);
-        MergeInto(current, *base, *mine, merged);
+        MergeInto(current, *base, *mine, merged, levelSteppedBack);
+        if (*alsoWrite) (*alsoWrite)(merged);
         engine::json::WriteText(merged, text);
         prefs.SetString(saveName, text);
-        if (*alsoWrite) (*alsoWrite)();
     }
 };
 
@@ -138,14 +154,17 @@ void ReadyToSave(const UserData& record) {
     work.text.reserve(1024);
 }
 
-bool Save(std::string_view saveName, UserData& mine, UserData& base, const std::function<void()>& alsoWrite) {
+bool Save(std::string_view saveName, UserData& mine, UserData& base, bool levelSteppedBack, const SaveHook& alsoWrite) {
     SaveWork& work = Work();
     work.saveName = saveName;
     work.mine = &mine;
     work.base = &base;
+    work.levelSteppedBack = levelSteppedBack;
     work.alsoWrite = &alsoWrite;
     if (!engine::Preferences::Instance().Transact([&work] { work.Run(); })) return false;
+    const int level = mine.level;
     mine = base = work.merged;
+    mine.level = level;
     return true;
 }
 

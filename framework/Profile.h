@@ -65,18 +65,25 @@ bool CheckStartLevel(int level, std::string* error);
 bool Read(std::string_view saveName, UserData& record);
 // The record under saveName, or a new player's record when there is none.
 UserData Load(std::string_view saveName);
-// The record to store when mine was built from base and the store now holds stored: levels and
-// the skin progress never go back, coins and keys change by this process's own change, flags
-// once set stay set, and the other fields take this process's value when it changed them.
-UserData Merge(const UserData& stored, const UserData& base, const UserData& mine);
+// The record to store when mine was built from base and the store now holds stored: the level is
+// the higher of the stored one and mine (mine alone when this process stepped its level back on
+// purpose), the skin progress never goes back, coins and keys change by this process's own change,
+// flags once set stay set, and the other fields take this process's value when it changed them.
+UserData Merge(const UserData& stored, const UserData& base, const UserData& mine, bool levelSteppedBack = false);
 // The same, written into merged (its storage reused).
-void MergeInto(const UserData& stored, const UserData& base, const UserData& mine, UserData& merged);
+void MergeInto(const UserData& stored, const UserData& base, const UserData& mine, UserData& merged,
+               bool levelSteppedBack = false);
 // Grows what saving reuses to a record's size, so saves in play allocate nothing.
 void ReadyToSave(const UserData& record);
-// Stores mine merged with what the store holds now, together with whatever alsoWrite writes, in
-// one transaction. On success mine and base both become the stored record; false when the store
-// refused it (mine and base are then left as they were).
-bool Save(std::string_view saveName, UserData& mine, UserData& base, const std::function<void()>& alsoWrite = {});
+// Runs inside a save's transaction on the record about to be stored: it may change it, and write
+// what must be stored with it.
+using SaveHook = std::function<void(UserData& merged)>;
+// Stores mine merged with what the store holds now, after alsoWrite, in one transaction. On
+// success base becomes the stored record and mine too, except for its level: mine.level is the
+// level this process plays, which others' progress doesn't move. False when the store refused it
+// (mine and base are then left as they were).
+bool Save(std::string_view saveName, UserData& mine, UserData& base, bool levelSteppedBack = false,
+          const SaveHook& alsoWrite = {});
 // Removes leftover "user.dat" and "shop_save" files from the app's data folder, then every preference.
 void ClearUserData();
 }  // namespace profile
@@ -103,8 +110,16 @@ public:
         needSave = true;
         if (auto* bus = EventManager<Game>::Instance()) bus->PostNotification(GameEvent::OnCoinChange, this, nullptr);
     }
+    // The level this process plays. A save stores the higher of it and the stored level, unless
+    // it was set below the level last saved (a step back on purpose, which is stored as it is).
     int Level() const { return data.level; }
     void SetLevel(int v) { data.level = profile::ClampLevel(v), needSave = true; }
+    // Plays level v from now on without lowering the stored progress: a save stores the higher of
+    // the two, as after a win.
+    void StartAtLevel(int v) {
+        SetLevel(v);
+        savedLevel = data.level;
+    }
     float SkinProgress() const { return data.skinProgress; }
     void SetSkinProgress(float v) { data.skinProgress = v, needSave = true; }
     int UnlockSkinIndex() const { return data.unlockSkinIndex; }
@@ -118,6 +133,7 @@ public:
 
     void LoadData() {
         data = base = profile::Load(SAVE_NAME);
+        savedLevel = data.level;
         profile::ReadyToSave(data);
     }
     // Merges with what other processes stored meanwhile; a balance they changed is announced.
@@ -126,7 +142,12 @@ public:
     // changes only alsoWrite runs.
     bool SaveWhenChangedWith(const std::function<void()>& alsoWrite) {
         if (!needSave) return engine::Preferences::Instance().Transact(alsoWrite);
-        if (!SaveWith(alsoWrite)) return false;
+        return SaveChanging([&](UserData&) { alsoWrite(); });
+    }
+    // Stores the record merged with the store's, after change has adjusted the merged record and
+    // written what goes with it, all in one transaction (a purchase reads the coins stored now).
+    bool SaveChanging(const profile::SaveHook& change) {
+        if (!SaveWith(change)) return false;
         needSave = false;
         return true;
     }
@@ -154,9 +175,10 @@ public:
     bool Initialized = false;
 
 private:
-    bool SaveWith(const std::function<void()>& alsoWrite) {
+    bool SaveWith(const profile::SaveHook& alsoWrite) {
         const int coins = data.coins;
-        if (!profile::Save(SAVE_NAME, data, base, alsoWrite)) return false;
+        if (!profile::Save(SAVE_NAME, data, base, data.level < savedLevel, alsoWrite)) return false;
+        savedLevel = data.level;
         if (data.coins != coins)
             if (auto* bus = EventManager<Game>::Instance()) bus->PostNotification(GameEvent::OnCoinChange, this, nullptr);
         return true;
@@ -164,6 +186,7 @@ private:
 
     UserData data;
     UserData base;  // the record as last read from or written to the store
+    int savedLevel = 1;  // the level this process played when it last loaded or saved
     bool needSave = false;
 };
 

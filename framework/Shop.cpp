@@ -38,21 +38,65 @@ void DropUnusableIds(const ShopData& catalogue, ShopSave& record, std::string& f
     }
 }
 
-}  // namespace
-
-void Load(ShopData& catalogue, ShopSave& record) {
-    catalogue = ShopData{};
-    engine::assets::Resources::LoadData("ShopData", catalogue);
-    record = ShopSave{};
-    // An unreadable record starts empty; its text is kept so it is not lost.
-    const auto stored = profile::ReadStored(SAVE_NAME, [&](std::string_view text, std::string& faults) {
+// Reads the stored record into record; an unreadable text is kept aside (profile::ReadStored).
+profile::StoredRecord ReadRecord(const ShopData& catalogue, ShopSave& record) {
+    return profile::ReadStored(SAVE_NAME, [&](std::string_view text, std::string& faults) {
         ShopSave read;
         if (!engine::json::FromText(text, read, &faults)) return false;
         DropUnusableIds(catalogue, read, faults);
         record = std::move(read);
         return true;
     });
-    if (stored != profile::StoredRecord::Missing) return;
+}
+
+// The entries of mine that stored still holds or base didn't (one side's change wins), then
+// those stored added since base.
+void MergeList(const std::vector<std::string>& stored, const std::vector<std::string>& base,
+               const std::vector<std::string>& mine, std::vector<std::string>& merged) {
+    merged.clear();
+    for (const std::string& id : mine)
+        if (Contains(stored, id) || !Contains(base, id)) merged.push_back(id);
+    for (const std::string& id : stored)
+        if (!Contains(base, id) && !Contains(merged, id)) merged.push_back(id);
+}
+
+}  // namespace
+
+void MergeInto(const ShopSave& stored, const ShopSave& base, const ShopSave& mine, ShopSave& merged) {
+    // Skins are never taken away: a skin owned on either side stays owned.
+    merged.owned = mine.owned;
+    for (const std::string& id : stored.owned)
+        if (!Contains(merged.owned, id)) merged.owned.push_back(id);
+    MergeList(stored.newUnlocks, base.newUnlocks, mine.newUnlocks, merged.newUnlocks);
+    MergeList(stored.rvLocks, base.rvLocks, mine.rvLocks, merged.rvLocks);
+    merged.currentSkin = mine.currentSkin != base.currentSkin ? mine.currentSkin : stored.currentSkin;
+}
+
+void ReadMerged(const ShopData& catalogue, const ShopSave& base, const ShopSave& mine, ShopSave& merged) {
+    ShopSave stored = base;
+    if (ReadRecord(catalogue, stored) != profile::StoredRecord::Read) stored = base;
+    MergeInto(stored, base, mine, merged);
+}
+
+void Grant(ShopSave& record, std::string_view id, bool equip) {
+    record.owned.emplace_back(id);
+    if (!equip) {
+        record.newUnlocks.emplace_back(id);
+        return;
+    }
+    record.currentSkin = id;
+    if (auto it = std::find(record.newUnlocks.begin(), record.newUnlocks.end(), id); it != record.newUnlocks.end()) {
+        record.newUnlocks.erase(it);
+        engine::log::Error("{}", Contains(record.newUnlocks, id) ? "True" : "False");
+    }
+}
+
+void Load(ShopData& catalogue, ShopSave& record) {
+    catalogue = ShopData{};
+    engine::assets::Resources::LoadData("ShopData", catalogue);
+    record = ShopSave{};
+    // An unreadable record starts empty; its text is kept so it is not lost.
+    if (ReadRecord(catalogue, record) != profile::StoredRecord::Missing) return;
     if (record.owned.empty() && !catalogue.skinList.empty()) {
         record.owned.push_back(catalogue.skinList.front());
         record.currentSkin = catalogue.skinList.front();
@@ -60,7 +104,7 @@ void Load(ShopData& catalogue, ShopSave& record) {
     engine::log::Warning("Init shop data!");
 }
 
-void Save(ShopSave& record) { engine::Preferences::Instance().SetString(SAVE_NAME, engine::json::ToText(record)); }
+void Write(ShopSave& record) { engine::Preferences::Instance().SetString(SAVE_NAME, engine::json::ToText(record)); }
 
 std::string SkinInProgress(const ShopData& catalogue, const ShopSave& record, int index) {
     const auto& list = catalogue.skinList;

@@ -20,7 +20,7 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
     RegisterComponents();
     if (options.level) {
         if (!framework::profile::CheckStartLevel(*options.level, error)) return false;
-        ::Profile::Instance()->SetLevel(*options.level);
+        ::Profile::Instance()->StartAtLevel(*options.level);
     }
     if (options.autoplay) {
         engine::SceneObject* bot = world.CreateObject("AutoPlay");

@@ -8,6 +8,8 @@
 #include "jellomo/elements/ElementActions.h"
 #include "jellomo/elements/GateElement.h"
 
+#include "framework/Amounts.h"
+
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSettings.h"
@@ -245,7 +247,8 @@ void Gameplay::Win() {
     SetProgressBarActive(false);
     const Jellomo::Character* c = character.Get();
     const float size = c && c->Blob() ? c->Blob()->Size() : 1.f;
-    EarnedGem += engine::math::RoundToInt(size * 20 * static_cast<float>(GameConstanst::COIN_MUL_VALUE));
+    EarnedGem = framework::AddAmounts(EarnedGem, engine::math::RoundToInt(size * 20 * static_cast<float>(GameConstanst::COIN_MUL_VALUE)),
+                                      "the win bonus");
     ChangeState(GameState::Win);
 }
 

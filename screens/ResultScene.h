@@ -8,6 +8,7 @@
 #include "screens/CollectAnimation.h"
 #include "screens/Screen.h"
 
+#include "framework/Amounts.h"
 #include "framework/Constants.h"
 
 #include "engine/core/Reflect.h"
@@ -27,8 +28,10 @@ namespace screens {
 // One opening's step of skin progress, capped at a full bar.
 inline float AdvanceSkinProgress(float progress) { return std::min(progress + 1.f / 6.f, 1.f); }
 // The counter during a five-fold collect: from the balance towards balance + amount at step p.
+// Counted in floats, shown within the int range.
 inline int CountUp(int balance, int amount, float p) {
-    return static_cast<int>(std::ceil(engine::math::LerpUnclamped(static_cast<float>(balance), static_cast<float>(balance + amount), p)));
+    const float from = static_cast<float>(balance);
+    return engine::math::CeilToInt(engine::math::LerpUnclamped(from, from + static_cast<float>(amount), p));
 }
 
 template <class S>
@@ -112,7 +115,7 @@ public:
         BeginLeaving();
         if constexpr (S::kRewardsGiveKeys) Svc::AddKeys(3);
         SetButtonsInteractable(false);
-        const int amount = earnedGem_ * X_GEM;
+        const int amount = xGem_;
         auto credit = [this, amount] {
             Svc::AddCoins(amount);
             Close();
@@ -170,9 +173,10 @@ private:
     void ShowRun() {
         won_ = S::Won();
         earnedGem_ = S::EarnedGem();
+        xGem_ = framework::MultiplyAmount(earnedGem_, X_GEM, "the five-fold reward");
         if (S::HasRun()) {
             SetNumber(gemText.Get(), earnedGem_);
-            SetNumber(xGemText.Get(), earnedGem_ * X_GEM);
+            SetNumber(xGemText.Get(), xGem_);
         } else {
             SetText(gemText.Get(), "150");
             SetText(xGemText.Get(), "150x5");
@@ -247,6 +251,7 @@ private:
 
     bool won_ = true;
     int earnedGem_ = 0;
+    int xGem_ = 0;  // the five-fold reward
     bool leaving_ = false;
 };
 

@@ -3,6 +3,7 @@
 // services, bus subscriptions and numbers written into texts without building strings.
 #include "screens/ScreenGames.h"
 
+#include "framework/Amounts.h"
 #include "framework/EventManager.h"
 #include "framework/Profile.h"
 #include "framework/SceneMaster.h"
@@ -47,7 +48,7 @@ struct Services {
         return profile ? profile->Coins() : 0;
     }
     static void AddCoins(int amount) {
-        if (Profile* profile = Profile::Instance()) profile->SetCoins(profile->Coins() + amount);
+        if (Profile* profile = Profile::Instance()) profile->SetCoins(framework::AddAmounts(profile->Coins(), amount, "coins"));
     }
     static void AddKeys(int amount) {
         if (Profile* profile = Profile::Instance()) profile->SetKeyAmount(profile->KeyAmount() + amount);

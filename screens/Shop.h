@@ -84,15 +84,8 @@ public:
     bool IsOwned() { return Shop() && Shop()->Owned(Id); }
     bool IsSelected() { return Shop() && Shop()->CurrentSkin() == Id; }
 
-    // Grants and equips the skin, then tells the screen.
-    void Unlock() {
-        if (Id.empty()) return;
-        if (auto* shop = Shop()) {
-            shop->Unlock(Id, true);
-            shop->SetCurrentSkin(Id);
-        }
-        Select();
-    }
+    // The skin was just sold and equipped (ShopManager::Buy): tells the screen.
+    void Sold() { Select(); }
 
     // A tile left without a skin (more tiles than skins) sells and equips nothing.
     void OnClick() {
@@ -105,8 +98,8 @@ public:
         }
         if constexpr (S::kLockedTileTapBuys) {
             if (Svc::Coins() < UNLOCK_RANDOM_PRICE) return;
-            Svc::AddCoins(-UNLOCK_RANDOM_PRICE);
-            shop->Unlock(Id, true);
+            // Bought elsewhere meanwhile, the skin is owned and not paid for again.
+            shop->Buy(UNLOCK_RANDOM_PRICE, [this](const framework::ShopSave&) { return Id; });
             Select();
             Refresh();
         } else {
@@ -245,20 +238,20 @@ public:
         if (navs.size() > 1) SetActive(navs[1].Get(), position < 1 - edge);
     }
 
-    // Sells a random locked skin for 1500 coins.
+    // Sells a random locked skin with a tile for 1500 coins, picked among the skins locked in the
+    // store at the moment of the sale.
     void UnlockRandom() {
         auto* shop = Svc::Shop::Instance();
         if (!shop || Svc::Coins() < UNLOCK_RANDOM_PRICE) return;
-        std::vector<const std::string*> locked;
-        for (const std::string& id : shop->Data().skinList)
-            if (!shop->Owned(id)) locked.push_back(&id);
-        if (locked.empty()) return;
-        const std::string picked = *locked[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(locked.size())))];
-        for (auto& ref : itemViews)
-            if (Tile* tile = ref.Get(); tile && tile->Id == picked) {
-                Svc::AddCoins(-UNLOCK_RANDOM_PRICE);
-                tile->Unlock();
-            }
+        const std::string sold = shop->Buy(UNLOCK_RANDOM_PRICE, [&](const framework::ShopSave& record) {
+            std::vector<const std::string*> locked;
+            for (const std::string& id : shop->Data().skinList)
+                if (!framework::shop::Contains(record.owned, id)) locked.push_back(&id);
+            if (locked.empty()) return std::string();
+            const std::string& picked = *locked[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(locked.size())))];
+            return TileOf(picked) ? picked : std::string();
+        });
+        if (Tile* tile = TileOf(sold)) tile->Sold();
         RefreshUI(framework::GameEvent::OnCoinChange, nullptr, nullptr);
     }
 
@@ -275,10 +268,13 @@ public:
 
     Tile* EquippedTile() {
         auto* shop = Svc::Shop::Instance();
-        if (!shop) return nullptr;
-        const std::string current = shop->CurrentSkin();
+        return shop ? TileOf(shop->CurrentSkin()) : nullptr;
+    }
+
+    Tile* TileOf(std::string_view id) {
+        if (id.empty()) return nullptr;
         for (auto& ref : itemViews)
-            if (Tile* tile = ref.Get(); tile && tile->Id == current) return tile;
+            if (Tile* tile = ref.Get(); tile && tile->Id == id) return tile;
         return nullptr;
     }
 

@@ -102,11 +102,11 @@ void AdsMediator::InitializeFullScreen(const FullScreen& kind) {
     });
     Subscribe(events.loadFailed, [this, kind, loadFailed](std::string_view, ErrorCode code) {
         this->*kind.retries += 1;
-        engine::log::Info(loadFailed[static_cast<std::size_t>(code)]);
+        engine::log::Warning(loadFailed[static_cast<std::size_t>(code)]);
         RetryLater(kind);
     });
     Subscribe(events.displayFailed, [this, kind, displayFailed](const AdInfo&, ErrorCode code) {
-        engine::log::Info(displayFailed[static_cast<std::size_t>(code)]);
+        engine::log::Warning(displayFailed[static_cast<std::size_t>(code)]);
         Load(kind.format);
     });
     Subscribe(events.hidden, [this, kind, line = name + " dismissed"](const AdInfo&) {
@@ -127,7 +127,7 @@ void AdsMediator::SubscribeBannerAds() {
     engine::ads::FormatEvents& events = AdSdk::Instance().Events(Format::Banner);
     Subscribe(events.loaded, [](const AdInfo&) {});
     Subscribe(events.loadFailed, [loadFailed = LinesPerError("Banner ad", "load")](std::string_view, ErrorCode code) {
-        engine::log::Info(loadFailed[static_cast<std::size_t>(code)]);
+        engine::log::Warning(loadFailed[static_cast<std::size_t>(code)]);
     });
     Subscribe(events.clicked, [](const AdInfo&) { engine::log::Info("Banner ad clicked"); });
     Subscribe(events.revenuePaid, [](const AdInfo&) {});
@@ -143,7 +143,7 @@ void AdsMediator::InitializeMRecAds() {
     AdSdk& sdk = AdSdk::Instance();
     engine::ads::FormatEvents& events = sdk.Events(Format::MRec);
     Subscribe(events.loadFailed, [](std::string_view, ErrorCode code) {
-        engine::log::Info("MRec ad failed to load with error code: {}", engine::ads::ErrorCodeName(code));
+        engine::log::Warning("MRec ad failed to load with error code: {}", engine::ads::ErrorCodeName(code));
     });
     Subscribe(events.clicked, [](const AdInfo&) { engine::log::Info("MRec ad clicked"); });
     sdk.CreateBanner(Format::MRec, Unit(Format::MRec), engine::ads::BannerPosition::Centered);

@@ -4,6 +4,7 @@
 #include "stiltano/Player.h"
 #include "stiltano/PlayerController.h"
 
+#include "framework/Amounts.h"
 #include "framework/Stiltano.h"
 
 #include "engine/core/Log.h"
@@ -16,7 +17,7 @@ void FinishLine::Stop() {
     engine::log::Error("Stop");
 }
 
-int FinishLine::Bonus(float power) { return engine::math::RoundToInt(power * 100) + 10; }
+int FinishLine::Bonus(float power) { return framework::AddAmounts(engine::math::RoundToInt(power * 100), 10, "the finish bonus"); }
 
 bool FinishLine::Running() const { return finishRoutine && Owner().GetWorld().Routines().IsRunning(finishRoutine); }
 
@@ -72,7 +73,7 @@ engine::Routine FinishLine::IEFinish() {
     if (!body) co_return;
     engine::Ref<engine::SceneObject> runner = &entering->Owner();
 
-    Gem::Earned += Bonus(body->Power());
+    Gem::Earned = framework::AddAmounts(Gem::Earned, Bonus(body->Power()), "Gem.Earned");
     controller->SetEnabled(false);
     if (engine::SceneObject* point = jumpPoint.Get())
         rushTween = engine::tween::Move(runner->GetTransform(), point->GetTransform().Position(), rushTime)

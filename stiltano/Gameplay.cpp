@@ -42,7 +42,7 @@ void PlayerLoader::OnCreate() {
 
 void PlayerLoader::Trigger(std::string_view trigger) {
     Stiltano::Player* body = Player.Get();
-    if (!body || body->Dead()) return;
+    if (!body || body->Dying()) return;
     if (engine::Animator* a = body->Animator()) a->SetTrigger(trigger);
 }
 

@@ -4,6 +4,7 @@
 #include "stiltano/Player.h"
 #include "stiltano/PlayerController.h"
 
+#include "framework/Amounts.h"
 #include "framework/Stiltano.h"
 
 #include "engine/core/Log.h"
@@ -136,7 +137,7 @@ void Bomb::OnTriggerEnter(engine::Collider& other) {
 
 void Gem::OnTriggerEnter(engine::Collider& other) {
     if (!IsRunner(other)) return;
-    Earned += kValue;
+    Earned = framework::AddAmounts(Earned, kValue, "Gem.Earned");
     Spend();
     Play("collect");
 }

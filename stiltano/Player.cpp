@@ -103,6 +103,7 @@ void Player::UpdateWeight(float newWeight) {
 
 void Player::FallIfDead() {
     if (!Dead()) return;
+    dying_ = true;
     FinishLine::Stop();
     if (engine::Animator* a = Animator()) a->SetTrigger("fall");
 }
@@ -118,7 +119,7 @@ void Player::UpdateCollider() {
 }
 
 void Player::CheckDie() {
-    if (!Dead()) return;
+    if (!Dying()) return;
     OpenResult();
     PlayerController::CanSwipe = false;
     if (engine::Rigidbody* h = Head()) {

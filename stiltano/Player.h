@@ -80,6 +80,9 @@ public:
     engine::Rigidbody* Head() const { return head.Get(); }
     float Power() const { return (weight_ + tall_) * 0.5f; }
     bool Dead() const { return weight_ <= 0 || tall_ <= 0.1f; }
+    // Dead, or left dead by a formula: a body a formula killed goes through its death sequence,
+    // whatever later formulas bring back.
+    bool Dying() const { return dying_ || Dead(); }
     bool Lost() const { return lose; }
 
     // Apply a formula text to the height or the weight; a failing formula is logged and changes
@@ -99,8 +102,8 @@ public:
     engine::SkinnedMeshRenderer* GetBone() const;
     // Opens the result screen, once per body: the death and the finish share it.
     void OpenResult();
-    // Dead, or the result screen is already open: the run is over for this body.
-    bool Out() const { return Dead() || lose; }
+    // Dying, or the result screen is already open: the run is over for this body.
+    bool Out() const { return Dying() || lose; }
 
     void Reflect(engine::Reflector& r) override;
     void OnCreate() override;
@@ -112,6 +115,7 @@ private:
 
     float weight_ = baseWeight;
     float tall_ = baseTall;
+    bool dying_ = false;
     bool lose = false;
 };
 

@@ -45,7 +45,7 @@ bool Configure(engine::World& world, const engine::app::PlayOptions& options, st
         if (error) *error = "the player's profile is not available";
         return false;
     }
-    profile->SetLevel(*options.level);
+    profile->StartAtLevel(*options.level);
     profile->SaveData();
     return true;
 }
@@ -90,10 +90,11 @@ void RegisterGame() {
 }
 
 namespace {
-// The run's outcome in the blob game's words: a dead body lost, a finished one won.
+// The run's outcome in the blob game's words, as the result screen counts it: a finished run won,
+// also when the runner dies during the finish; a dying body that never finished lost.
 const char* RunState(const Player& body) {
-    if (body.Dead()) return "Lose";
-    return FinishLine::Finished ? "Win" : "Play";
+    if (FinishLine::Finished) return "Win";
+    return body.Dying() ? "Lose" : "Play";
 }
 }  // namespace
 
@@ -107,7 +108,7 @@ engine::app::ReportJson StiltReport(engine::World& world) {
         block["Tall"] = Hundredths(body->Tall());
         block["Weight"] = Hundredths(body->Weight());
         block["Power"] = Hundredths(body->Power());
-        block["alive"] = !body->Dead();
+        block["alive"] = !body->Dying();
         block["state"] = RunState(*body);
     } else {
         block["Tall"] = nullptr;

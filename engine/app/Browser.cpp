@@ -48,7 +48,7 @@ void ReportToPage(const std::string& line) {
 void Finish(BrowserRun* run) {
     emscripten_cancel_main_loop();
     const ReportJson report = run->session->Finish(run->session->GetWorld().GetClock().realTime);
-    const std::string line = report.dump();
+    const std::string line = ReportLine(report);
     *run->out << line << '\n';
     run->out->flush();
     ReportToPage(line);
@@ -102,7 +102,7 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
     if (!run->session) {
         Audio::Shutdown();
         err << "twinrun: " << error << '\n';
-        ReportToPage(ReportJson{{"error", error}}.dump());
+        ReportToPage(ReportLine(ReportJson{{"error", error}}));
         return 2;
     }
     log::Info("Canvas {}x{} pixels, sound on {}", run->surface->DrawableSize().width,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 namespace engine::app {
 namespace {
@@ -30,6 +31,7 @@ struct RunArguments {
     CLI::Option* secondsOption = nullptr;
     CLI::Option* seedOption = nullptr;
     CLI::Option* levelOption = nullptr;
+    CLI::Option* sizeOption = nullptr;
 };
 
 const CLI::Validator kScreenSize(
@@ -88,7 +90,10 @@ void AddRunOptions(CLI::App& cmd, RunArguments& a) {
     cmd.add_option("--prefs", a.options.prefsFile, "Preferences file")->check(kFileInExistingFolder);
     cmd.add_option("--screenshot", a.options.screenshotFile, "Write the last frame to this PNG file")
         ->check(kFileInExistingFolder);
-    cmd.add_option("--size", a.size, "Screen size in pixels")->check(kScreenSize);
+    a.sizeOption = cmd.add_option("--size", a.size, "Screen size in pixels")->check(kScreenSize);
+    cmd.add_option("--record", a.options.recordFile, "Write the run as a recording that replays it")
+        ->check(kFileInExistingFolder);
+    cmd.add_flag("--verify", a.options.verify, "With --input of a recording: exit 1 unless the replay ends as recorded");
     cmd.add_option("--log-level", a.logLevel, "Least level logged")->check(CLI::IsMember({"info", "warn", "error"}));
 }
 
@@ -99,6 +104,7 @@ PlayOptions Finished(RunArguments& a) {
     if (a.seedOption->count()) o.seed = a.seed;
     if (a.levelOption && a.levelOption->count()) o.level = a.level;
     o.size = *ParseScreenSize(a.size);
+    o.sizeGiven = a.sizeOption->count() > 0;
     o.logLevel = a.logLevel == "error" ? LogLevel::Error : a.logLevel == "warn" ? LogLevel::Warning : LogLevel::Info;
     return o;
 }
@@ -202,6 +208,29 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         run = [&] {
             const LevelShooter& shooter = GetLevelShooter();
             return shooter ? shooter(shotsGame, shotsFirst, shotsLast, shotsFolder, out, err) : NotAvailable("level shots", err);
+        };
+    });
+
+    LevelCheckOptions check;
+    std::vector<int> checkRange;
+    CLI::App* checkCmd = levelCmd->add_subcommand(
+        "check", "Play every stored level of a game (or FIRST to LAST) with its bot over seeds 1 to N, headless; exit 1 when one is lost");
+    checkCmd->add_option("GAME", check.game, "blob or stilt")->required();
+    checkCmd->add_option("RANGE", checkRange, "FIRST LAST: the levels to play (default: every stored level)")
+        ->expected(2)
+        ->check(WholeNumber(1, std::numeric_limits<int>::max()));
+    checkCmd->add_option("--seeds", check.seeds, "Seeds 1 to N for each level and bot (default 5)")->check(WholeNumber(1, 1000));
+    checkCmd->add_flag("--json", check.json, "Print one JSON object instead of the table");
+    checkCmd->add_option("--chart", check.chartFile, "Draw the win rates by level into this SVG file")->check(kFileInExistingFolder);
+    checkCmd->add_option("--jobs", check.jobs, "Processes playing at once (default: one a core, at most 8)")->check(WholeNumber(1, 64));
+    checkCmd->callback([&] {
+        run = [&] {
+            if (checkRange.size() == 2) {
+                check.first = checkRange[0];
+                check.last = checkRange[1];
+            }
+            const LevelChecker& checker = GetLevelChecker();
+            return checker ? checker(check, out, err) : NotAvailable("level check", err);
         };
     });
 

@@ -35,6 +35,11 @@ LevelShooter& ShooterSlot() {
     return shooter;
 }
 
+LevelChecker& CheckerSlot() {
+    static LevelChecker checker;
+    return checker;
+}
+
 LevelGenerator& GeneratorSlot() {
     static LevelGenerator generator;
     return generator;
@@ -110,6 +115,12 @@ void RemoveRunReport(std::string_view name) {
 
 void ClearRunReports() { Reports().clear(); }
 
+ReportJson RunReportBlock(World& world, std::string_view name) {
+    for (const NamedReport& r : Reports())
+        if (r.name == name) return r.report(world);
+    return ReportJson();
+}
+
 ReportJson BuildRunReport(World& world, long long frames, double seconds, std::uint32_t seed) {
     ReportJson scenes = ReportJson::array();
     for (const Scene* scene : world.LoadedScenes())
@@ -120,6 +131,10 @@ ReportJson BuildRunReport(World& world, long long frames, double seconds, std::u
         if (!block.is_null()) report[r.name] = std::move(block);
     }
     return report;
+}
+
+std::string ReportLine(const ReportJson& report) {
+    return report.dump(-1, ' ', false, ReportJson::error_handler_t::replace);
 }
 
 void SetLevelInspector(LevelInspector inspector) { InspectorSlot() = std::move(inspector); }
@@ -142,6 +157,9 @@ const LevelGenerator& GetLevelGenerator(std::string_view game) {
 
 void SetLevelShooter(LevelShooter shooter) { ShooterSlot() = std::move(shooter); }
 const LevelShooter& GetLevelShooter() { return ShooterSlot(); }
+
+void SetLevelChecker(LevelChecker checker) { CheckerSlot() = std::move(checker); }
+const LevelChecker& GetLevelChecker() { return CheckerSlot(); }
 
 void SetDemo(GameEntry demo) { DemoSlot() = std::move(demo); }
 const GameEntry* GetDemo() { return DemoSlot() ? &*DemoSlot() : nullptr; }

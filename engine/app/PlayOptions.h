@@ -26,7 +26,11 @@ struct PlayOptions {
     std::string prefsFile;               // empty: Preferences::DefaultPath()
     std::string screenshotFile;
     ScreenSize size;
+    bool sizeGiven = false;              // --size was on the command line
     LogLevel logLevel = LogLevel::Info;
+    std::string recordFile;              // write the run as a recording (window runs keep their own too)
+    bool verify = false;                 // replaying a recording: compare the outcome with the recorded one
+    bool replayWindow = false;           // headless, but the platform behaves as in the window it was recorded in
 };
 
 inline constexpr double kHeadlessFrameRate = 60.0;

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <ostream>
 
@@ -31,6 +32,7 @@ std::string_view KindName(Preferences::Kind kind) {
         case Preferences::Kind::Int: return "int";
         case Preferences::Kind::Float: return "float";
         case Preferences::Kind::String: return "string";
+        case Preferences::Kind::Unreadable: return "unreadable";
     }
     return "string";
 }
@@ -78,21 +80,38 @@ PrefValueKind ClassifyPrefValue(std::string_view text) {
     return PrefValueKind::String;
 }
 
+nlohmann::ordered_json PrefsAsJson(const Preferences& prefs) {
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    for (const auto& e : prefs.Dump()) {
+        if (e.kind == Preferences::Kind::Int) doc[e.key] = prefs.GetInt(e.key);
+        else if (const auto number = WholeNumber<double>(e.text); e.kind == Preferences::Kind::Float && number)
+            doc[e.key] = *number;  // the shortest form, as printed
+        else doc[e.key] = e.text;
+    }
+    return doc;
+}
+
+bool StorePrefsJson(Preferences& prefs, const nlohmann::ordered_json& entries) {
+    if (!entries.is_object()) return false;
+    for (const auto& [key, value] : entries.items()) {
+        if (value.is_number_integer() && value.get<long long>() >= std::numeric_limits<int>::min() &&
+            value.get<long long>() <= std::numeric_limits<int>::max())
+            prefs.SetInt(key, value.get<int>());
+        else if (value.is_number()) prefs.SetFloat(key, value.get<float>());
+        else if (value.is_string()) prefs.SetString(key, value.get<std::string>());
+        else return false;
+    }
+    return true;
+}
+
 int PrefsDump(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
     Preferences* prefs = OpenStore(file, err);
     if (!prefs) return 1;
-    const auto entries = prefs->Dump();
     if (json) {
-        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-        for (const auto& e : entries) {
-            if (e.kind == Preferences::Kind::Int) doc[e.key] = prefs->GetInt(e.key);
-            else if (const auto number = WholeNumber<double>(e.text); e.kind == Preferences::Kind::Float && number)
-                doc[e.key] = *number;  // the shortest form, as printed
-            else doc[e.key] = e.text;
-        }
-        out << doc.dump() << '\n';
+        out << PrefsAsJson(*prefs).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     } else {
-        for (const auto& e : entries) out << Escaped(e.key) << '\t' << KindName(e.kind) << '\t' << Escaped(e.text) << '\n';
+        for (const auto& e : prefs->Dump())
+            out << Escaped(e.key) << '\t' << KindName(e.kind) << '\t' << Escaped(e.text) << '\n';
     }
     return CloseStore(*prefs, err);
 }

@@ -1,11 +1,23 @@
 #pragma once
 // `twinrun prefs dump|get KEY|set KEY VALUE|clear` on the preferences store.
 // Each returns the exit code: 0, or 1 with a message on err.
+#include <nlohmann/json_fwd.hpp>
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
+namespace engine {
+class Preferences;
+}
+
 namespace engine::app {
+
+// Every entry as one JSON object {"key": value}: ints and floats as numbers, strings as texts.
+nlohmann::ordered_json PrefsAsJson(const Preferences& prefs);
+// Sets every entry of such an object; false (after setting those before it) at a value that is
+// neither a number nor a text.
+bool StorePrefsJson(Preferences& prefs, const nlohmann::ordered_json& entries);
 
 // What `set` stores: an int when the whole text is one, else a float when the whole text is a
 // finite one, else the text as a string.

@@ -2,6 +2,7 @@
 #include "engine/storage/Json.h"
 
 #include "engine/app/PlatformReport.h"
+#include "engine/app/PrefsCommand.h"
 #include "engine/app/RegisterAll.h"
 #include "engine/assets/SceneSource.h"
 #include "engine/audio/Audio.h"
@@ -11,6 +12,7 @@
 #include "engine/gl/RenderSystem.h"
 #include "engine/platform/Native.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/storage/Preferences.h"
 
 #include <fmt/format.h>
@@ -63,7 +65,8 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
     s->seed_ = ChooseSeed(options, backend);
     Random::Seed(s->seed_);
     platform::SetRunSeed(s->seed_);
-    platform::SetRunMode(backend == Backend::Headless ? platform::RunMode::Headless : platform::RunMode::Window);
+    const bool windowed = backend != Backend::Headless || options.replayWindow;
+    platform::SetRunMode(windowed ? platform::RunMode::Window : platform::RunMode::Headless);
     // Headless runs play on the same stand-in device as a window: its toasts are shown and reported.
     native::InstallDesktopActivity();
     platform::SetSelfPlayEndsRun(backend != Backend::Window);
@@ -77,12 +80,24 @@ std::unique_ptr<Session> Session::Start(const GameEntry* game, const PlayOptions
     world.GetSystem<gl::RenderSystem>();
     world.GetSystem<platform::PlatformSystem>();
     assets::InstallSceneSource(world);
+    if (!options.recordFile.empty()) {
+        s->recordFile_ = options.recordFile;
+        s->recorder_ = std::make_unique<RunRecorder>(game ? game->name : std::string(), windowed, s->seed_,
+                                                     PrefsAsJson(Preferences::Instance()));
+        if (options.level) s->recorder_->SetLevel(*options.level);
+        s->input_->SetObserver(s->recorder_.get());
+        SetCurrentRecorder(s->recorder_.get());
+    }
     if (game && game->configure && !game->configure(world, options, error)) return nullptr;
     world.LoadScene(game ? game->bootScene : kBootScene, LoadMode::Single);
     return s;
 }
 
 Session::~Session() {
+    if (recorder_) {
+        SetCurrentRecorder(nullptr);
+        input_->SetObserver(nullptr);
+    }
     SetPaused(false);
     world_.reset();
     Preferences::Instance().Close();
@@ -94,9 +109,25 @@ Session::~Session() {
 bool Session::Done() const { return world_->QuitRequested() || (frameLimit_ && frames_ >= *frameLimit_); }
 
 void Session::RunFrame(float realDelta) {
-    if (player_) player_->Feed(*input_, world_->GetClock().frameCount + 1);
-    world_->Frame(paused_ ? 0.f : realDelta);
+    const long long frame = world_->GetClock().frameCount + 1;
+    if (player_) {
+        player_->Feed(*input_, frame);
+        if (const auto step = player_->StepAt(frame)) realDelta = *step;
+    }
+    const float delta = paused_ ? 0.f : realDelta;
+    if (recorder_) {
+        recorder_->BeginFrame(frame, delta, {Screen::Width(), Screen::Height()});
+        if (!recorder_->LevelKnown()) LearnRecordedLevel();
+    }
+    world_->Frame(delta);
     ++frames_;
+}
+
+// The level a run plays without --level is the stored one, known once the game's profile is up.
+void Session::LearnRecordedLevel() {
+    const ReportJson profile = RunReportBlock(*world_, "profile");
+    if (profile.is_object() && profile.contains("level") && profile["level"].is_number_integer())
+        recorder_->SetLevel(profile["level"].get<int>());
 }
 
 void Session::SetPaused(bool paused) {
@@ -117,11 +148,25 @@ ReportJson Session::Finish(double seconds) {
     if (screenshotFailed_) report["screenshot"] = "not written";
     const Preferences& prefs = Preferences::Instance();
     if (prefs.FailedWrites() > 0) report["saved"] = {{"failed", prefs.FailedWrites()}, {"reason", prefs.FirstWriteFailure()}};
+    if (recorder_) WriteRecording(report);
     return report;
 }
 
+void Session::WriteRecording(ReportJson& report) {
+    std::string error;
+    if (WriteTextFile(recordFile_, recorder_->Text(&report), &error)) {
+        log::Info("The run is recorded in {}", recordFile_);
+        return;
+    }
+    log::Error("The run's recording couldn't be written: {}", error);
+    recordingFailed_ = true;
+    report["recording"] = "not written";
+}
+
 int Session::ExitCode() const {
-    return input_->FailedTaps() > 0 || screenshotFailed_ || Preferences::Instance().FailedWrites() > 0 ? 1 : 0;
+    return input_->FailedTaps() > 0 || screenshotFailed_ || recordingFailed_ || Preferences::Instance().FailedWrites() > 0
+               ? 1
+               : 0;
 }
 
 }  // namespace engine::app

@@ -3,6 +3,7 @@
 // preferences, the frame count, and the final report.
 #include "engine/app/Games.h"
 #include "engine/app/PlayOptions.h"
+#include "engine/app/Recording.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 
@@ -46,15 +47,18 @@ public:
     // ("screenshot":"not written") and in the exit code.
     void TakeScreenshot(const std::string& file, std::ostream& err);
 
-    // Raises the quit notice unless the run already quit, then builds the final report.
+    // Raises the quit notice unless the run already quit, then builds the final report; a recorded
+    // run writes its recording ("recording":"not written" when it can't).
     ReportJson Finish(double seconds);
-    // 0, or 1 when the run went wrong on the way (a scripted tap found no button, a screenshot
-    // could not be written, progress could not be stored: "saved":{"failed":N,"reason":...}).
+    // 0, or 1 when the run went wrong on the way (a scripted tap found no button, a screenshot or
+    // the recording could not be written, progress could not be stored: "saved":{"failed":N,"reason":...}).
     // Asked after Finish, it counts the saves made at quit too.
     int ExitCode() const;
 
 private:
     Session() = default;
+    void LearnRecordedLevel();
+    void WriteRecording(ReportJson& report);
 
     std::optional<InputScript> script_;
     std::optional<InputScriptPlayer> player_;
@@ -64,7 +68,10 @@ private:
     long long frames_ = 0;
     std::uint32_t seed_ = 0;
     bool screenshotFailed_ = false;
+    bool recordingFailed_ = false;
     bool paused_ = false;
+    std::unique_ptr<RunRecorder> recorder_;
+    std::string recordFile_;
 };
 
 // Brings the log in line with the options: its minimum level, and standard error for its lines.

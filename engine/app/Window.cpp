@@ -1,5 +1,6 @@
 // The desktop back end: an SDL window with an OpenGL 3.3 core context, paced to the target rate.
 #include "engine/app/Play.h"
+#include "engine/app/Recording.h"
 #include "engine/app/SdlPlatform.h"
 #include "engine/app/Session.h"
 #include "engine/app/WindowEvents.h"
@@ -46,7 +47,11 @@ void ClearFramebuffer(const GlSurface& surface) {
 
 }  // namespace
 
-std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, std::ostream& out, std::ostream& err) {
+std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, std::ostream& out, std::ostream& err) {
+    // Every window run is recorded: in --record's file, else among the data folder's last few.
+    PlayOptions options = asked;
+    const bool keptRecording = options.recordFile.empty();
+    if (keptRecording) options.recordFile = NewWindowRecordingFile().string();
     std::string error;
     auto surface = GlSurface::Open(options.size, &error);
     if (!surface) {
@@ -82,11 +87,12 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& options, 
 
     const ReportJson report = session->Finish(session->GetWorld().GetClock().realTime);
     const int code = session->ExitCode();
-    out << report.dump() << '\n';
+    out << ReportLine(report) << '\n';
     out.flush();
     session.reset();
     Audio::Shutdown();
     surface.reset();
+    if (keptRecording) PruneWindowRecordings();
     return code;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Utf8.h"
+
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -40,13 +42,17 @@ namespace log {
 
 void Write(LogLevel level, std::string_view text) {
     if (level < gMinimum) return;
+    // A text from outside (a file, SQLite's message) may hold bytes that aren't UTF-8.
+    if (!IsValidUtf8(text)) return Write(level, std::string_view(ValidUtf8(text)));
     for (LogCapture* c = gCapture; c; c = c->previous_) c->lines_.push_back({level, std::string(text)});
     if (gPrinting) Printer().log(ToSpd(level), "{}", text);
 }
 
 void SetMinimumLevel(LogLevel level) { gMinimum = level; }
+LogLevel MinimumLevel() { return gMinimum; }
 void PrintToStderr(bool toStderr) { gToStderr = toStderr; }
 void SetPrinting(bool enabled) { gPrinting = enabled; }
+bool Printing() { return gPrinting; }
 
 }  // namespace log
 

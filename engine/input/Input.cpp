@@ -53,6 +53,7 @@ void InputSystem::OnInput() {
     // Applying may queue more (a tap's click can); those wait for the next frame.
     const std::size_t n = queue_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (observer_) observer_->Observe(queue_[i]);
         if (queue_[i].kind == InputEvent::Kind::Tap) taps_.push_back(i);
         else Apply(queue_[i]);
     }

@@ -61,6 +61,13 @@ using TapHandler = std::function<TapResult(World& world, std::string_view path)>
 // Whether a screen position lies over a user-interface element. Installed by the UI layer.
 using OverUiTest = std::function<bool(World& world, Vec2 position)>;
 
+// Sees every event of an input step before it applies, in order (a run's recorder).
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void Observe(const InputEvent& event) = 0;
+};
+
 class InputSystem;
 // Runs in the input step after the frame's events are applied; see ConsumePointer, ConsumeAll.
 using InputFilter = std::function<void(InputSystem& input)>;
@@ -107,6 +114,9 @@ public:
     bool PointerConsumed() const { return pointerConsumed_ || pointerTaken_; }
     bool AllConsumed() const { return allConsumed_; }
 
+    // Null stops observing. The observer must outlive the system or be removed first.
+    void SetObserver(InputObserver* observer) { observer_ = observer; }
+
     static void SetTapHandler(TapHandler handler);
     static bool HasTapHandler();
     static void SetOverUiTest(OverUiTest test);
@@ -129,6 +139,7 @@ private:
     Touch* FindTouchMutable(int fingerId);
 
     World& world_;
+    InputObserver* observer_ = nullptr;
     std::vector<InputEvent> queue_;
     bool pointerHeld_ = false;
     bool pointerPressed_ = false;

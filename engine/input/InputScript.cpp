@@ -57,6 +57,20 @@ struct LineParser {
         return NoMoreArguments(event);
     }
 
+    bool Finger(std::string_view event, int& out) {
+        const std::string_view id = NextWord(rest);
+        if (id.empty() || !ParseNumber(id, out) || out < 0)
+            return Fail(fmt::format("'{}' needs a finger number and a position X Y", event));
+        return true;
+    }
+
+    bool Seconds(std::string_view event, float& out) {
+        const std::string_view value = NextWord(rest);
+        if (value.empty() || !ParseNumber(value, out) || !std::isfinite(out) || out < 0 || out > kMaxStep)
+            return Fail(fmt::format("'{}' needs a frame time in seconds, 0 to {}", event, kMaxStep));
+        return NoMoreArguments(event);
+    }
+
     bool KeyArgument(std::string_view event, Key& out) {
         const std::string_view name = NextWord(rest);
         if (name.empty()) return Fail(fmt::format("'{}' needs a key name", event));
@@ -77,6 +91,7 @@ struct Parsed {
 }  // namespace
 
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string* error) {
+    InputScript script;
     std::vector<Parsed> parsed;
     long long lastFrame = 0;
     int lineNumber = 0;
@@ -127,6 +142,15 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             se.event.kind = Kind::Tap;
             se.text = std::string(Trim(p.rest));
             if (se.text.empty()) ok = p.Fail("'tap' needs a button path SCENE/OBJECT/PATH");
+        } else if (name == "touchdown" || name == "touchmove" || name == "touchup") {
+            se.event.kind = name == "touchdown" ? Kind::TouchDown : name == "touchmove" ? Kind::TouchMove : Kind::TouchUp;
+            ok = p.Finger(name, se.event.fingerId) && p.Position(name, se.event.position);
+        } else if (name == "step") {
+            float seconds = 0;
+            ok = p.Seconds(name, seconds);
+            if (!ok) return fail(shown, p.fault);
+            script.steps_.push_back({frame, seconds});
+            continue;
         } else if (name == "pause" || name == "resume" || name == "quit") {
             se.event.kind = name == "pause" ? Kind::Pause : name == "resume" ? Kind::Resume : Kind::Quit;
             ok = p.NoMoreArguments(name);
@@ -149,7 +173,6 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         if (a.frame != b.frame) return a.frame < b.frame;
         return a.automaticRelease && !b.automaticRelease;
     });
-    InputScript script;
     script.events_.reserve(parsed.size());
     for (Parsed& p : parsed) script.events_.push_back(std::move(p.event));
     return script;
@@ -168,6 +191,32 @@ std::optional<InputScript> InputScript::Load(const std::filesystem::path& file, 
     return script;
 }
 
+void AppendScriptLine(std::string& out, long long frame, const InputEvent& e) {
+    auto to = std::back_inserter(out);
+    switch (e.kind) {
+        case Kind::PointerDown: fmt::format_to(to, "{} down {} {}\n", frame, e.position.x, e.position.y); break;
+        case Kind::PointerMove: fmt::format_to(to, "{} move {} {}\n", frame, e.position.x, e.position.y); break;
+        case Kind::PointerUp: fmt::format_to(to, "{} up\n", frame); break;
+        case Kind::KeyDown: fmt::format_to(to, "{} hold {}\n", frame, KeyName(e.key)); break;
+        case Kind::KeyUp: fmt::format_to(to, "{} release {}\n", frame, KeyName(e.key)); break;
+        case Kind::TouchDown:
+        case Kind::TouchMove:
+        case Kind::TouchUp: {
+            const char* name = e.kind == Kind::TouchDown ? "touchdown" : e.kind == Kind::TouchMove ? "touchmove" : "touchup";
+            fmt::format_to(to, "{} {} {} {} {}\n", frame, name, e.fingerId, e.position.x, e.position.y);
+            break;
+        }
+        case Kind::Pause: fmt::format_to(to, "{} pause\n", frame); break;
+        case Kind::Resume: fmt::format_to(to, "{} resume\n", frame); break;
+        case Kind::Quit: fmt::format_to(to, "{} quit\n", frame); break;
+        case Kind::Tap: fmt::format_to(to, "{} tap {}\n", frame, e.text); break;
+    }
+}
+
+void AppendStepLine(std::string& out, long long frame, float seconds) {
+    fmt::format_to(std::back_inserter(out), "{} step {}\n", frame, seconds);
+}
+
 void InputScriptPlayer::Feed(InputSystem& input, long long frame) {
     const auto& events = script_->Events();
     for (; next_ < events.size() && events[next_].frame <= frame; ++next_) {
@@ -175,6 +224,16 @@ void InputScriptPlayer::Feed(InputSystem& input, long long frame) {
         e.text = events[next_].text;
         input.Enqueue(e);
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::optional<float> InputScriptPlayer::StepAt(long long frame) {
+    const auto& steps = script_->Steps();
+    for (; nextStep_ < steps.size() && steps[nextStep_].frame <= frame; ++nextStep_) step_ = steps[nextStep_].seconds;
+    return step_;
 }
 
 }  // namespace engine

@@ -42,31 +42,6 @@ int Row(TextAlign align) { return static_cast<int>(align) / 3; }     // 0 upper,
 
 std::span<const std::string_view> EnumNames(TextAlign) { return kAlignNames; }
 
-bool DecodeUtf8(std::string_view text, std::size_t& index, char32_t& codePoint) {
-    if (index >= text.size()) return false;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(index);
-    int length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) { codePoint = lead; ++index; return true; }
-    if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
-    if (length == 0 || index + length > text.size()) { codePoint = kReplacement; ++index; return true; }
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = byte(index + i);
-        if ((next & 0xC0) != 0x80) { codePoint = kReplacement; ++index; return true; }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool overlong = cp < kMinimum[length];
-    const bool invalid = cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF);
-    if (overlong || invalid) { codePoint = kReplacement; ++index; return true; }
-    codePoint = cp;
-    index += length;
-    return true;
-}
-
 struct Font::Info {
     stbtt_fontinfo font{};
 };

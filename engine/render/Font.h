@@ -13,6 +13,7 @@
 //   const Font& font = Font::Default();
 //   Vec2 extent = font.Measure("Level 7", 64);
 //   font.Layout("COMING SOON", 64, box, TextAlign::MiddleCenter, quads);
+#include "engine/core/Utf8.h"
 #include "engine/math/Math.h"
 
 #include <cstdint>
@@ -48,10 +49,6 @@ struct GlyphQuad {
     Vec2 uvTopLeft{0, 0};   // atlas coordinates (0..1) of the quad's top-left corner
     Vec2 uvBottomRight{0, 0};
 };
-
-// Reads the next code point of UTF-8 text at index and moves index past it. Malformed bytes
-// read as U+FFFD, one byte at a time. False at the end of the text.
-bool DecodeUtf8(std::string_view text, std::size_t& index, char32_t& codePoint);
 
 class Font {
 public:

@@ -181,13 +181,15 @@ public:
 
     const char* Error() const { return sqlite3_errmsg(db_); }
 
-    // False when the key is absent, or its stored value is not of its recorded kind.
+    // False when the key is absent.
     bool Select(std::string_view key, Value& out, bool& failed) {
         Statement s(select_);
         BindKey(select_, key);
         const int rc = sqlite3_step(select_);
         failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
-        return rc == SQLITE_ROW && Column(select_, 0, out);
+        if (rc != SQLITE_ROW) return false;
+        Column(select_, 0, out);
+        return true;
     }
 
     bool Upsert(std::string_view key, const Value& value) {
@@ -198,6 +200,7 @@ public:
             case Kind::Int: sqlite3_bind_int(upsert_, 3, value.i); break;
             case Kind::Float: sqlite3_bind_double(upsert_, 3, value.f); break;  // NaN is kept as NULL
             case Kind::String:
+            case Kind::Unreadable:  // never written: sets write the other kinds
                 sqlite3_bind_text(upsert_, 3, TextOf(value.s), static_cast<int>(value.s.size()), SQLITE_STATIC);
                 break;
         }
@@ -231,7 +234,7 @@ public:
         if (!sqlite3_get_autocommit(db_)) Run(rollback_);
     }
 
-    // Calls fn(key, value) for every readable entry, in key order. False when reading failed.
+    // Calls fn(key, value) for every entry, in key order. False when reading failed.
     template <class Fn>
     bool Each(Fn&& fn) {
         Statement s(dump_);
@@ -240,7 +243,8 @@ public:
         while ((rc = sqlite3_step(dump_)) == SQLITE_ROW) {
             const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(dump_, 0));
             const std::string_view k(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(dump_, 0)));
-            if (Column(dump_, 1, value)) fn(k, value);
+            Column(dump_, 1, value);
+            fn(k, value);
         }
         return rc == SQLITE_DONE;
     }
@@ -308,8 +312,17 @@ private:
         sqlite3_bind_text(s, 1, TextOf(key), static_cast<int>(key.size()), SQLITE_STATIC);
     }
 
-    // Reads columns (kind, value) starting at first.
-    static bool Column(sqlite3_stmt* s, int first, Value& out) {
+    // Reads columns (kind, value) starting at first. A value that doesn't fit its recorded kind
+    // (or an unknown kind) reads as Kind::Unreadable, holding the value as SQLite prints it.
+    static void Column(sqlite3_stmt* s, int first, Value& out) {
+        if (!ColumnOfItsKind(s, first, out)) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, first + 1));
+            out.kind = Kind::Unreadable;
+            out.s.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, first + 1)));
+        }
+    }
+
+    static bool ColumnOfItsKind(sqlite3_stmt* s, int first, Value& out) {
         const int type = sqlite3_column_type(s, first + 1);
         switch (sqlite3_column_int(s, first)) {
             case static_cast<int>(Kind::Int): {
@@ -557,7 +570,8 @@ std::string PrintedText(Preferences::Kind kind, int i, float f, std::string s) {
     switch (kind) {
         case Preferences::Kind::Int: return std::to_string(i);
         case Preferences::Kind::Float: return FloatDumpText(f);
-        case Preferences::Kind::String: break;
+        case Preferences::Kind::String:
+        case Preferences::Kind::Unreadable: break;
     }
     return s;
 }

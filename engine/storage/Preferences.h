@@ -12,6 +12,7 @@
 //
 // Reading a key of another kind: an int key reads as a float (converted); every other mismatch
 // (a float read as an int, a number read as a string, a string read as a number) gives the default.
+// A row whose stored value doesn't fit its recorded kind is listed and read as Kind::Unreadable.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -69,7 +70,9 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    enum class Kind { Int, Float, String };
+    // Unreadable: a row whose value doesn't fit its recorded kind (written by something else);
+    // its text is the value as SQLite prints it, and every typed read gives the default.
+    enum class Kind { Int, Float, String, Unreadable };
     struct Entry {
         std::string key;
         Kind kind;

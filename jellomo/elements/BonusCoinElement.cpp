@@ -6,6 +6,8 @@
 #include "jellomo/Level.h"
 #include "jellomo/elements/ElementActions.h"
 
+#include "framework/Amounts.h"
+
 namespace Jellomo {
 
 namespace {
@@ -40,7 +42,7 @@ void BonusCoinElement::OnHit(IPlayerCollider&) {
     const engine::Vec3 headPoint = head->TransformPoint(kHeadPoint);
     if (engine::math::Distance(headPoint, earnCoinFx->GetTransform().Position()) < radius) {
         XCount += 1;
-        game->EarnedGem += BONUS_GEM_VALUE;
+        game->EarnedGem = framework::AddAmounts(game->EarnedGem, BONUS_GEM_VALUE, "EarnedGem");
         elements::ShowParkedEffect(&earnCoinFx->Owner());
         if (balloonRender) balloonRender->Owner().SetActive(false);
         if (model) model->GetTransform().SetLocalPosition(kPaidModelPosition);

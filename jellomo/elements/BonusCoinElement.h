@@ -27,6 +27,8 @@ public:
     // Alpha of both balloon materials and of the text, keeping their colours.
     void SetAlpha(float alpha);
     void SetText(std::string_view text);
+    // The runner met it this run: it paid, or ended the flight.
+    bool Met() const { return acted_; }
 
 
     engine::Ref<engine::SceneObject> model;

@@ -6,6 +6,7 @@
 #include "jellomo/Level.h"
 #include "jellomo/elements/ElementActions.h"
 
+#include "framework/Amounts.h"
 #include "framework/Jellomo.h"
 
 #include "engine/platform/Haptics.h"
@@ -19,7 +20,7 @@ void CoinElement::Init() {
 // A coin hides itself on its first hit; a later contact finds it hidden.
 void CoinElement::OnHit(IPlayerCollider&) {
     if (!Owner().ActiveInHierarchy()) return;
-    if (Gameplay* game = Gameplay::Instance()) game->EarnedGem += GEM_VALUE;
+    if (Gameplay* game = Gameplay::Instance()) game->EarnedGem = framework::AddAmounts(game->EarnedGem, GEM_VALUE, "EarnedGem");
     elements::ShowParkedEffect(earnCoinFx.Get());
     Owner().SetActive(false);
     elements::PlaySound("gem", 0.45f);

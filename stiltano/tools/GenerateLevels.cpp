@@ -7,6 +7,7 @@
 
 #include "engine/app/Games.h"
 #include "engine/assets/Instantiate.h"
+#include "engine/storage/Json.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -17,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -31,6 +33,12 @@ constexpr float ROAD_START = -10;
 constexpr float FINISH_PART_LENGTH = 105;
 constexpr float LANE = 2.5f;
 constexpr float HALF_WIDTH = 5;
+// The last stretch before the finish line holds nothing that takes away, only the final gate
+// pair: a runner a hazard kills has done dying (0.45 s, 5.4 units at jump speed) before it meets
+// those gates, let alone the finish.
+constexpr float FINISH_CLEAR = 14;
+constexpr float LAST_GATES = 8;  // the final gate pair, before the finish line
+constexpr int OPENING_ROW = -1;
 
 std::string LevelResource(int level) { return "StiltLevels/Level" + std::to_string(level); }
 
@@ -247,20 +255,45 @@ private:
         float z = 18;
         int row = 0;
         const float spacing = 12 - 3.5f * difficulty_;
-        while (z < finishZ_ - 14) {
-            RowAt(row, z);
+        while (z < finishZ_ - FINISH_CLEAR) {
+            const int kind = RowKind(row);
+            if (z + HazardReach(kind) > finishZ_ - FINISH_CLEAR) break;
+            RowAt(kind, z);
             z += spacing + Draw(-1, 1.5f);
             ++row;
         }
         // The last row before the finish: a strong gate beside a fair one, worth going for.
         const float side = Side();
-        Gate(Chance(0.5f), "*2", side, finishZ_ - 8);
-        Gate(Chance(0.5f), "+10", -side, finishZ_ - 8);
+        Gate(Chance(0.5f), "*2", side, finishZ_ - LAST_GATES);
+        Gate(Chance(0.5f), "+10", -side, finishZ_ - LAST_GATES);
     }
 
-    void RowAt(int row, float z) {
+    int RowKind(int row) {
+        if (row == 0) return OPENING_ROW;
+        std::vector<int> kinds = {0, 0, 1, 2};
+        if (row >= 2) kinds.push_back(3);
+        if (difficulty_ >= 0.1f) kinds.push_back(4);
+        if (difficulty_ >= 0.25f) kinds.push_back(5);
+        if (difficulty_ >= 0.35f) kinds.push_back(6);
+        if (row >= 3) kinds.push_back(7);
+        return kinds[static_cast<std::size_t>(Pick(static_cast<int>(kinds.size())))];
+    }
+
+    // How far past its z a row of this kind reaches with what takes away: the hazard's place in
+    // the row plus its trigger's half depth along the road; a spinning bar sweeps its half length.
+    static float HazardReach(int kind) {
+        switch (kind) {
+            case 1:
+            case 5: return 0.8f;      // a bomb
+            case 4: return 2 + 4.25f;  // the bar's far corner, 8.4 by 0.5, turning about z + 2
+            case 6: return 6 + 0.8f;  // the bombs beside the jump's landing
+            default: return 0.3f;     // gates, blades and walls
+        }
+    }
+
+    void RowAt(int kind, float z) {
         // The first row can kill a runner at its starting size: a gate that halves it.
-        if (row == 0) {
+        if (kind == OPENING_ROW) {
             const float side = Side();
             const bool tall = Chance(0.5f);
             Gate(tall, "+20", side, z);
@@ -268,13 +301,6 @@ private:
             Gems(side, z + 3, 2);
             return;
         }
-        std::vector<int> kinds = {0, 0, 1, 2};
-        if (row >= 2) kinds.push_back(3);
-        if (difficulty_ >= 0.1f) kinds.push_back(4);
-        if (difficulty_ >= 0.25f) kinds.push_back(5);
-        if (difficulty_ >= 0.35f) kinds.push_back(6);
-        if (row >= 3) kinds.push_back(7);
-        const int kind = kinds[static_cast<std::size_t>(Pick(static_cast<int>(kinds.size())))];
         const float side = Side();
         switch (kind) {
             case 0: {  // two gates: one grows, one shrinks
@@ -345,32 +371,56 @@ engine::SceneObject* BuildStiltLevel(int level, std::uint32_t seed, std::string*
     return builder.Build(error);
 }
 
-int GenerateStiltLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err) {
+namespace {
+
+// Builds level n and keeps its template tree: nothing, with *error set, when it can't be built.
+std::optional<engine::JsonNode> StiltLevelTree(int n, std::uint32_t seed, std::string* summary, std::string* error) {
+    engine::World world;
+    engine::SceneObject* level = BuildStiltLevel(n, seed, error);
+    if (!level) return std::nullopt;
+    *summary = fmt::format("difficulty {:.3f}, {} items", StiltLevelDifficulty(n), level->GetTransform().Find("Items")->ChildCount());
+    return engine::assets::PrefabTree(*level, LevelResource(n));
+}
+
+}  // namespace
+
+int GenerateStiltLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err,
+                        const engine::app::LevelTrial& trial) {
     if (first < FIRST_STILT_LEVEL || last > LAST_STILT_LEVEL || first > last) {
         err << "twinrun: stilt levels are numbered " << FIRST_STILT_LEVEL << " to " << LAST_STILT_LEVEL << '\n';
         return 2;
     }
     for (int n = first; n <= last; ++n) {
-        engine::World world;
-        std::string error;
-        engine::SceneObject* level = BuildStiltLevel(n, seed, &error);
-        if (!level) {
+        std::string summary, error;
+        std::optional<engine::JsonNode> tree = StiltLevelTree(n, seed, &summary, &error);
+        if (!tree) {
             err << "twinrun: stilt level " << n << ": " << error << '\n';
             return 1;
         }
         const std::string resource = LevelResource(n);
-        if (!engine::assets::SavePrefab(*level, resource)) {
+        if (trial) {
+            engine::assets::Resources::Replace(resource, *tree);
+            if (const std::string lost = trial(kGameName, n); !lost.empty()) {
+                // The stored level comes back for whatever loads it next.
+                engine::assets::Resources::Clear();
+                err << "twinrun: stilt level " << n << ": " << lost << "; nothing was saved\n";
+                return 1;
+            }
+        }
+        if (!engine::assets::SavePrefabTree(std::move(*tree), resource)) {
             err << "twinrun: " << resource << " could not be saved\n";
             return 1;
         }
-        std::vector<engine::Collider*> colliders;
-        level->GetComponentsInChildren(colliders, true);
-        out << resource << ": difficulty " << fmt::format("{:.3f}", StiltLevelDifficulty(n)) << ", "
-            << level->GetTransform().Find("Items")->ChildCount() << " items\n";
+        out << resource << ": " << summary << '\n';
     }
     return 0;
 }
 
-void RegisterLevelGenerator() { engine::app::SetLevelGenerator("stilt", GenerateStiltLevels); }
+void RegisterLevelGenerator(engine::app::LevelTrial trial) {
+    engine::app::SetLevelGenerator("stilt", [trial = std::move(trial)](int first, int last, std::uint32_t seed, std::ostream& out,
+                                                                       std::ostream& err) {
+        return GenerateStiltLevels(first, last, seed, out, err, trial);
+    });
+}
 
 }  // namespace Stiltano

@@ -81,6 +81,13 @@ TEST_F(PrefsCommand, DumpEscapesTabsAndNewlinesAndHasAJsonForm) {
     EXPECT_EQ(json, ReportJson::parse(R"({"coins":120,"multi":"a\tb\nc\\d","speed":2.5})"));
 }
 
+TEST_F(PrefsCommand, TheJsonDumpOfAValueThatIsNotUtf8ReplacesItsBadBytes) {
+    ASSERT_EQ(Prefs({"set", "name", "bad \xFF byte"}).code, 0);
+    const auto r = Prefs({"dump", "--json"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(ReportJson::parse(r.out), ReportJson::parse("{\"name\":\"bad \xEF\xBF\xBD byte\"}")) << r.out;
+}
+
 TEST_F(PrefsCommand, ClearEmptiesTheStore) {
     Prefs({"set", "a", "1"});
     Prefs({"set", "b", "x"});

@@ -4,6 +4,7 @@
 #include "engine/storage/Preferences.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fmt/format.h>
 #include <sys/wait.h>
@@ -78,7 +79,7 @@ TEST_F(ProfileTest, ASaveMergesWhatAnotherConnectionStoredSinceTheLastSave) {
     p->SetCoins(p->Coins() + 5);
     Frame();
     EXPECT_EQ(p->Coins(), 105);
-    EXPECT_EQ(p->Level(), 7);
+    EXPECT_EQ(p->Level(), 1) << "this run still plays its own level";
     EXPECT_EQ(p->KeyAmount(), 2);
     EXPECT_EQ(Stored(), R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":105,"level":7,)"
                         R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":2})");
@@ -86,6 +87,64 @@ TEST_F(ProfileTest, ASaveMergesWhatAnotherConnectionStoredSinceTheLastSave) {
     Frame();
     EXPECT_EQ(Stored(), R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":105,"level":7,)"
                         R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":3})");
+}
+
+// A win raises the level this run played, whatever another game reached meanwhile; a level
+// started on request lowers no stored progress; a step back on purpose (the debug overlay's Prev)
+// is stored as it is.
+TEST_F(ProfileTest, TheStoredLevelIsTheHigherOfItAndTheLevelThisRunPlays) {
+    const auto storedLevel = [] { return framework::profile::Load("user.dat").level; };
+    Profile* p = Profile::Instance();
+    {
+        Preferences other;
+        ASSERT_TRUE(other.Open(file));
+        other.SetString("user.dat", R"({"coins":0,"level":9})");
+    }
+    p->SetCoins(5);
+    Frame();  // merges the other game's level 9 mid-run
+    EXPECT_EQ(storedLevel(), 9);
+    p->SetLevel(p->Level() + 1);  // level 1 won
+    Frame();
+    EXPECT_EQ(p->Level(), 2);
+    EXPECT_EQ(storedLevel(), 9);
+
+    p->StartAtLevel(4);
+    Frame();
+    EXPECT_EQ(p->Level(), 4);
+    EXPECT_EQ(storedLevel(), 9);
+    p->StartAtLevel(12);
+    p->SetLevel(p->Level() + 1);
+    Frame();
+    EXPECT_EQ(storedLevel(), 13);
+    p->SetLevel(p->Level() - 1);
+    p->SetLevel(p->Level() - 1);
+    Frame();
+    EXPECT_EQ(storedLevel(), 11);
+    p->SetLevel(p->Level() + 1);
+    Frame();
+    EXPECT_EQ(storedLevel(), 12);
+}
+
+// A row under the record's key that isn't stored as a text (written by hand or by another tool)
+// is read for what it holds, kept aside and reported once, not silently dropped.
+TEST_F(ProfileTest, ARecordStoredUnderAnotherKindIsKeptAsideAndReportedOnce) {
+    const std::string text = R"({"coins":120,"level":5})";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string insert = "INSERT OR REPLACE INTO entries (key, kind, value) VALUES ('user.dat', 0, '" + text + "')";
+    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    LogCapture log;
+    Profile* p = Profile::Instance();
+    EXPECT_EQ(p->Level(), 5);
+    EXPECT_EQ(p->Coins(), 120);
+    EXPECT_EQ(Preferences::Instance().GetString("user.dat.unreadable"), text);
+    p->SetCoins(p->Coins() + 1);
+    Frame();
+    EXPECT_NE(Stored().find(R"("coins":121,"level":5,)"), std::string::npos) << Stored();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.Lines()[0].text.find("expected a text"), std::string::npos) << log.Lines()[0].text;
 }
 
 TEST_F(ProfileTest, QuitWritesTheRecordWithFirstOpenCleared) {
@@ -261,6 +320,7 @@ TEST(ProfileMerge, EachFieldMergesByItsMeaning) {
     struct Case {
         const char* what;
         UserData stored, base, mine, expected;
+        bool levelSteppedBack = false;
     };
     const Case cases[] = {
         {"nobody else wrote", record(100, 3, 1, 0, 0.5f), record(100, 3, 1, 0, 0.5f), record(150, 4, 2, 0, 2 / 3.f), record(150, 4, 2, 0, 2 / 3.f)},
@@ -268,14 +328,16 @@ TEST(ProfileMerge, EachFieldMergesByItsMeaning) {
         {"the other spent", record(0, 3, 0, 1, 0), record(1500, 3, 3, 0, 1), record(1500, 3, 3, 0, 1), record(0, 3, 0, 1, 0)},
         {"both spent more than there is", record(0, 3, 0, 0, 0), record(1500, 3, 1, 0, 0), record(0, 3, 0, 0, 0), record(0, 3, 0, 0, 0)},
         {"a stale level does not go back", record(0, 9, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 6, 0, 0, 0), record(0, 9, 0, 0, 0)},
-        {"a level stepped back here is kept", record(0, 5, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 4, 0, 0, 0), record(0, 4, 0, 0, 0)},
+        {"a level stepped back here is kept", record(0, 5, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 4, 0, 0, 0), record(0, 4, 0, 0, 0), true},
+        {"a win here adds nothing to a level won elsewhere", record(0, 9, 0, 0, 0), record(0, 9, 0, 0, 0), record(0, 2, 0, 0, 0), record(0, 9, 0, 0, 0)},
+        {"a level started on request lowers nothing", record(0, 5, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 2, 0, 0, 0), record(0, 5, 0, 0, 0)},
         {"a new skin index beats more progress", record(0, 1, 0, 0, 5 / 6.f), record(0, 1, 0, 0, 4 / 6.f), record(0, 1, 0, 1, 0), record(0, 1, 0, 1, 0)},
         {"stored progress ahead is kept", record(0, 1, 0, 2, 1 / 6.f), record(0, 1, 0, 1, 0), record(0, 1, 0, 1, 1 / 6.f), record(0, 1, 0, 2, 1 / 6.f)},
         {"balances stay within an int", record(2147483000, 1, 2147483000, 0, 0), record(0, 1, 0, 0, 0), record(1000, 1, 1000, 0, 0),
          record(2147483647, 1, 2147483647, 0, 0)},
     };
     for (const Case& c : cases) {
-        const UserData merged = framework::profile::Merge(c.stored, c.base, c.mine);
+        const UserData merged = framework::profile::Merge(c.stored, c.base, c.mine, c.levelSteppedBack);
         EXPECT_EQ(merged.coins, c.expected.coins) << c.what;
         EXPECT_EQ(merged.level, c.expected.level) << c.what;
         EXPECT_EQ(merged.keyAmount, c.expected.keyAmount) << c.what;

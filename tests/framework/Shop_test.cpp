@@ -4,10 +4,14 @@
 #include "framework/Stiltano.h"
 
 #include "engine/core/Random.h"
+#include "engine/storage/JsonText.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <limits>
+#include <set>
 #include <string>
 
 using namespace engine;
@@ -142,6 +146,132 @@ TEST_F(ShopTest, APurchaseStoresTheCoinsAndTheSkinTogether) {
     EXPECT_NE(other.GetString("user.dat").find(R"("coins":500,)"), std::string::npos) << other.GetString("user.dat");
     EXPECT_EQ(other.GetString("shop_save").find("Blue"), std::string::npos);
     EXPECT_EQ(Preferences::Instance().FailedWrites(), 1);
+}
+
+TEST(ShopMerge, OwnedSkinsJoinAndEachListKeepsEitherSidesChange) {
+    using framework::ShopSave;
+    struct Case {
+        const char* what;
+        ShopSave stored, base, mine, expected;
+    };
+    const Case cases[] = {
+        {"nobody else wrote", {{"Default"}, {}, {}, "Default"}, {{"Default"}, {}, {}, "Default"},
+         {{"Default", "Red", "Red"}, {"Blue"}, {"Blue"}, "Red"}, {{"Default", "Red", "Red"}, {"Blue"}, {"Blue"}, "Red"}},
+        {"both bought a skin", {{"Default", "Blue"}, {}, {}, "Blue"}, {{"Default"}, {}, {}, "Default"},
+         {{"Default", "Red"}, {}, {}, "Red"}, {{"Default", "Red", "Blue"}, {}, {}, "Red"}},
+        {"the same skin on both sides is owned once", {{"Default", "Red"}, {}, {}, "Default"}, {{"Default"}, {}, {}, "Default"},
+         {{"Default", "Red"}, {}, {}, "Default"}, {{"Default", "Red"}, {}, {}, "Default"}},
+        {"a skin equipped elsewhere is no longer new; one granted here is", {{"Default", "Red"}, {}, {}, "Red"},
+         {{"Default", "Red"}, {"Red"}, {}, "Default"}, {{"Default", "Red", "Blue"}, {"Red", "Blue"}, {}, "Default"},
+         {{"Default", "Red", "Blue"}, {"Blue"}, {}, "Red"}},
+        {"claims join", {{"Default"}, {"Red"}, {"Red"}, "Default"}, {{"Default"}, {}, {}, "Default"},
+         {{"Default"}, {"Blue"}, {"Blue"}, "Default"}, {{"Default"}, {"Blue", "Red"}, {"Blue", "Red"}, "Default"}},
+    };
+    for (const Case& c : cases) {
+        ShopSave merged;
+        framework::shop::MergeInto(c.stored, c.base, c.mine, merged);
+        EXPECT_EQ(merged.owned, c.expected.owned) << c.what;
+        EXPECT_EQ(merged.newUnlocks, c.expected.newUnlocks) << c.what;
+        EXPECT_EQ(merged.rvLocks, c.expected.rvLocks) << c.what;
+        EXPECT_EQ(merged.currentSkin, c.expected.currentSkin) << c.what;
+    }
+}
+
+// Another game's shop stores a purchase while this one runs: this shop's next save keeps it, and
+// a purchase here reads the coins and skins stored now, so nothing is sold twice.
+TEST_F(ShopTest, ASaveOrAPurchaseKeepsWhatAnotherGameStoredMeanwhile) {
+    Profile* profile = Profile::Instance();
+    profile->SetCoins(2000);
+    Jellomo::ShopManager* shop = Jellomo::ShopManager::Instance();
+    shop->SaveData();
+    {
+        Preferences other;
+        ASSERT_TRUE(other.Open(root / "prefs.sqlite"));
+        other.SetString("shop_save", R"({"owned":["Default","Red"],"newUnlocks":[],"rvLocks":[],"currentSkin":"Red"})");
+        std::string user = other.GetString("user.dat");
+        user.replace(user.find(R"("coins":2000)"), 12, R"("coins":500)");
+        other.SetString("user.dat", user);
+    }
+    std::vector<std::string> offered;
+    const auto pickRed = [&](const framework::ShopSave& record) {
+        offered = record.owned;
+        return std::string("Red");
+    };
+    EXPECT_EQ(shop->Buy(1500, pickRed), "") << "Red is owned and only 500 coins are stored";
+    EXPECT_EQ(profile->Coins(), 500);
+    EXPECT_TRUE(shop->Owned("Red"));
+    shop->Unlock("Blue", true);
+    EXPECT_EQ(Stored(), R"({"owned":["Default","Red","Blue"],"newUnlocks":[],"rvLocks":[],"currentSkin":"Blue"})");
+
+    profile->SetCoins(profile->Coins() + 1000);
+    EXPECT_EQ(shop->Buy(1500, pickRed), "") << "Red is owned: it is not sold again";
+    EXPECT_EQ(offered, (std::vector<std::string>{"Default", "Red", "Blue"}));
+    EXPECT_EQ(profile->Coins(), 1500);
+}
+
+// Two games' shops, each in its own process on one store with 10,000 coins, buy a random locked
+// skin at the same moment: both skins are kept and each is paid once.
+TEST_F(ShopTest, TwoGamesBuyingAtOnceLoseNoSkinAndPayForNoneTwice) {
+    const std::string file = (root / "race.sqlite").string();
+    constexpr int kRounds = 50;
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::filesystem::remove(file);
+        std::filesystem::remove(file + "-wal");
+        std::filesystem::remove(file + "-shm");
+        {
+            Preferences start;
+            ASSERT_TRUE(start.Open(file));
+            start.SetString("user.dat", R"({"coins":10000,"level":1})");
+            start.SetString("shop_save", R"({"owned":["Default"],"newUnlocks":[],"rvLocks":[],"currentSkin":"Default"})");
+        }
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            children[c] = ::fork();
+            ASSERT_GE(children[c], 0);
+            if (children[c] != 0) continue;
+            ::close(go[1]);
+            framework::ResetSingletons();
+            World world;
+            if (!Preferences::Instance().Open(file)) ::_exit(3);
+            Random::Seed(static_cast<std::uint32_t>(round));  // both often draw the same skin
+            const auto pick = [](const framework::ShopSave& record) {
+                std::vector<std::string> locked;
+                for (const char* id : {"Default", "Red", "Blue"})
+                    if (!framework::shop::Contains(record.owned, id)) locked.emplace_back(id);
+                return locked.empty() ? std::string() : locked[static_cast<std::size_t>(Random::Range(0, static_cast<int>(locked.size())))];
+            };
+            const auto buy = [&](auto* shop) {
+                char byte = 0;
+                if (::read(go[0], &byte, 1) != 1) ::_exit(4);
+                ::_exit(shop->Buy(1500, pick).empty() ? 5 : 0);
+            };
+            if (c == 0) buy(Jellomo::ShopManager::Instance());
+            else buy(Stiltano::ShopManager::Instance());
+        }
+        ::close(go[0]);
+        ASSERT_EQ(::write(go[1], "go", 2), 2);
+        ::close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round << ": both had the coins and a skin to buy";
+        }
+        Preferences after;
+        ASSERT_TRUE(after.Open(file));
+        framework::ShopSave shop;
+        ASSERT_TRUE(engine::json::FromText(after.GetString("shop_save"), shop));
+        framework::UserData user;
+        ASSERT_TRUE(engine::json::FromText(after.GetString("user.dat"), user));
+        const std::set<std::string> owned(shop.owned.begin(), shop.owned.end());
+        EXPECT_EQ(owned.size(), shop.owned.size()) << "round " << round << ": a skin owned twice";
+        const int paidFor = (10000 - user.coins) / 1500;
+        if (paidFor != static_cast<int>(owned.size()) - 1 || owned.size() != 3) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "rounds in which a paid skin was lost or a skin was paid twice, of " << kRounds;
 }
 
 TEST_F(ShopTest, SkinTemplatesAndPreviewsLoadFromEachGamesFolder) {

@@ -106,7 +106,69 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 hold spacebar", "line 1 \"1 hold spacebar\": unknown key 'spacebar'"},
         BadScript{"1 tap   # no path", "line 1 \"1 tap   # no path\": 'tap' needs a button path SCENE/OBJECT/PATH"},
         BadScript{"5 up\n3 up", "line 2 \"3 up\": frame 3 comes after frame 5; events must be in frame order"},
-        BadScript{"1 quit now", "line 1 \"1 quit now\": 'quit' takes no arguments but got 'now'"}), CaseIndex());
+        BadScript{"1 quit now", "line 1 \"1 quit now\": 'quit' takes no arguments but got 'now'"},
+        BadScript{"1 touchdown 10 20", "line 1 \"1 touchdown 10 20\": 'touchdown' needs a position X Y"},
+        BadScript{"1 touchup -1 10 20", "line 1 \"1 touchup -1 10 20\": 'touchup' needs a finger number and a position X Y"},
+        BadScript{"1 step -0.1", "line 1 \"1 step -0.1\": 'step' needs a frame time in seconds, 0 to 10"},
+        BadScript{"1 step 11", "line 1 \"1 step 11\": 'step' needs a frame time in seconds, 0 to 10"},
+        BadScript{"1 step", "line 1 \"1 step\": 'step' needs a frame time in seconds, 0 to 10"}), CaseIndex());
+
+TEST(InputScriptParse, TouchesAndFrameSteps) {
+    const InputScript s = MustParse(
+        "2 touchdown 1 10 20\n"
+        "3 step 0.025\n"
+        "3 touchmove 1 12.5 21\n"
+        "6 step 0\n"
+        "7 touchup 1 12.5 21\n");
+    const auto& e = s.Events();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].event.kind, Kind::TouchDown);
+    EXPECT_EQ(e[1].event.kind, Kind::TouchMove);
+    EXPECT_EQ(e[2].event.kind, Kind::TouchUp);
+    EXPECT_EQ(e[1].event.fingerId, 1);
+    EXPECT_EQ(e[1].event.position, Vec2(12.5f, 21));
+
+    InputScriptPlayer player(s);
+    EXPECT_FALSE(player.StepAt(1)) << "frames before the first step keep the run's own time";
+    EXPECT_FLOAT_EQ(*player.StepAt(3), 0.025f);
+    EXPECT_FLOAT_EQ(*player.StepAt(5), 0.025f) << "a step lasts until the next";
+    EXPECT_FLOAT_EQ(*player.StepAt(6), 0.f);
+}
+
+// What a recorder writes for each applied event reads back as the same event on the same frame.
+TEST(InputScriptWrite, EveryEventKindReadsBackAsWritten) {
+    std::vector<InputEvent> events(12);
+    events[0] = {Kind::PointerDown, {270.00003f, 288.f}};
+    events[1] = {Kind::PointerMove, {-3.25f, 1e-3f}};
+    events[2].kind = Kind::PointerUp;
+    events[3].kind = Kind::KeyDown, events[3].key = Key::Left;
+    events[4].kind = Kind::KeyUp, events[4].key = Key::F1;
+    events[5] = {Kind::TouchDown, {1, 2}, Key::Space, 3};
+    events[6] = {Kind::TouchMove, {1.5f, 2.75f}, Key::Space, 3};
+    events[7] = {Kind::TouchUp, {0.1f, 0.2f}, Key::Space, 3};
+    events[8].kind = Kind::Pause;
+    events[9].kind = Kind::Resume;
+    events[10].kind = Kind::Tap, events[10].text = "GameplayJM/Canvas/Tap To Start";
+    events[11].kind = Kind::Quit;
+    std::string text;
+    for (std::size_t i = 0; i < events.size(); ++i) AppendScriptLine(text, static_cast<long long>(i + 1), events[i]);
+    AppendStepLine(text, 12, 0.016712f);
+
+    const InputScript s = MustParse(text);
+    ASSERT_EQ(s.Events().size(), events.size()) << text;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const ScriptEvent& got = s.Events()[i];
+        SCOPED_TRACE(text);
+        EXPECT_EQ(got.frame, static_cast<long long>(i + 1));
+        EXPECT_EQ(got.event.kind, events[i].kind);
+        EXPECT_EQ(got.event.position, events[i].position) << "positions are written exactly";
+        EXPECT_EQ(got.event.key, events[i].key);
+        EXPECT_EQ(got.event.fingerId, events[i].fingerId);
+        EXPECT_EQ(got.text, events[i].text);
+    }
+    ASSERT_EQ(s.Steps().size(), 1u);
+    EXPECT_EQ(s.Steps()[0].seconds, 0.016712f) << "frame times are written exactly";
+}
 
 TEST(InputScriptLoad, NamesTheFileInItsErrors) {
     const auto file = std::filesystem::temp_directory_path() / ("twinrun_input_load_test_" + std::to_string(::getpid()) + ".txt");

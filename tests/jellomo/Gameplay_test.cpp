@@ -357,6 +357,16 @@ TEST_P(SizeBonusTest, TheWinAddsTheSizeTimesAHundred) {
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeBonusTest,
                          ::testing::Values(SizeBonusCase{0.25f, 125}, SizeBonusCase{-0.3f, 70}, SizeBonusCase{0, 100}), CaseIndex());
 
+// Gems near the int range's top: the win bonus stops there instead of wrapping below zero.
+TEST_F(GameplayTest, TheWinBonusStopsAtTheTopOfTheIntRange) {
+    Start();
+    gameplay->EarnedGem = 2147483600;
+    LogCapture log;
+    gameplay->Win();
+    EXPECT_EQ(gameplay->EarnedGem, 2147483647);
+    EXPECT_TRUE(log.ContainsText("win bonus"));
+}
+
 struct KeyCase {
     int keys;
     bool filled[3];

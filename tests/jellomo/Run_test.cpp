@@ -143,6 +143,30 @@ TEST_F(StoredRun, AnUnreadableRecordIsKeptAndTheRunGoesOn) {
     }
 }
 
+// A player at level 5 asks for level 2: the run plays level 2 and the stored progress stays 5.
+TEST_F(StoredRun, ALevelStartedOnRequestLowersNoStoredProgress) {
+    Store("user.dat", R"({"coins":7,"level":5})");
+    options.level = 2;
+    ReportJson report;
+    EXPECT_EQ(RunFor(3, report), 0);
+    EXPECT_EQ(report["profile"]["level"], 2);
+    EXPECT_NE(Stored("user.dat").find(R"("coins":7,"level":5,)"), std::string::npos) << Stored("user.dat");
+}
+
+// SQLite's reason for a store it can't open names the file, whose name may hold any bytes: the
+// final line still comes out, as UTF-8.
+TEST_F(StoredRun, AStoreThatCannotBeOpenedUnderANameThatIsNotUtf8IsReported) {
+    const std::filesystem::path folder = std::filesystem::path(options.prefsFile).parent_path() / "store-\xFF";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "prefs.sqlite") << std::string(4096, 'x');
+    options.prefsFile = (folder / "prefs.sqlite").string();
+    ReportJson report;
+    EXPECT_EQ(RunFor(3, report), 1);
+    ASSERT_TRUE(report.contains("saved"));
+    EXPECT_NE(report["saved"]["reason"].get<std::string>().find("store-\xEF\xBF\xBD"), std::string::npos) << report["saved"];
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(StoredRun, ProgressThatCouldNotBeStoredFailsTheRun) {
     for (const char* file : {"/proc/x", "/dev/null"}) {
         framework::ResetSingletons();

@@ -24,6 +24,15 @@ struct PickupTest : ElementsFixture {
     Transform& PoolTransform() { return Jellomo::CoolPool::Instance()->GetTransform(); }
 };
 
+TEST_F(PickupTest, ACoinOnGemsAtTheTopOfTheIntRangeKeepsThemThere) {
+    auto* coin = Make<CoinElement>("Coin");
+    coin->earnCoinFx = Effect(coin->Owner());
+    coin->Init();
+    gameplay->EarnedGem = 2147483647;
+    coin->OnHit(*Part(BlobType::Body));
+    EXPECT_EQ(gameplay->EarnedGem, 2147483647);
+}
+
 TEST_F(PickupTest, ACoinPaysTwoGemsOnceAndParksItsEffectUnderThePool) {
     auto* coin = Make<CoinElement>("Coin");
     coin->GetTransform().SetPosition({1, 0, 30});

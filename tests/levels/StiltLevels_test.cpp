@@ -5,6 +5,7 @@
 
 #include "stiltano/AutoPlay.h"
 #include "stiltano/FinishLine.h"
+#include "stiltano/Formula.h"
 #include "stiltano/Gameplay.h"
 #include "stiltano/Items.h"
 #include "stiltano/PlayerController.h"
@@ -108,6 +109,51 @@ TEST(StiltLevels, UseEveryItemKindCurvedRoadAndGrowHarder) {
     int earlyHazards = 0, lateHazards = 0;
     for (int i = 0; i < 5; ++i) earlyHazards += hazards[static_cast<std::size_t>(i)], lateHazards += hazards[static_cast<std::size_t>(kStiltLevels - 1 - i)];
     EXPECT_GT(lateHazards, earlyHazards);
+}
+
+// How far along the road an item's trigger reaches: its far edge, or for a part a Spin turns about
+// the road's up axis, the pivot plus the part's farthest corner from it.
+float Reach(const Collider& c) {
+    const ColliderShape shape = c.Shape();
+    const Vec3 centre = c.ShapePosition();
+    const float half = shape.kind == ColliderShape::Kind::Box ? shape.halfExtents.z : shape.radius;
+    for (const Transform* t = &c.GetTransform(); t; t = t->Parent()) {
+        const auto* spin = t->Owner().GetComponent<Stiltano::Spin>();
+        if (!spin || !spin->move || !c.GetTransform().IsChildOf(spin->move->GetTransform()) || spin->end.y == 0) continue;
+        const Vec3 pivot = spin->move->GetTransform().Position();
+        const float corner = shape.kind == ColliderShape::Kind::Box ? std::hypot(shape.halfExtents.x, shape.halfExtents.z) : shape.radius;
+        return pivot.z + std::hypot(centre.x - pivot.x, centre.z - pivot.z) + corner;
+    }
+    return centre.z + half;
+}
+
+// The last 14 units before the finish line hold nothing that takes away, only the final gates (and
+// gems): a runner a hazard kills has done dying before it meets them, let alone the finish.
+TEST(StiltLevels, TheLastStretchBeforeTheFinishHoldsNothingThatTakesAway) {
+    for (int n = 1; n <= kStiltLevels; ++n) {
+        SCOPED_TRACE(n);
+        BuiltStiltLevel level(n);
+        const auto* finish = level.root->GetComponentInChildren<Stiltano::FinishLine>();
+        ASSERT_NE(finish, nullptr);
+        const float clearFrom = finish->GetTransform().Position().z - 14;
+        std::vector<Collider*> colliders;
+        level.root->GetTransform().Find("Items")->Owner().GetComponentsInChildren(colliders, true);
+        int inStretch = 0;
+        for (const Collider* c : colliders) {
+            if (!c->IsTrigger()) continue;
+            const SceneObject& o = c->Owner();
+            const auto* gate = o.GetComponent<Stiltano::FormulaGate>();
+            const bool harmful = o.GetComponent<Stiltano::Bomb>() || o.GetComponent<Stiltano::Cutter>() ||
+                                 o.GetComponent<Stiltano::Barrier>() || (gate && Stiltano::formula::IsShrinking(gate->calculation));
+            if (harmful) {
+                EXPECT_LE(Reach(*c), clearFrom) << o.Name();
+            } else if (c->ShapePosition().z > clearFrom) {
+                EXPECT_TRUE(gate || o.GetComponent<Stiltano::Gem>()) << o.Name() << " in the last stretch";
+                inStretch += gate != nullptr;
+            }
+        }
+        EXPECT_EQ(inStretch, 2);  // the final gate pair
+    }
 }
 
 // A content folder of the test's own: the real templates linked in, an empty StiltLevels folder.

@@ -280,6 +280,33 @@ TEST_F(ResultTest, TheFiveFoldCollectCountsUpAndCreditsFiveTimesTheGems) {
     EXPECT_EQ(scenes.front(), "+ChestRoomJM");  // 2 + 3 keys
 }
 
+// Gems and balances near the int range's top: the five-fold amount, the count-up and both collects
+// stop at the top instead of wrapping.
+TEST_F(ResultTest, RewardsAndBalancesStopAtTheTopOfTheIntRange) {
+    StartAds(1, 0.02f);
+    TestRun::earned = 500000000;
+    TheProfile().SetCoins(2000000000);
+    auto r = Open();
+    EXPECT_EQ(r.gem->GetText(), "500000000");
+    EXPECT_EQ(r.xGem->GetText(), "2147483647");
+    std::vector<long long> counts;
+    r.collect->stepEvent.Subscribe([&](float) { counts.push_back(std::stoll(r.global->GetText())); });
+    r.screen->OnXGemClicked();
+    Seconds(2);
+    EXPECT_EQ(TheProfile().Coins(), 2147483647);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(counts));
+    EXPECT_GE(counts.front(), 2000000000);
+    EXPECT_LE(counts.back(), 2147483647);
+    Frames(2);  // the collect closed the screen
+
+    TheProfile().SetCoins(2147483000);
+    auto plain = Open();
+    plain.screen->OnCloseClicked();
+    Seconds(1);
+    EXPECT_EQ(TheProfile().Coins(), 2147483647);
+}
+
 TEST_F(ResultTest, TheFiveFoldGemsFlyAtSpeedTenBeforeTheyAreCredited) {
     StartAds();
     TheProfile().SetCoins(0);

@@ -154,7 +154,6 @@ TEST_F(ShopTest, ATileLeftWithoutASkinSellsNothing) {
     screens::ShopItemView<BlobRun>* spare = s.tiles.back();
     EXPECT_TRUE(spare->Id.empty());
     spare->OnClick();
-    spare->Unlock();
     EXPECT_EQ(TheProfile().Coins(), 3000);
     EXPECT_EQ(Shop().Record().owned.size(), 1u);
     EXPECT_EQ(Shop().CurrentSkin(), Catalogue()[0]);

@@ -70,7 +70,7 @@ TEST_F(AdsMediatorTest, LoadsAfterInitialisationAndTheTemplateUnitNeverFills) {
     EXPECT_TRUE(m->isRewardedAdAvailable());
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Interstitial loaded"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded ad loaded"));
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded interstitial ad failed to load with error code: InvalidAdUnitId"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Rewarded interstitial ad failed to load with error code: InvalidAdUnitId"));
     EXPECT_EQ(m->rewardedInterstitialRetryAttempt, 1);
     EXPECT_EQ(AdsMediator::instance.Get(), m);
     EXPECT_TRUE(m->Owner().GetScene()->IsPersistent());
@@ -120,7 +120,7 @@ TEST_F(AdsMediatorTest, AnAdThatFailsToDisplayIsLoadedAgainAtOnce) {
     LogCapture log;
     m->ShowInterstitial();
     Seconds(0.3f);
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "Interstitial failed to display with error code: AdAlreadyShowing"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Interstitial failed to display with error code: AdAlreadyShowing"));
     EXPECT_TRUE(ads::AdSdk::Instance().IsReady(ads::Format::Interstitial, "00000000000000a1"));
 }
 
@@ -199,7 +199,8 @@ TEST_F(AdsMediatorTest, EachSdkEventIsLoggedInItsOwnWords) {
             case Clicked: events.clicked.Raise(info); break;
             case LoadFailed: events.loadFailed.Raise("unit", ads::ErrorCode::NoFill); break;
         }
-        EXPECT_TRUE(log.Contains(LogLevel::Info, c.line)) << c.line;
+        // A failure is a warning; the rest only say what happened.
+        EXPECT_TRUE(log.Contains(c.kind == LoadFailed ? LogLevel::Warning : LogLevel::Info, c.line)) << c.line;
     }
     LogCapture log;  // interstitial clicks aren't logged
     ads::AdSdk::Instance().Events(Format::Interstitial).clicked.Raise(ads::AdInfo{Format::Interstitial, "unit", "network", 0});

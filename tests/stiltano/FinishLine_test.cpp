@@ -130,6 +130,25 @@ TEST_F(FinishLineTest, OneFinishPerLevelAndNothingWithoutAController) {
     EXPECT_FALSE(FinishLine::StopRequested());
 }
 
+// Formulas inside the 32-bit rule can make a runner whose bonus passes the int range: the bonus
+// and the run's gems stop at its top, and a gem picked up in the rush keeps them there.
+TEST_F(FinishLineTest, ABonusPastTheIntRangeStopsTheGemsAtItsTop) {
+    body->CalculateWeight("*107374182");  // 20 × 107374182 = 2147483640 hundredths
+    body->CalculateTall("*107374182");
+    ASSERT_GT(body->Power(), 2.147e7f);
+    EXPECT_EQ(FinishLine::Bonus(body->Power()), 2147483647);
+    Gem::Earned = 15;
+    auto* gem = MakeItem<Gem>({0, 0, 13}, {});
+    LogCapture log;
+    Enter();
+    EXPECT_TRUE(FinishLine::Finished);
+    EXPECT_EQ(Gem::Earned, 2147483647);
+    Seconds(1);
+    ASSERT_FALSE(gem->col->Enabled()) << "the rush never reached the gem";
+    EXPECT_EQ(Gem::Earned, 2147483647);
+    EXPECT_GE(std::ranges::count(log.Lines(), LogLevel::Warning, &LogLine::level), 2);
+}
+
 // A body that is dead, or dies a moment before the line, doesn't win: its death ends the run.
 TEST_F(FinishLineTest, ADeadBodyDoesNotFinishAndItsDeathOpensTheResultOnce) {
     struct Case {
@@ -158,6 +177,29 @@ TEST_F(FinishLineTest, ADeadBodyDoesNotFinishAndItsDeathOpensTheResultOnce) {
         PlayerController::CanSwipe = true;
         RebuildLevel();
     }
+}
+
+// A bomb just before the line kills the runner as it enters, and a potion right behind brings its
+// numbers back before its death sequence has run: the death still ends the run, once.
+TEST_F(FinishLineTest, ARunnerKilledAtTheEntryAndRevivedInsideEndsWithOneResult) {
+    MakeItem<Stiltano::Bomb>({0, 0, 8.6f}, [](Stiltano::Bomb& b, SceneObject&) { b.calculation = "-20"; });
+    auto* potion = MakeItem<Stiltano::Scaler>({0, 0, 10.2f}, [](Stiltano::Scaler& s, SceneObject&) {
+        s.calculationTall = "+30";
+        s.calculationWeight = "+30";
+    });
+    Press({270, 300});
+    Seconds(3);
+    ASSERT_FALSE(potion->col->Enabled()) << "the runner never reached the potion";
+    EXPECT_FALSE(body->Dead());  // the potion brought its numbers back
+    EXPECT_EQ(ScenesNamed("Result"), 1);
+    EXPECT_FALSE(FinishLine::Finished);
+    EXPECT_FALSE(finish->Running());
+    EXPECT_FALSE(PlayerController::CanSwipe);
+    const float stoppedAt = RunnerZ();
+    Seconds(10);
+    EXPECT_FLOAT_EQ(RunnerZ(), stoppedAt);
+    EXPECT_EQ(ScenesNamed("Result"), 1);
+    EXPECT_EQ(Gem::Earned, 0);
 }
 
 TEST_F(FinishLineTest, ADeathAfterTheFinishOpenedTheResultOpensNoSecond) {

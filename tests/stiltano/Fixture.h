@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -175,6 +176,29 @@ struct StiltFixture : ::testing::Test {
         Frame();
     }
 
+    // An item with a trigger box at position; setup runs before its first notice.
+    template <class T>
+    T* MakeItem(Vec3 position, const std::function<void(T&, SceneObject&)>& setup = {}) {
+        SceneObject* o = world.BeginConstruction(std::string(T::kTypeName));
+        o->GetTransform().SetPosition(position);
+        auto* box = o->AddComponent<BoxCollider>();
+        box->SetIsTrigger(true);
+        box->SetSize({3, 4, 1});
+        box->SetCenter({0, 2, 0});
+        T* item = o->AddComponent<T>();
+        if constexpr (std::is_base_of_v<Stiltano::ModelItem, T>) {
+            item->model = Child(*o, "Model");
+            item->fx = Child(*o, "Fx");
+        }
+        if constexpr (std::is_base_of_v<Stiltano::FormulaGate, T>) {
+            item->red = Child(*o, "Red");
+            item->blue = Child(*o, "Blue");
+            item->calculationTextMesh = Child(*o, "Label")->AddComponent<TextMesh>();
+        }
+        if (setup) setup(*item, *o);
+        world.EndConstruction(*o);
+        return item;
+    }
     InputSystem& Input() { return world.GetSystem<InputSystem>(); }
     void Send(InputEvent::Kind kind, Vec2 at = {0, 0}, Key key = Key::Space) {
         InputEvent e;

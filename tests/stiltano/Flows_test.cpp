@@ -1,9 +1,11 @@
 // The stilt game's meta flows end to end, headless through the command's own session, pressed
 // through the screens' real buttons: a won and a lost run's result screen, the plain and five-fold
 // collect, replay, level skip, the reward skin and the shop.
+#include "stiltano/FinishLine.h"
 #include "stiltano/Gameplay.h"
 #include "stiltano/Items.h"
 #include "stiltano/Player.h"
+#include "stiltano/PlayerController.h"
 #include "stiltano/Register.h"
 
 #include "framework/Register.h"
@@ -297,6 +299,33 @@ TEST_F(StiltFlowTest, AWonRunOpensTheResultScreenWithItsGemsAndCountsTheLevel) {
     EXPECT_EQ(std::ranges::find(sounds, "Sounds/lose"), sounds.end());
     EXPECT_EQ(Level(), 2);
     EXPECT_EQ(Progressions(), (std::vector<std::string>{"Complete 2"}));
+}
+
+// A runner that dies during the finish rush has won: the result screen, the level, the progression
+// event and the run's report all count it so.
+TEST_F(StiltFlowTest, ADeathDuringTheFinishRushIsAWinOnTheScreenAndInTheReport) {
+    Start(1, Steer(420));
+    // The finish switches the runner's controller off as its rush starts.
+    auto rushing = [] {
+        const Stiltano::Gameplay* game = Stiltano::Gameplay::Instance();
+        const Stiltano::PlayerLoader* loader = game ? game->PlayerLoader() : nullptr;
+        const auto* controller = loader ? loader->Owner().GetComponentInParent<Stiltano::PlayerController>() : nullptr;
+        return controller && !controller->Enabled() && Stiltano::FinishLine::Finished;
+    };
+    ASSERT_TRUE(RunUntil(rushing)) << "the finish was never reached";
+    Seconds(1);
+    Stiltano::Gameplay::Instance()->PlayerLoader()->Player->CalculateWeight("*0");
+    ASSERT_TRUE(RunUntil([this] { return IsOpen("Result"); }));
+    Seconds(2.3f);
+    EXPECT_TRUE(ShownAt("Result/Canvas/WinGroup"));
+    EXPECT_FALSE(ShownAt("Result/Canvas/LoseGroup"));
+    EXPECT_EQ(Level(), 2);
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Complete 2"}));
+    const app::ReportJson report = session->Finish(10);
+    const auto& stilt = report.at("stilt");
+    EXPECT_EQ(stilt.at("state"), "Win") << stilt.dump();
+    EXPECT_EQ(stilt.at("alive"), false);
+    EXPECT_EQ(std::ranges::count(report.at("scenes"), "Result"), 1) << report.at("scenes").dump();
 }
 
 TEST_F(StiltFlowTest, ALostRunShowsItsResultKeepsItsLevelAndReplaysIt) {

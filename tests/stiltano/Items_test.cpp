@@ -1,7 +1,5 @@
 #include "Fixture.h"
 
-#include <functional>
-
 namespace sttest {
 namespace {
 
@@ -14,29 +12,6 @@ using Stiltano::TallGate;
 using Stiltano::WeightGate;
 
 struct ItemsTest : StiltFixture {
-    // An item with a trigger box at position; setup runs before its first notice.
-    template <class T>
-    T* MakeItem(Vec3 position, const std::function<void(T&, SceneObject&)>& setup = {}) {
-        SceneObject* o = world.BeginConstruction(std::string(T::kTypeName));
-        o->GetTransform().SetPosition(position);
-        auto* box = o->AddComponent<BoxCollider>();
-        box->SetIsTrigger(true);
-        box->SetSize({3, 4, 1});
-        box->SetCenter({0, 2, 0});
-        T* item = o->AddComponent<T>();
-        if constexpr (std::is_base_of_v<Stiltano::ModelItem, T>) {
-            item->model = Child(*o, "Model");
-            item->fx = Child(*o, "Fx");
-        }
-        if constexpr (std::is_base_of_v<Stiltano::FormulaGate, T>) {
-            item->red = Child(*o, "Red");
-            item->blue = Child(*o, "Blue");
-            item->calculationTextMesh = Child(*o, "Label")->AddComponent<TextMesh>();
-        }
-        if (setup) setup(*item, *o);
-        world.EndConstruction(*o);
-        return item;
-    }
     // The runner stands at z, and the next physics steps see it there.
     void PlaceRunner(float z) {
         runner->GetTransform().SetPosition({0, 0, z});

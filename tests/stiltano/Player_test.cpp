@@ -138,6 +138,27 @@ TEST_F(PlayerTest, BothAnimationsEndingOnADeadBodyOpenTheResultOnce) {
     EXPECT_FALSE(body->skinnedMeshes[0]->Owner().ActiveSelf());
 }
 
+// A formula that leaves the body dead seals it: one that brings the numbers back before the death
+// sequence neither revives it nor lets it run, and the death sequence ends the run.
+TEST_F(PlayerTest, AFormulaAfterAFatalOneDoesNotBringTheBodyBack) {
+    body->CalculateWeight("-20");
+    Seconds(0.2f);
+    body->CalculateWeight("+30");
+    body->CalculateTall("+30");
+    EXPECT_FALSE(body->Dead());
+    EXPECT_TRUE(body->Out());
+    loader->Run();
+    Frame();
+    EXPECT_EQ(AnimatorState(), "fall");
+    Seconds(0.3f);
+    EXPECT_FALSE(SceneOpen("Result"));  // the sequence waits for the last animation
+    Seconds(0.3f);
+    EXPECT_EQ(ScenesNamed("Result"), 1);
+    EXPECT_FALSE(PlayerController::CanSwipe);
+    Seconds(Player::tweenTime);
+    EXPECT_FALSE(body->skinnedMeshes[0]->Owner().ActiveSelf());
+}
+
 TEST_F(PlayerTest, ASecondHeightFormulaCutsTheFirstAnimationShort) {
     const float before = capsule->Height();
     body->CalculateTall("+50");

@@ -146,6 +146,41 @@ TEST_F(PreferencesTest, DumpIsSortedAndPrinted) {
     }
 }
 
+// Rows written by something else whose value doesn't fit the kind they record: listed and read as
+// unreadable with their text, never dropped, and every typed read gives the default.
+TEST_F(PreferencesTest, ARowWhoseValueDoesNotFitItsKindIsListedAsUnreadable) {
+    ASSERT_TRUE(prefs_.Open(file_));
+    prefs_.SetInt("fine", 3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO entries (key, kind, value) VALUES ('int with text', 0, '{\"level\":5}'), "
+                           "('int too large', 0, 4294967296), ('string with int', 2, 12), ('kind 7', 7, 'x')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    using K = Preferences::Kind;
+    const std::tuple<std::string, K, std::string> expected[] = {{"fine", K::Int, "3"},
+                                                                {"int too large", K::Unreadable, "4294967296"},
+                                                                {"int with text", K::Unreadable, R"({"level":5})"},
+                                                                {"kind 7", K::Unreadable, "x"},
+                                                                {"string with int", K::Unreadable, "12"}};
+    const auto entries = prefs_.Dump();
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].key, std::get<0>(expected[i]));
+        EXPECT_EQ(entries[i].kind, std::get<1>(expected[i])) << entries[i].key;
+        EXPECT_EQ(entries[i].text, std::get<2>(expected[i]));
+    }
+    EXPECT_EQ(prefs_.GetText("int with text"), R"({"level":5})");
+    EXPECT_TRUE(prefs_.HasKey("int with text"));
+    EXPECT_FALSE(prefs_.IsString("int with text"));
+    EXPECT_EQ(prefs_.GetInt("int with text", -1), -1);
+    EXPECT_EQ(prefs_.GetString("string with int", "d"), "d");
+    EXPECT_EQ(prefs_.GetFloat("int too large", -1), -1.f);
+    EXPECT_TRUE(prefs_.Transact([&] { EXPECT_EQ(prefs_.GetText("kind 7"), "x") << "read from the file in a transaction"; }));
+}
+
 TEST_F(PreferencesTest, QuotesAndSqlAreStoredVerbatim) {
     ASSERT_TRUE(prefs_.Open(file_));
     const std::string texts[] = {"it's", "\"quoted\"", "x'); DROP TABLE entries; --", "%_*", "?1", "é 🙂"};

@@ -6,6 +6,7 @@ from <pre id="result">, checks the run was won, and takes a screenshot that must
 scene (not a blank or one-colour canvas). Exits non-zero on the first failure."""
 import argparse
 import base64
+import fcntl
 import functools
 import http.server
 import json
@@ -49,8 +50,12 @@ class Browser:
         self._from_chrome, from_chrome_w = os.pipe()
 
         def wire_pipes():
-            os.dup2(to_chrome_r, 3)
-            os.dup2(from_chrome_w, 4)
+            # Lift both ends above 4 first: a pipe made on fd 3 or 4 would otherwise be copied onto
+            # itself (keeping its close-on-exec flag) or overwritten by the other end.
+            high = [fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (to_chrome_r, from_chrome_w)]
+            for target, fd in zip((3, 4), high):
+                os.dup2(fd, target, inheritable=True)
+                os.close(fd)
 
         args = [executable, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--remote-debugging-pipe", "about:blank"]
         if os.geteuid() == 0:

@@ -1,0 +1,129 @@
+// Runs of the real games recorded with --record and replayed with --input: the replay starts from
+// what the recording names and ends as the recorded run did.
+#include "app/AppTestSupport.h"
+#include "app/RegisterGames.h"
+#include "framework/Singleton.h"
+
+#include "engine/assets/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using apptest::CommandResult;
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Recording : ::testing::TestWithParam<const char*> {
+    Recording() {
+        Reset();
+        dir = std::filesystem::temp_directory_path() /
+              ("twinrun-recording-" + std::to_string(getpid()) + "-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        prefs = (dir / "prefs.sqlite").string();
+    }
+    ~Recording() override {
+        Reset();
+        engine::app::ClearGames();
+        engine::app::ClearRunReports();
+        std::filesystem::remove_all(dir);
+    }
+    static void Reset() {
+        framework::ResetSingletons();
+        engine::assets::Resources::Clear();
+        engine::app::ClearGames();
+        engine::app::ClearRunReports();
+        twinrun::RegisterGames();
+    }
+    // Each command as its own process would: singletons and resources start afresh.
+    CommandResult Run(std::vector<std::string> args) {
+        Reset();
+        return apptest::RunTwinrun(std::move(args));
+    }
+    std::string File(const std::string& name) const { return (dir / name).string(); }
+    std::string Dump() { return Run({"prefs", "dump", "--prefs", prefs}).out; }
+
+    std::filesystem::path dir;
+    std::string prefs;
+};
+
+// The report as a replay must end with it: everything but the seconds a window's run lasted.
+engine::app::ReportJson Outcome(engine::app::ReportJson report) {
+    report.erase("seconds");
+    return report;
+}
+
+TEST_P(Recording, AReplayStartsFromTheRecordedStoreAndEndsAsRecorded) {
+    const std::string game = GetParam();
+    // Level 1 won first, so the recorded run plays the stored level 2 with a profile behind it.
+    ASSERT_EQ(Run({"play", "--game", game, "--headless", "--autoplay", "--level", "1", "--prefs", prefs}).code, 0);
+    const std::string recording = File("run.txt");
+    const CommandResult recorded = Run({"play", "--game", game, "--headless", "--autoplay", "--seed", "7",
+                                        "--size", "360x780", "--prefs", prefs, "--record", recording});
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+    const std::string text = ReadFile(recording);
+    EXPECT_TRUE(text.starts_with("# twinrun recording\n# game " + game + "\n# mode headless\n# level 2\n# seed 7\n"
+                                 "# size 360x780\n# prefs {"))
+        << text.substr(0, 300);
+    EXPECT_NE(text.find("\\\"level\\\":2"), std::string::npos) << "the stored record the run started from";
+    EXPECT_NE(text.find("# result " + recorded.LastLine() + "\n"), std::string::npos) << "the last line is the result";
+
+    const std::string storeBefore = Dump();
+    const CommandResult replayed = Run({"play", "--input", recording, "--verify"});
+    EXPECT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_NE(replayed.err.find("--verify: the replay ends as recorded"), std::string::npos) << replayed.err;
+    EXPECT_EQ(Outcome(replayed.Report()), Outcome(recorded.Report()));
+    EXPECT_EQ(Dump(), storeBefore) << "a replay plays on a store of its own";
+}
+
+TEST_P(Recording, AHandEditedLevelFailsVerifyNamingTheField) {
+    const std::string game = GetParam();
+    const std::string recording = File("run.txt");
+    ASSERT_EQ(Run({"play", "--game", game, "--headless", "--autoplay", "--level", "1", "--prefs", prefs, "--record",
+                   recording})
+                  .code,
+              0);
+    std::string text = ReadFile(recording);
+    const auto at = text.find("# level 1\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 10, "# level 3\n");
+    std::ofstream(File("edited.txt")) << text;
+
+    const CommandResult replayed = Run({"play", "--input", File("edited.txt"), "--verify"});
+    EXPECT_EQ(replayed.code, 1);
+    EXPECT_NE(replayed.err.find("--verify: the replay differs from the recording at "), std::string::npos) << replayed.err;
+    EXPECT_NE(replayed.err.find(", replayed "), std::string::npos) << "both values shown: " << replayed.err;
+
+    const CommandResult unchecked = Run({"play", "--input", File("edited.txt")});
+    EXPECT_EQ(unchecked.code, 0) << "without --verify the replay just plays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, Recording, ::testing::Values("blob", "stilt"));
+
+TEST(RecordingCommand, VerifyNeedsAFinishedRecording) {
+    Recording::Reset();
+    const auto script = std::filesystem::temp_directory_path() / ("twinrun-plain-" + std::to_string(getpid()) + ".txt");
+    std::ofstream(script) << "5 quit\n";
+    const CommandResult r = apptest::RunTwinrun({"play", "--headless", "--input", script.string(), "--verify"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--verify needs --input of a finished recording"), std::string::npos) << r.err;
+    std::filesystem::remove(script);
+    engine::app::ClearGames();
+    engine::app::ClearRunReports();
+}
+
+}  // namespace
