@@ -113,7 +113,9 @@ BENCHMARK(BM_TriggerTeardown)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before Bullet allocates anything, so that every block is freed by the allocator that made it.
+    // Before Bullet allocates anything, so that every block is freed by the allocator that made it;
+    // the physics systems then leave Bullet with these.
+    PhysicsSystem::UseMemoryPool();
     btAlignedAllocSetCustomAligned(CountedAlignedAlloc, CountedFree);
     btAlignedAllocSetCustom(CountedAlloc, CountedFree);
     benchmark::Initialize(&argc, argv);

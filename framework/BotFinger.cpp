@@ -89,23 +89,24 @@ void BotFinger::Deliver() {
     }
 }
 
-void BotFinger::Press(const engine::Camera& camera, float depth, float steeredX) {
+void BotFinger::Press(const engine::Camera& camera, float depth, float steeredX, float across) {
     Deliver();
-    pressPixel_ = {engine::Screen::Width() * 0.5f, ScreenY()};
+    pressPixel_ = {engine::Screen::Width() * across, ScreenY()};
     pressWorldX_ = WorldXAt(camera, depth, pressPixel_.x);
     steeredOrigin_ = steeredX;
     pressed_ = true;
     Send(static_cast<int>(engine::InputEvent::Kind::PointerDown), pressPixel_);
 }
 
-void BotFinger::SteerTo(const engine::Camera& camera, float depth, float dragScale, float targetX) {
+bool BotFinger::SteerTo(const engine::Camera& camera, float depth, float dragScale, float targetX) {
     Deliver();
     const float fingerX = pressWorldX_ + (targetX - steeredOrigin_) / dragScale;
     const float width = static_cast<float>(engine::Screen::Width());
     const float left = WorldXAt(camera, depth, 0), right = WorldXAt(camera, depth, width);
-    if (std::fabs(right - left) < 1e-6f) return;
-    const float pixel = (fingerX - left) / (right - left) * width + Miss();
-    Send(static_cast<int>(engine::InputEvent::Kind::PointerMove), {pixel, ScreenY()});
+    if (std::fabs(right - left) < 1e-6f) return true;
+    const float pixel = (fingerX - left) / (right - left) * width;
+    Send(static_cast<int>(engine::InputEvent::Kind::PointerMove), {pixel + Miss(), ScreenY()});
+    return pixel >= width * EDGE && pixel <= width * (1 - EDGE);
 }
 
 void BotFinger::Release() {

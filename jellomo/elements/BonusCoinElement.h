@@ -12,7 +12,7 @@
 namespace Jellomo {
 
 class BonusCoinElement final : public Element {
-    TWINRUN_COMPONENT("Jellomo.BonusCoinElement")
+    TWINRUN_COMPONENT("Jellomo.BonusCoinElement", Element)
 public:
     static constexpr int BONUS_GEM_VALUE = 10;
     // The finish multiplier; the controller sets it back to 1 when a level starts.
