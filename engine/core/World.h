@@ -95,9 +95,6 @@ public:
     // quit notice. The run's report carries the reason and the command fails.
     void Fail(std::string reason);
     const std::string& Failure() const { return failure_; }
-    // Passes over the world's lists that dropped destroyed objects: one for each frame that
-    // destroyed any, however many it destroyed.
-    std::size_t DestructionSweeps() const { return destructionSweeps_; }
 
     template <class T> T& GetSystem() {
         const std::size_t id = SystemId<T>();
@@ -144,12 +141,11 @@ private:
     void StartAndRunFrame();
     void RunLateFrame();
     void FlushDestruction();
-    // Destroy notices for the object and everything below it, which leaves its parent or scene;
-    // the objects and their components stay listed until SweepDestroyed.
-    void Dismantle(SceneObject& object);
-    // Drops every dismantled object and its components from the world's lists, in one pass.
-    void SweepDestroyed();
+    void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
+    static void Retire(Component& component);
+    // Drops what was destroyed from every list and frees it.
+    void ForgetDestroyed();
     void CompleteSceneRequests();
     void LoadSceneNow(const std::string& name, LoadMode mode);
     void UnloadSceneNow(Scene& scene);
@@ -157,6 +153,8 @@ private:
     Scene& EnsureActiveScene();
     void AddRoot(Scene& scene, SceneObject& object);
     void RemoveRoot(SceneObject& object);
+    // A destroyed root leaves its scene's list at once when it is the last, else at the next read.
+    void DropRoot(SceneObject& object);
 
     Clock clock_;
     RoutineScheduler routines_;
@@ -177,13 +175,13 @@ private:
     std::vector<Component*> lateFrameHooks_;
     std::vector<Component*> fixedStepHooks_;
     std::vector<Handle> pendingDestroy_;
+    std::vector<std::unique_ptr<Component>> destroyedComponents_;  // freed by ForgetDestroyed
+    bool forgetPending_ = false;
     std::vector<SceneRequest> sceneRequests_;
     SceneSource sceneSource_;
     std::vector<std::unique_ptr<System>> systems_;
     bool quitRequested_ = false;
     std::string failure_;
-    bool sweepDue_ = false;
-    std::size_t destructionSweeps_ = 0;
     World* previous_ = nullptr;
 };
 

@@ -62,6 +62,24 @@ public:
     }
 };
 
+// Tells, when it is destroyed, which of the other objects are still there: alive by Ref and among
+// their scene's roots, or gone from both.
+struct Witness : Component {
+    TWINRUN_COMPONENT("Test.Witness")
+public:
+    std::vector<SceneObject*> others;
+    void OnDestroy() override {
+        std::string seen = Owner().Name() + ":";
+        for (SceneObject* o : others) {
+            const bool alive = Ref<SceneObject>(o).Get() != nullptr;
+            const auto& roots = Owner().GetScene()->Roots();
+            const bool root = std::find(roots.begin(), roots.end(), o) != roots.end();
+            seen += " " + (alive && root ? o->Name() : !alive && !root ? "-" : "?");
+        }
+        gNotices.push_back(seen);
+    }
+};
+
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override { gNotices.clear(); }
@@ -126,35 +144,21 @@ TEST_F(CoreTest, DestructionIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(gNotices, (std::vector<std::string>{"r.deactivate", "r.destroy"}));
 }
 
-// However many objects a frame destroys, the world's lists are swept once: the work grows with
-// the objects, not with their square.
-TEST_F(CoreTest, ManyObjectsDestroyedInOneFrameAreSweptOutTogether) {
-    std::vector<Ref<SceneObject>> doomed;
-    SceneObject* kept = world.CreateObject("Kept");
-    kept->AddComponent<Recorder>("kept");
-    for (int i = 0; i < 200; ++i) {
-        SceneObject* o = world.CreateObject("Doomed");
-        o->AddComponent<Recorder>("d");
-        world.CreateObject("Child", &o->GetTransform())->AddComponent<Recorder>("c");
-        doomed.emplace_back(o);
+TEST_F(CoreTest, ObjectsDestroyedInOneFrameAreGoneForTheOthersAtOnce) {
+    std::vector<SceneObject*> roots;
+    for (const char* name : {"A", "B", "C", "D"}) roots.push_back(world.CreateObject(name));
+    for (SceneObject* o : roots) {
+        auto* w = o->AddComponent<Witness>();
+        for (SceneObject* other : roots)
+            if (other != o) w->others.push_back(other);
     }
     Frame();
-    gNotices.clear();
-    const std::size_t sweeps = world.DestructionSweeps();
-    for (auto& o : doomed) world.Destroy(o.Get());
+    for (int i : {0, 2, 1}) world.Destroy(roots[static_cast<std::size_t>(i)]);
     Frame();
-    EXPECT_EQ(world.DestructionSweeps(), sweeps + 1);
-    for (auto& o : doomed) EXPECT_FALSE(o);
-    EXPECT_EQ(std::count(gNotices.begin(), gNotices.end(), "d.destroy"), 200);
-    EXPECT_EQ(std::count(gNotices.begin(), gNotices.end(), "c.destroy"), 200);
-    std::vector<Recorder*> left;
-    world.FindAll(left, true);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0]->label, "kept");
-    gNotices.clear();
-    Frame();
-    EXPECT_EQ(gNotices, (std::vector<std::string>{"kept.frame", "kept.late"}));
-    EXPECT_EQ(world.DestructionSweeps(), sweeps + 1) << "a frame that destroys nothing sweeps nothing";
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"A: B C D", "C: - B D", "B: - - D"}));
+    EXPECT_EQ(world.ActiveScene()->Roots(), (std::vector<SceneObject*>{roots[3]}));
+    SceneObject* e = world.CreateObject("E");
+    EXPECT_EQ(e->GetTransform().GetSiblingIndex(), 1);
 }
 
 TEST_F(CoreTest, DestroyingAComponentKeepsItsObject) {
