@@ -5,6 +5,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/storage/Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,13 +29,10 @@ double Component(const JsonNode& list, std::size_t i) {
 // Every root collider with a centre, shifted by dx; the second of a type names its index.
 JsonNode ShiftedColliders(const JsonNode& tree, double dx) {
     JsonNode out = JsonNode::array();
-    std::vector<std::pair<std::string, int>> seen;
+    KeyCounter seen;
     for (const JsonNode& component : tree.value("components", JsonNode::array())) {
         const std::string type = component.value("type", "");
-        int index = 0;
-        auto found = std::find_if(seen.begin(), seen.end(), [&](const auto& entry) { return entry.first == type; });
-        if (found == seen.end()) seen.emplace_back(type, 1);
-        else index = found->second++;
+        const int index = seen.Count(type);
         if (!type.ends_with("Collider") || !component.contains("center")) continue;
         const JsonNode& c = component["center"];
         JsonNode entry = JsonNode::object();
@@ -50,13 +48,10 @@ JsonNode ShiftedColliders(const JsonNode& tree, double dx) {
 JsonNode ShiftedChildren(const JsonNode& tree, double dx) {
     static const std::regex numbered(R"(\[\d+\]$)");
     JsonNode out = JsonNode::object();
-    std::vector<std::pair<std::string, int>> seen;
+    KeyCounter seen;
     for (const JsonNode& child : tree.value("children", JsonNode::array())) {
         const std::string name = child.value("name", "Object");
-        int k = 0;
-        auto found = std::find_if(seen.begin(), seen.end(), [&](const auto& entry) { return entry.first == name; });
-        if (found == seen.end()) seen.emplace_back(name, 1);
-        else k = found->second++;
+        const int k = seen.Count(name);
         const std::string key = k || std::regex_search(name, numbered) ? name + "[" + std::to_string(k) + "]" : name;
         const JsonNode p = child.value("position", JsonNode::array({0, 0, 0}));
         JsonNode moved = JsonNode::object();
@@ -77,6 +72,23 @@ JsonNode Num(double x) {
 }
 
 JsonNode Vec(const Point& p) { return JsonNode::array({Num(p[0]), Num(p[1]), Num(p[2])}); }
+
+Element Place(std::string kind, double at, double x, JsonNode settings) { return {std::move(kind), at, x, std::move(settings)}; }
+
+std::vector<Element> Line(const std::string& kind, double at, int count, double x, double dx, double gap) {
+    std::vector<Element> out;
+    for (int i = 0; i < count; ++i) out.push_back(Place(kind, at + i * gap, x + i * dx));
+    return out;
+}
+
+int KeyCounter::Count(std::string_view key) {
+    auto found = std::find_if(seen_.begin(), seen_.end(), [&](const auto& entry) { return entry.first == key; });
+    if (found == seen_.end()) {
+        seen_.emplace_back(std::string(key), 1);
+        return 0;
+    }
+    return found->second++;
+}
 
 std::string ShortName(std::string_view kind) {
     std::string out(kind);

@@ -28,6 +28,27 @@ struct Element {
     JsonNode settings = JsonNode::object();
 };
 
+// An element of the kind at a distance, sideways offset x, with settings of its own.
+Element Place(std::string kind, double at = 0, double x = 0, JsonNode settings = JsonNode::object());
+// count elements of the kind, the i-th gap * i further along and dx * i further sideways.
+std::vector<Element> Line(const std::string& kind, double at, int count, double x, double dx, double gap);
+
+template <class T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// How many times each key was seen before, for numbering names.
+class KeyCounter {
+public:
+    // 0 the first time key is given, 1 the next, and so on.
+    int Count(std::string_view key);
+
+private:
+    std::vector<std::pair<std::string, int>> seen_;
+};
+
 // The element's short name, numbered in the lists: "CoinElement" gives "Coin".
 std::string ShortName(std::string_view kind);
 

@@ -183,42 +183,29 @@ JsonNode BuildPlaced(const Placed& placed, const std::string& name, std::string*
 JsonNode BuildElements(Elements elements, std::string* error) {
     std::stable_sort(elements.begin(), elements.end(), [](const Placed& a, const Placed& b) { return At(a) < At(b); });
     JsonNode out = JsonNode::array();
-    std::vector<std::pair<std::string, int>> counts;
+    authoring::KeyCounter counts;
     for (const Placed& placed : elements) {
         const std::string shortName = authoring::ShortName(Kind(placed));
-        auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == shortName; });
-        const int n = found == counts.end() ? (counts.emplace_back(shortName, 1), 1) : ++found->second;
-        out.push_back(BuildPlaced(placed, shortName + std::to_string(n), error));
+        out.push_back(BuildPlaced(placed, shortName + std::to_string(counts.Count(shortName) + 1), error));
     }
     return out;
 }
 
-Elements operator+(Elements a, const Elements& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using authoring::Place;
 
-Element E(std::string kind, double at, double x = 0, JsonNode settings = JsonNode::object()) {
-    return {std::move(kind), at, x, std::move(settings)};
-}
+Elements Placements(const std::vector<Element>& elements) { return {elements.begin(), elements.end()}; }
 
 Elements Coins(double start, int count, double x = 0, double dx = 0, double gap = 2.5) {
-    Elements out;
-    for (int i = 0; i < count; ++i) out.push_back(E("CoinElement", start + i * gap, x + i * dx));
-    return out;
+    return Placements(authoring::Line("CoinElement", start, count, x, dx, gap));
 }
 
 // Coins in a group: one distance moves the whole line.
 Group CoinLine(double at, int count, double x = 0, double dx = 0, double gap = 2.5) {
-    Group group{at, {}};
-    for (int i = 0; i < count; ++i) group.members.push_back(E("CoinElement", i * gap, x + i * dx));
-    return group;
+    return {at, authoring::Line("CoinElement", 0, count, x, dx, gap)};
 }
 
 Elements Pickups(double at, double x, int count = 1, double gap = 3) {
-    Elements out;
-    for (int i = 0; i < count; ++i) out.push_back(E("BlobElement", at + i * gap, x));
-    return out;
+    return Placements(authoring::Line("BlobElement", at, count, x, 0, gap));
 }
 
 JsonNode RoadColours(std::string_view theme) {
@@ -366,11 +353,11 @@ JsonNode Time(int t) { return {{"time", t}}; }
 JsonNode Level1(std::string* error) {
     return BuildLevel(1, "PurpleCity",
                       {Road{{{0, 0, 0}, {0, 0, 70}},
-                            Coins(14, 4) + Pickups(26, -1.5) + Elements{E("SimpleObstacle", 36, 1.4)} + Coins(36, 3, -1.6) +
-                                Elements{E("GateElement", 50, -1.3)} + Coins(58, 3, 1.5)},
+                            Coins(14, 4) + Pickups(26, -1.5) + Elements{Place("SimpleObstacle", 36, 1.4)} + Coins(36, 3, -1.6) +
+                                Elements{Place("GateElement", 50, -1.3)} + Coins(58, 3, 1.5)},
                        Road{{{0, 0, 0}, {0, 0, 25}, {-18, 0, 55}, {-18, 0, 75}},
-                            Coins(8, 3) + Elements{E("KeyElement", 20, 1.2)} + Pickups(30, 0) +
-                                Elements{E("SimpleObstacle", 44, -1.4)} + Coins(44, 3, 1.5) + Coins(62, 4),
+                            Coins(8, 3) + Elements{Place("KeyElement", 20, 1.2)} + Pickups(30, 0) +
+                                Elements{Place("SimpleObstacle", 44, -1.4)} + Coins(44, 3, 1.5) + Coins(62, 4),
                             0.45}},
                       error);
 }
@@ -379,17 +366,17 @@ JsonNode Level2(std::string* error) {
     return BuildLevel(
         2, "BlueCity",
         {Road{{{0, 0, 0}, {0, 0, 60}, {14, 0, 95}},
-              Coins(14, 3) + Elements{E("BreakObstacle", 26, -1.4)} + Coins(26, 3, 1.5) + Pickups(36, 1.5) +
-                  Elements{E("BlockObstacle", 46, 0, Actives(true, false, true))} + Coins(52, 3) +
-                  Elements{E("GateElement", 66, 1.3), E("SpeedUp", 76, -1.3), E("SimpleObstacle", 88, 1.4)},
+              Coins(14, 3) + Elements{Place("BreakObstacle", 26, -1.4)} + Coins(26, 3, 1.5) + Pickups(36, 1.5) +
+                  Elements{Place("BlockObstacle", 46, 0, Actives(true, false, true))} + Coins(52, 3) +
+                  Elements{Place("GateElement", 66, 1.3), Place("SpeedUp", 76, -1.3), Place("SimpleObstacle", 88, 1.4)},
               0.45},
          Road{{{0, 0, 0}, {0, 0, 45}},
-              Coins(8, 3, -1.5) + Elements{E("Kicker", 20, 0)} + Coins(30, 3) + Elements{E("MegaKicker", 42)}},
+              Coins(8, 3, -1.5) + Elements{Place("Kicker", 20, 0)} + Coins(30, 3) + Elements{Place("MegaKicker", 42)}},
          AirLine{{{"CoinElement", 0}, {"CoinElement", 0.8}, {"CoinElement", -0.8}}},
          Road{{{0, 0, 0}, {0, 0, 30}, {-16, 0, 60}, {-16, 0, 80}},
-              Pickups(10, 0) + Elements{E("BlockObstacle", 24, 0, Actives(false, true, true))} + Coins(30, 3, -2) +
-                  Elements{E("Springs", 44, 1.5)} + Coins(44, 3, -1.5) +
-                  Elements{E("BreakObstacle", 58, 1.5), E("KeyElement", 66, -1.5)},
+              Pickups(10, 0) + Elements{Place("BlockObstacle", 24, 0, Actives(false, true, true))} + Coins(30, 3, -2) +
+                  Elements{Place("Springs", 44, 1.5)} + Coins(44, 3, -1.5) +
+                  Elements{Place("BreakObstacle", 58, 1.5), Place("KeyElement", 66, -1.5)},
               0.45}},
         error);
 }
@@ -399,16 +386,16 @@ JsonNode Level3(std::string* error) {
     return BuildLevel(
         3, "Abstract",
         {Road{{{0, 0, 0}, {0, 0, 50}, {-15, 0, 85}, {-15, 0, 110}},
-              Elements{CoinLine(14, 5, -1.5, 0.75), E("PatrolObstacle", 32, 0, patrol)} + Pickups(32, 1.8) +
-                  Elements{E("CubeObstacle", 46, 0, Values(1, 0, 1)),
-                           Group{54, {E("BlobElement", 0, -1.5), E("BlobElement", 0, 1.5), E("CoinElement", 4, 0)}},
-                           E("MaterialObstacle", 68, 0, Values(2, 0, 1))} +
-                  Coins(74, 3, -1.5) + Elements{E("GateElement", 86, -1.3), E("SimpleObstacle", 98, 0)} + Coins(98, 3, -2),
+              Elements{CoinLine(14, 5, -1.5, 0.75), Place("PatrolObstacle", 32, 0, patrol)} + Pickups(32, 1.8) +
+                  Elements{Place("CubeObstacle", 46, 0, Values(1, 0, 1)),
+                           Group{54, {Place("BlobElement", 0, -1.5), Place("BlobElement", 0, 1.5), Place("CoinElement", 4, 0)}},
+                           Place("MaterialObstacle", 68, 0, Values(2, 0, 1))} +
+                  Coins(74, 3, -1.5) + Elements{Place("GateElement", 86, -1.3), Place("SimpleObstacle", 98, 0)} + Coins(98, 3, -2),
               0.45},
          Road{{{0, 0, 0}, {0, 0, 40}, {16, 0, 70}, {16, 0, 90}},
-              Elements{E("SpeedUp", 8, 0), CoinLine(18, 5), E("CubeObstacle", 38, 0, Values(0, 1, 2)),
-                       E("BlockObstacle", 52, 0, Actives(true, true, false))} +
-                  Coins(58, 3, 2) + Pickups(66, 0, 2) + Elements{E("KeyElement", 80, 1.4)},
+              Elements{Place("SpeedUp", 8, 0), CoinLine(18, 5), Place("CubeObstacle", 38, 0, Values(0, 1, 2)),
+                       Place("BlockObstacle", 52, 0, Actives(true, true, false))} +
+                  Coins(58, 3, 2) + Pickups(66, 0, 2) + Elements{Place("KeyElement", 80, 1.4)},
               0.45},
          BonusStretch{}},
         error);
@@ -417,24 +404,24 @@ JsonNode Level3(std::string* error) {
 JsonNode Level4(std::string* error) {
     const JsonNode patrol = {{"start", {0.4, 0.7, 0}}, {"end", {2.2, 0.7, 0}}, {"random", false}, {"time", 0.8}};
     Group diagonal{46, {}};
-    for (int i = 0; i < 5; ++i) diagonal.members.push_back(E("CoinElement", i * 2.5, -1.8 + 0.9 * i));
+    for (int i = 0; i < 5; ++i) diagonal.members.push_back(Place("CoinElement", i * 2.5, -1.8 + 0.9 * i));
     return BuildLevel(
         4, "ConeAbstract",
         {Road{{{0, 0, 0}, {0, 0, 40}, {0, -4, 70}, {0, -4, 100}},
-              Coins(14, 4) + Elements{E("SpinObstacle", 30, 2.4, Time(2.5))} + Coins(30, 3, -1.8) + Pickups(42, -1.2) +
-                  Elements{E("BoxObstacle", 54, 0, Heights(1, 2, 0)), E("GateElement", 66, 1.3), E("GateElement", 78, -1.3),
-                           E("BoxObstacle", 90, 0, Heights(0, 2, 1))},
+              Coins(14, 4) + Elements{Place("SpinObstacle", 30, 2.4, Time(2.5))} + Coins(30, 3, -1.8) + Pickups(42, -1.2) +
+                  Elements{Place("BoxObstacle", 54, 0, Heights(1, 2, 0)), Place("GateElement", 66, 1.3), Place("GateElement", 78, -1.3),
+                           Place("BoxObstacle", 90, 0, Heights(0, 2, 1))},
               0.45, 11},
          Road{{{0, 0, 0}, {0, 0, 30}, {-18, 0, 60}, {-18, 0, 84}},
-              Pickups(8, 0, 2) + Elements{E("PatrolObstacle", 22, 0, patrol)} + Coins(22, 3, -1.5) +
-                  Elements{E("MaterialObstacle", 38, 0, Values(0, 1, -1)), diagonal, E("Springs", 62, -1.4),
-                           E("Kicker", 70, 1.4), E("MegaKicker", 80)},
+              Pickups(8, 0, 2) + Elements{Place("PatrolObstacle", 22, 0, patrol)} + Coins(22, 3, -1.5) +
+                  Elements{Place("MaterialObstacle", 38, 0, Values(0, 1, -1)), diagonal, Place("Springs", 62, -1.4),
+                           Place("Kicker", 70, 1.4), Place("MegaKicker", 80)},
               0.45, 11},
          AirLine{{{"CoinElement", 0}, {"BlobElement", 0}, {"CoinElement", 0}}},
          Road{{{0, 0, 0}, {0, 0, 70}},
-              Coins(8, 3) + Elements{E("SpinObstacle", 24, -2.4, Time(2))} + Coins(24, 3, 1.8) +
-                  Elements{E("CubeObstacle", 38, 0, Values(2, 0, 0))} + Pickups(46, 0) +
-                  Elements{E("BreakObstacle", 56, -1.4), E("KeyElement", 56, 1.6)},
+              Coins(8, 3) + Elements{Place("SpinObstacle", 24, -2.4, Time(2))} + Coins(24, 3, 1.8) +
+                  Elements{Place("CubeObstacle", 38, 0, Values(2, 0, 0))} + Pickups(46, 0) +
+                  Elements{Place("BreakObstacle", 56, -1.4), Place("KeyElement", 56, 1.6)},
               0.4, 11}},
         error);
 }
@@ -444,24 +431,24 @@ JsonNode Level5(std::string* error) {
     return BuildLevel(
         5, "Water",
         {Road{{{0, 0, 0}, {0, 0, 45}, {16, 0, 80}, {16, 0, 105}},
-              Coins(14, 4, -1) + Elements{E("SimpleObstacle", 28, -2), E("SimpleObstacle", 28, 2)} + Coins(28, 2) +
-                  Pickups(38, 0) + Elements{E("BlockObstacle", 48, 0, Actives(false, true, true)), E("SpinObstacle", 62, 2.4, Time(2))} +
+              Coins(14, 4, -1) + Elements{Place("SimpleObstacle", 28, -2), Place("SimpleObstacle", 28, 2)} + Coins(28, 2) +
+                  Pickups(38, 0) + Elements{Place("BlockObstacle", 48, 0, Actives(false, true, true)), Place("SpinObstacle", 62, 2.4, Time(2))} +
                   Coins(62, 3, -1.8) + Pickups(70, 0) +
-                  Elements{E("MaterialObstacle", 76, 0, Values(1, 2, 0)), E("GateElement", 86, -1.3), E("SpeedUp", 96, 1.3)},
+                  Elements{Place("MaterialObstacle", 76, 0, Values(1, 2, 0)), Place("GateElement", 86, -1.3), Place("SpeedUp", 96, 1.3)},
               0.45, 12},
          Road{{{0, 0, 0}, {0, 0, 30}, {-20, 0, 60}, {-20, 0, 90}, {0, 0, 120}, {0, 0, 140}},
               Pickups(8, -1.5, 2) +
-                  Elements{E("BoxObstacle", 24, 0, Heights(2, 0, 1)), CoinLine(32, 4, -1.5, 1), E("PatrolObstacle", 50, 0, patrol)} +
-                  Pickups(58, 1.8) + Elements{E("CubeObstacle", 70, 0, Values(1, 1, 0)), E("BreakObstacle", 84, 1.4)} +
+                  Elements{Place("BoxObstacle", 24, 0, Heights(2, 0, 1)), CoinLine(32, 4, -1.5, 1), Place("PatrolObstacle", 50, 0, patrol)} +
+                  Pickups(58, 1.8) + Elements{Place("CubeObstacle", 70, 0, Values(1, 1, 0)), Place("BreakObstacle", 84, 1.4)} +
                   Coins(84, 3, -1.6) +
-                  Elements{Group{96, {E("BlobElement", 0, 0), E("CoinElement", 3, -1.5), E("CoinElement", 3, 1.5)}},
-                           E("GateElement", 108, 1.3), E("KeyElement", 120, -1.5), E("MegaKicker", 132)},
+                  Elements{Group{96, {Place("BlobElement", 0, 0), Place("CoinElement", 3, -1.5), Place("CoinElement", 3, 1.5)}},
+                           Place("GateElement", 108, 1.3), Place("KeyElement", 120, -1.5), Place("MegaKicker", 132)},
               0.45, 12},
          AirLine{{{"CoinElement", -1}, {"CoinElement", 0}, {"CoinElement", 1}}},
          Road{{{0, 0, 0}, {0, 0, 35}, {14, 0, 65}, {14, 0, 95}},
-              Elements{E("Kicker", 10, 0)} + Coins(20, 3) + Elements{E("BoxObstacle", 32, 0, Heights(1, 0, 2)), E("Springs", 42, 1.5)} +
-                  Pickups(48, 0, 2) + Elements{E("MaterialObstacle", 60, 0, Values(-1, 2, 2))} + Coins(66, 3, -2) +
-                  Elements{E("SpinObstacle", 78, -2.4, Time(1.8))} + Coins(78, 3, 1.8),
+              Elements{Place("Kicker", 10, 0)} + Coins(20, 3) + Elements{Place("BoxObstacle", 32, 0, Heights(1, 0, 2)), Place("Springs", 42, 1.5)} +
+                  Pickups(48, 0, 2) + Elements{Place("MaterialObstacle", 60, 0, Values(-1, 2, 2))} + Coins(66, 3, -2) +
+                  Elements{Place("SpinObstacle", 78, -2.4, Time(1.8))} + Coins(78, 3, 1.8),
               0.45, 12},
          BonusStretch{}},
         error);

@@ -31,29 +31,18 @@ using Members = std::vector<Element>;
 
 constexpr std::string_view kFolder = "Authoring";
 
-Members operator+(Members a, const Members& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Element E(std::string kind, double at = 0, double x = 0, JsonNode settings = JsonNode::object()) {
-    return {std::move(kind), at, x, std::move(settings)};
-}
+using authoring::Place;
 
 Members Coins(double at, int n, double x = 0, double gap = 2.5, double dx = 0) {
-    Members out;
-    for (int i = 0; i < n; ++i) out.push_back(E("CoinElement", at + i * gap, x + i * dx));
-    return out;
+    return authoring::Line("CoinElement", at, n, x, dx, gap);
 }
 
 Members Pickups(double at, int n, double x = 0, double gap = 3, double dx = 0) {
-    Members out;
-    for (int i = 0; i < n; ++i) out.push_back(E("BlobElement", at + i * gap, x + i * dx));
-    return out;
+    return authoring::Line("BlobElement", at, n, x, dx, gap);
 }
 
-Element Wall(double at, std::array<int, 3> tiers) { return E("MaterialObstacle", at, 0, {{"values", tiers}}); }
-Element Block(double at, std::array<bool, 3> actives) { return E("BlockObstacle", at, 0, {{"actives", actives}}); }
+Element Wall(double at, std::array<int, 3> tiers) { return Place("MaterialObstacle", at, 0, {{"values", tiers}}); }
+Element Block(double at, std::array<bool, 3> actives) { return Place("BlockObstacle", at, 0, {{"actives", actives}}); }
 
 // Distances run along the road from the pattern's start; x is the sideways offset (lanes at -2,
 // 0 and 2; the runner reaches 2.8 either side).
@@ -86,12 +75,12 @@ const std::vector<Members>& Blocks() {
     static const std::vector<Members> lists = {
         Members{Block(0, {T, F, T})} + Coins(3, 3),
         Coins(0, 2, -2) + Members{Block(5, {F, T, T})} + Coins(8, 2, -2),
-        Members{E("CubeObstacle", 0, 0, {{"values", {1, 0, 1}}})} + Coins(3, 3),
-        Members{E("BoxObstacle", 0, 0, {{"heights", {0, 2, 1}}})} + Coins(0, 3, -2),
+        Members{Place("CubeObstacle", 0, 0, {{"values", {1, 0, 1}}})} + Coins(3, 3),
+        Members{Place("BoxObstacle", 0, 0, {{"heights", {0, 2, 1}}})} + Coins(0, 3, -2),
         Members{Block(0, {T, T, F})} + Coins(4, 2, 1.5, 2.5, -1.5) + Members{Block(12, {T, F, T})},
-        Members{E("CubeObstacle", 0, 0, {{"values", {2, 1, 0}}}), E("BoxObstacle", 12, 0, {{"heights", {0, 1, 2}}})} +
+        Members{Place("CubeObstacle", 0, 0, {{"values", {2, 1, 0}}}), Place("BoxObstacle", 12, 0, {{"heights", {0, 1, 2}}})} +
             Coins(4, 3, 2, 2.5, -1.5),
-        Members{Block(0, {F, T, T}), E("CubeObstacle", 10, 0, {{"values", {1, 0, 2}}}), Block(20, {T, T, F})} +
+        Members{Block(0, {F, T, T}), Place("CubeObstacle", 10, 0, {{"values", {1, 0, 2}}}), Block(20, {T, T, F})} +
             Coins(2, 2, -2) + Coins(7, 3, 0, 3) + Coins(15, 2, 2),
     };
     return lists;
@@ -100,13 +89,13 @@ const std::vector<Members>& Blocks() {
 const std::vector<Members>& Obstacles() {
     static const JsonNode patrol = {{"start", {0.4, 0.7, 0}}, {"end", {2.2, 0.7, 0}}, {"random", false}, {"time", 0.8}};
     static const std::vector<Members> lists = {
-        Members{E("SimpleObstacle", 0, -1.4)} + Coins(0, 3, 1.5),
-        Members{E("BreakObstacle", 0, 1.4)} + Coins(0, 3, -1.5),
-        Members{E("SimpleObstacle", 0, -2), E("SimpleObstacle", 0, 2)} + Coins(3, 3),
-        Members{E("SpinObstacle", 2, 2.4, {{"time", 2.5}})} + Coins(0, 3, -1.8),
-        Members{E("PatrolObstacle", 0, 0, patrol)} + Pickups(0, 2, -1.6),
-        Members{E("SimpleObstacle", 0, -1.4), E("BreakObstacle", 10, 1.4)} + Coins(0, 3, 1.5) + Coins(10, 3, -1.5),
-        Members{E("SpinObstacle", 0, -2.4, {{"time", 2}}), E("SimpleObstacle", 12, 1.6)} + Coins(0, 3, 1.8) +
+        Members{Place("SimpleObstacle", 0, -1.4)} + Coins(0, 3, 1.5),
+        Members{Place("BreakObstacle", 0, 1.4)} + Coins(0, 3, -1.5),
+        Members{Place("SimpleObstacle", 0, -2), Place("SimpleObstacle", 0, 2)} + Coins(3, 3),
+        Members{Place("SpinObstacle", 2, 2.4, {{"time", 2.5}})} + Coins(0, 3, -1.8),
+        Members{Place("PatrolObstacle", 0, 0, patrol)} + Pickups(0, 2, -1.6),
+        Members{Place("SimpleObstacle", 0, -1.4), Place("BreakObstacle", 10, 1.4)} + Coins(0, 3, 1.5) + Coins(10, 3, -1.5),
+        Members{Place("SpinObstacle", 0, -2.4, {{"time", 2}}), Place("SimpleObstacle", 12, 1.6)} + Coins(0, 3, 1.8) +
             Coins(12, 3, -1.5),
     };
     return lists;
@@ -114,9 +103,9 @@ const std::vector<Members>& Obstacles() {
 
 const Members& Singles() {
     static const Members list = {
-        E("CoinElement"),   E("BlobElement", 0, 1.2),     E("KeyElement", 0, -1.2),     E("SpeedUp"),
-        E("GateElement", 0, 1.3), E("Springs", 0, -1.5),  E("Kicker"),                  E("SimpleObstacle", 0, 1.4),
-        E("BreakObstacle", 0, -1.4), E("SpinObstacle", 0, 2.4, {{"time", 2}}),
+        Place("CoinElement"),   Place("BlobElement", 0, 1.2),     Place("KeyElement", 0, -1.2),     Place("SpeedUp"),
+        Place("GateElement", 0, 1.3), Place("Springs", 0, -1.5),  Place("Kicker"),                  Place("SimpleObstacle", 0, 1.4),
+        Place("BreakObstacle", 0, -1.4), Place("SpinObstacle", 0, 2.4, {{"time", 2}}),
     };
     return list;
 }
@@ -145,12 +134,11 @@ JsonNode Info(const std::string& name, int rank, int count) {
 JsonNode Pattern(const std::string& name, int rank, int count, Members members, std::string* error) {
     std::stable_sort(members.begin(), members.end(), [](const Element& a, const Element& b) { return a.at < b.at; });
     JsonNode children = JsonNode::array();
-    std::vector<std::pair<std::string, int>> counts;
+    authoring::KeyCounter counts;
     for (const Element& member : members) {
         const std::string shortName = authoring::ShortName(member.kind);
-        auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == shortName; });
-        const int n = found == counts.end() ? (counts.emplace_back(shortName, 1), 1) : ++found->second;
-        children.push_back(authoring::ElementInstance(member, shortName + std::to_string(n), error));
+        const std::string name = shortName + std::to_string(counts.Count(shortName) + 1);
+        children.push_back(authoring::ElementInstance(member, name, error));
     }
     JsonNode node = {{"name", name}, {"layer", framework::GameConstanst::Element}};
     node["components"] = JsonNode::array({JsonNode{{"type", "Jellomo.GroupElement"}}, Info(name, rank, count)});
