@@ -102,6 +102,9 @@ void PhysicsLayers::OnCreate() {
     const GameConst& layers = GameConst::Data();
     engine::Physics::SetLayerCollision(layers.playerLayer, layers.brokenLayer, false);
     engine::Physics::SetLayerCollision(layers.playerLayer, layers.ragdollLayer, false);
+    // The items are triggers on the default layer that react to the runner alone: hazards moving
+    // over the road's ground (the gameplay layer) are never tested against it.
+    engine::Physics::SetLayerCollision(kItemLayer, GameConstanst::Gameplay, false);
 }
 
 void Boot::OnStart() {

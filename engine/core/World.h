@@ -139,6 +139,9 @@ private:
     void FlushDestruction();
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
+    static void Retire(Component& component);
+    // Drops what was destroyed from every list and frees it.
+    void ForgetDestroyed();
     void CompleteSceneRequests();
     void LoadSceneNow(const std::string& name, LoadMode mode);
     void UnloadSceneNow(Scene& scene);
@@ -146,6 +149,8 @@ private:
     Scene& EnsureActiveScene();
     void AddRoot(Scene& scene, SceneObject& object);
     void RemoveRoot(SceneObject& object);
+    // A destroyed root leaves its scene's list at once when it is the last, else at the next read.
+    void DropRoot(SceneObject& object);
 
     Clock clock_;
     RoutineScheduler routines_;
@@ -166,6 +171,8 @@ private:
     std::vector<Component*> lateFrameHooks_;
     std::vector<Component*> fixedStepHooks_;
     std::vector<Handle> pendingDestroy_;
+    std::vector<std::unique_ptr<Component>> destroyedComponents_;  // freed by ForgetDestroyed
+    bool forgetPending_ = false;
     std::vector<SceneRequest> sceneRequests_;
     SceneSource sceneSource_;
     std::vector<std::unique_ptr<System>> systems_;
