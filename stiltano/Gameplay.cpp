@@ -67,6 +67,10 @@ void Gameplay::OnDestroy() {
 void Gameplay::Init() {
     if (!Owner().GetComponentInChildren<RoadCreatorST::Road>()) CreateLevel();
     playerLoader_ = Owner().GetComponentInChildren<Stiltano::PlayerLoader>();
+    if (!playerLoader_) {
+        Owner().GetWorld().Fail("Gameplay: no level with a runner could be built; the run can't start");
+        return;
+    }
     FollowRunner();
     Gem::Earned = 0;
     if (auto* sounds = SoundManager::Instance()) sounds->Preload();

@@ -443,6 +443,12 @@ void World::NotifyPause(bool paused) {
         if (components_[i]->activeNotified_) components_[i]->OnPause(paused);
 }
 
+void World::Fail(std::string reason) {
+    log::Error("{}", reason);
+    if (failure_.empty()) failure_ = std::move(reason);
+    Quit();
+}
+
 void World::Quit() {
     if (quitRequested_) return;
     quitRequested_ = true;

@@ -91,6 +91,10 @@ public:
     // Raises the quit notice once; the back end ends the loop afterwards.
     void Quit();
     bool QuitRequested() const { return quitRequested_; }
+    // Ends a run that can't go on: logs why as an error, keeps the first reason and raises the
+    // quit notice. The run's report carries the reason and the command fails.
+    void Fail(std::string reason);
+    const std::string& Failure() const { return failure_; }
 
     template <class T> T& GetSystem() {
         const std::size_t id = SystemId<T>();
@@ -177,6 +181,7 @@ private:
     SceneSource sceneSource_;
     std::vector<std::unique_ptr<System>> systems_;
     bool quitRequested_ = false;
+    std::string failure_;
     World* previous_ = nullptr;
 };
 
