@@ -11,7 +11,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <ostream>
+#include <string>
 
 namespace engine::app {
 namespace {
@@ -45,6 +47,30 @@ void ClearFramebuffer(const GlSurface& surface) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+// Watches for the first frame that draws the game proper: a scene other than the boot scene
+// loaded after the boot scene was.
+class FirstGameFrame {
+public:
+    explicit FirstGameFrame(std::string bootScene) : bootScene_(std::move(bootScene)) {}
+
+    // Asked before each frame runs: true for the first frame past the boot scene.
+    bool Due(World& world) {
+        if (shown_) return false;
+        bool other = false;
+        for (const Scene* scene : world.LoadedScenes()) {
+            if (scene->Name() == bootScene_) bootSeen_ = true;
+            else if (!scene->IsUnloading()) other = true;
+        }
+        shown_ = bootSeen_ && other;
+        return shown_;
+    }
+
+private:
+    std::string bootScene_;
+    bool bootSeen_ = false;
+    bool shown_ = false;
+};
+
 }  // namespace
 
 std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, std::ostream& out, std::ostream& err) {
@@ -72,8 +98,10 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
     WindowEvents events(session->Input());
     events.SetMetrics(MetricsOf(*surface));
     float delta = 1.f / kDefaultTargetRate;
+    FirstGameFrame firstGame(game ? game->bootScene : std::string(kBootScene));
     while (!session->Done()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
+        const bool firstGameFrame = firstGame.Due(session->GetWorld());
         PumpEvents(events, *surface);
         session->SetPaused(events.Paused());
         ClearFramebuffer(*surface);
@@ -81,6 +109,11 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
         const bool last = session->Done();
         if (last && !options.screenshotFile.empty()) session->TakeScreenshot(options.screenshotFile, err);
         surface->Present();
+        if (firstGameFrame) {
+            // The steady clock is CLOCK_MONOTONIC: a launcher can set it against its own.
+            const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            log::Info("First game frame presented: frame {}, steady clock {:.6f} s", session->Frames(), at);
+        }
         if (!last) Pace(frameStart);
         delta = static_cast<float>(SecondsSince(frameStart));
     }
