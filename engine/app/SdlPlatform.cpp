@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace engine::app {
 namespace {
@@ -16,19 +17,24 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
+// Video started by DisplayAvailable, for the window that follows: starting it again would open
+// a second connection to the display (and its input method) for nothing.
+bool videoHeld = false;
+
 bool StartVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
 
 }  // namespace
 
 bool DisplayAvailable() {
+    if (videoHeld) return true;
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
-    if (!StartVideo()) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    videoHeld = StartVideo();
+    return videoHeld;
 }
 
 std::unique_ptr<GlSurface> GlSurface::Open(ScreenSize size, std::string* error) {
-    if (!StartVideo()) {
+    const bool held = std::exchange(videoHeld, false);
+    if (!held && !StartVideo()) {
         if (error) *error = std::string("SDL video can't start: ") + SDL_GetError();
         return nullptr;
     }

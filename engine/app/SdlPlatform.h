@@ -9,7 +9,8 @@ struct SDL_Window;
 
 namespace engine::app {
 
-// DISPLAY or WAYLAND_DISPLAY is set and SDL's video starts.
+// DISPLAY or WAYLAND_DISPLAY is set and SDL's video starts. The video stays started for the
+// GlSurface::Open that follows, which takes it over.
 bool DisplayAvailable();
 
 class GlSurface {

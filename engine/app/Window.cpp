@@ -6,6 +6,7 @@
 #include "engine/app/WindowEvents.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/render/Font.h"
 #include "engine/storage/Json.h"
 
 #include <SDL.h>
@@ -14,11 +15,14 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace engine::app {
 namespace {
 
 constexpr int kDefaultTargetRate = 60;
+// The boot scene's frames run back to back up to this many: nothing on them is worth a wait.
+constexpr long long kUnpacedBootFrames = 10;
 
 double SecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -53,6 +57,7 @@ class FirstGameFrame {
 public:
     explicit FirstGameFrame(std::string bootScene) : bootScene_(std::move(bootScene)) {}
 
+    bool Shown() const { return shown_; }
     // Asked before each frame runs: true for the first frame past the boot scene.
     bool Due(World& world) {
         if (shown_) return false;
@@ -78,14 +83,23 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
     PlayOptions options = asked;
     const bool keptRecording = options.recordFile.empty();
     if (keptRecording) options.recordFile = NewWindowRecordingFile().string();
+    // The first frames' text wants most of the printable ASCII glyphs of both fonts: their
+    // distance fields are made beside the window's and the sound's start, before the session
+    // (the only user of the fonts) begins.
+    std::jthread regularGlyphs([] { Font::Default(false).Prepare(U' ', U'~'); });
+    std::jthread boldGlyphs([] { Font::Default(true).Prepare(U' ', U'~'); });
     std::string error;
     auto surface = GlSurface::Open(options.size, &error);
     if (!surface) {
+        regularGlyphs.join();
+        boldGlyphs.join();
         err << "twinrun: no window (" << error << "); running headless\n";
         return std::nullopt;
     }
     surface->Activate();
     Audio::Init(Audio::Mode::Window);
+    regularGlyphs.join();
+    boldGlyphs.join();
     auto session = Session::Start(game, options, Backend::Window, &error);
     if (!session) {
         Audio::Shutdown();
@@ -114,7 +128,7 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
             const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
             log::Info("First game frame presented: frame {}, steady clock {:.6f} s", session->Frames(), at);
         }
-        if (!last) Pace(frameStart);
+        if (!last && (firstGame.Shown() || session->Frames() >= kUnpacedBootFrames)) Pace(frameStart);
         delta = static_cast<float>(SecondsSince(frameStart));
     }
 
