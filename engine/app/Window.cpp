@@ -84,22 +84,34 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
     const bool keptRecording = options.recordFile.empty();
     if (keptRecording) options.recordFile = NewWindowRecordingFile().string();
     // The first frames' text wants most of the printable ASCII glyphs of both fonts: their
-    // distance fields are made beside the window's and the sound's start, before the session
-    // (the only user of the fonts) begins.
-    std::jthread regularGlyphs([] { Font::Default(false).Prepare(U' ', U'~'); });
-    std::jthread boldGlyphs([] { Font::Default(true).Prepare(U' ', U'~'); });
+    // distance fields are made beside the window's start, before the session (the only user
+    // of the fonts) begins.
+    // (Loaded here: a missing font says so in the log, which only the sound's thread may
+    // write to meanwhile.)
+    const Font& regular = Font::Default(false);
+    const Font& bold = Font::Default(true);
+    std::jthread regularGlyphs([&regular] { regular.Prepare(U' ', U'~'); });
+    std::jthread boldGlyphs([&bold] { bold.Prepare(U' ', U'~'); });
+    // The sound device opens beside the window too: falling back to the dummy driver alone
+    // waits about 100 ms for SDL's ALSA device watcher to stop. SDL's video is started before
+    // and stays up until the sound has started: the two never start or stop at once.
     std::string error;
+    if (!StartDisplay(&error)) {
+        err << "twinrun: no window (" << error << "); running headless\n";
+        return std::nullopt;
+    }
+    std::jthread sound([] { Audio::Init(Audio::Mode::Window); });
     auto surface = GlSurface::Open(options.size, &error);
+    sound.join();
+    regularGlyphs.join();
+    boldGlyphs.join();
     if (!surface) {
-        regularGlyphs.join();
-        boldGlyphs.join();
+        Audio::Shutdown();
+        ReleaseDisplay();
         err << "twinrun: no window (" << error << "); running headless\n";
         return std::nullopt;
     }
     surface->Activate();
-    Audio::Init(Audio::Mode::Window);
-    regularGlyphs.join();
-    boldGlyphs.join();
     auto session = Session::Start(game, options, Backend::Window, &error);
     if (!session) {
         Audio::Shutdown();
