@@ -10,6 +10,7 @@
 #include "stiltano/tools/GenerateLevels.h"
 #include "stiltano/tools/LevelInspect.h"
 #include "tools/GameDebug.h"
+#include "tools/LevelCheck.h"
 #include "tools/LevelShots.h"
 #include "tools/Register.h"
 #include "track/Register.h"
@@ -50,9 +51,11 @@ void RegisterGames() {
         if (game == Stiltano::kGameName) return Stiltano::InspectLevel(resource, out, err);
         return Jellomo::InspectLevel(game, resource, out, err);
     });
-    Jellomo::RegisterLevelGenerator();
-    Stiltano::RegisterLevelGenerator();
+    // Neither generator saves a level its game's bot can't win.
+    Jellomo::RegisterLevelGenerator(tools::TryLevel);
+    Stiltano::RegisterLevelGenerator(tools::TryLevel);
     engine::app::SetLevelShooter(tools::ShootLevels);
+    engine::app::SetLevelChecker(tools::CheckLevels);
     engine::app::SetDemo({"demo", "Demo", {}});
 }
 

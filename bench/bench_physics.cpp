@@ -101,7 +101,9 @@ BENCHMARK(BM_TriggerStep_MovingRigidbody)->Arg(100)->Arg(1000)->Arg(10000)->Unit
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before Bullet allocates anything, so that every block is freed by the allocator that made it.
+    // Before Bullet allocates anything, so that every block is freed by the allocator that made it;
+    // the physics systems then leave Bullet with these.
+    PhysicsSystem::UseMemoryPool();
     btAlignedAllocSetCustomAligned(CountedAlignedAlloc, CountedFree);
     btAlignedAllocSetCustom(CountedAlloc, CountedFree);
     benchmark::Initialize(&argc, argv);

@@ -55,7 +55,7 @@ inline bool MaskHasLayer(int mask, int layer) { return (static_cast<unsigned>(ma
 
 template <class Game>
 class AssetManager : public Singleton<AssetManager<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kAssetManager)
+    TWINRUN_COMPONENT(Game::kAssetManager, Singleton<AssetManager<Game>, Game>)
 public:
     static constexpr int levelCount = 60;
 

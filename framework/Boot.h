@@ -28,7 +28,7 @@ public:
 
 template <class Game>
 class DontDestroy : public Singleton<DontDestroy<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kDontDestroy)
+    TWINRUN_COMPONENT(Game::kDontDestroy, Singleton<DontDestroy<Game>, Game>)
 public:
     void OnStart() override { this->Owner().GetWorld().MarkPersistent(this->Owner()); }
 };

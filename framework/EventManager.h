@@ -38,7 +38,7 @@ private:
 
 template <class Game>
 class EventManager : public Singleton<EventManager<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kEventManager)
+    TWINRUN_COMPONENT(Game::kEventManager, Singleton<EventManager<Game>, Game>)
 public:
     void AddListener(GameEvent type, OnEvent listener) {
         auto& slot = listeners_[Index(type)];

@@ -15,7 +15,7 @@ namespace framework {
 
 template <class Game>
 class CoolPool : public Singleton<CoolPool<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kCoolPool)
+    TWINRUN_COMPONENT(Game::kCoolPool, Singleton<CoolPool<Game>, Game>)
 public:
     // Takes every object of the tag back (dropping destroyed ones) and tops the list up to size
     // fresh copies of objectToPool.

@@ -90,7 +90,7 @@ void ClearUserData();
 
 template <class Game>
 class Profile : public Singleton<Profile<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kProfile)
+    TWINRUN_COMPONENT(Game::kProfile, Singleton<Profile<Game>, Game>)
 public:
     const std::string SAVE_NAME{profile::kSaveName};
 
@@ -200,7 +200,7 @@ void SetLevelListPosition(float position);
 
 template <class Game>
 class UserSettings : public Singleton<UserSettings<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kUserSettings)
+    TWINRUN_COMPONENT(Game::kUserSettings, Singleton<UserSettings<Game>, Game>)
 public:
     bool MusicOn() const { return settings::ReadFlag("MusicOn"); }
     void SetMusicOn(bool on) { settings::WriteFlag("MusicOn", on); }

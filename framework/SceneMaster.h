@@ -57,7 +57,7 @@ public:
 
 template <class Game>
 class SceneMaster : public Singleton<SceneMaster<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kSceneMaster)
+    TWINRUN_COMPONENT(Game::kSceneMaster, Singleton<SceneMaster<Game>, Game>)
 public:
     using SceneID = typename Game::SceneID;
 

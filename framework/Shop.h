@@ -59,7 +59,7 @@ std::string RandomRewardSkin(const ShopData& catalogue, const ShopSave& record);
 
 template <class Game>
 class ShopManager : public Singleton<ShopManager<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kShopManager)
+    TWINRUN_COMPONENT(Game::kShopManager, Singleton<ShopManager<Game>, Game>)
 public:
     static constexpr std::string_view SAVE_NAME = shop::SAVE_NAME;
     static constexpr std::string_view DEFAULT_SKIN = shop::DEFAULT_SKIN;

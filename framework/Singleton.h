@@ -20,7 +20,8 @@ void AddSingletonReset(void (*reset)());
 
 template <class T, class Game>
 class Singleton : public engine::Component {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     static T* Instance() {
         if (shuttingDown_) {
             engine::log::Warning("{} Instance '{}' already destroyed. Returning null.", Game::kSingletonTag, T::kTypeName);

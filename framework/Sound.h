@@ -14,7 +14,7 @@ namespace framework {
 
 template <class Game>
 class SoundManager : public Singleton<SoundManager<Game>, Game> {
-    TWINRUN_COMPONENT(Game::kSoundManager)
+    TWINRUN_COMPONENT(Game::kSoundManager, Singleton<SoundManager<Game>, Game>)
 public:
     static constexpr std::string_view resourceFolder = "Sounds";
 

@@ -156,7 +156,7 @@ private:
 
 // The pickup that regrows the body.
 class BlobElement : public Element {
-    TWINRUN_COMPONENT("Jellomo.BlobElement")
+    TWINRUN_COMPONENT("Jellomo.BlobElement", Element)
 public:
     engine::Ref<engine::SceneObject> model;
     engine::Ref<engine::Renderer> render;

@@ -25,7 +25,7 @@ struct FlyCurve {
 engine::Vec3 FlightPoint(engine::Vec3 start, engine::Vec3 end, const FlyCurve& curve, float height, float t);
 
 class AirLine : public LevelPart {
-    TWINRUN_COMPONENT("Jellomo.AirLine")
+    TWINRUN_COMPONENT("Jellomo.AirLine", LevelPart)
 public:
     float length = 100;
     FlyCurve flyCurve;
@@ -49,7 +49,8 @@ private:
 // A part flown straight along its forward for length: the arc from its position to its end point,
 // lifted by flyCurve × flyHeight, facing its forward all the way.
 class StraightFlight : public LevelPart {
-public:
+    TWINRUN_COMPONENT_BASE(LevelPart)
+
     FlyCurve flyCurve;
     float flyHeight = 3;
     float length = 10;
@@ -64,7 +65,7 @@ public:
 };
 
 class FinishLine : public StraightFlight {
-    TWINRUN_COMPONENT("Jellomo.FinishLine")
+    TWINRUN_COMPONENT("Jellomo.FinishLine", StraightFlight)
 public:
     static constexpr int MIN_GATES = 5;
 
@@ -85,7 +86,7 @@ private:
 };
 
 class FinishLinePlus : public StraightFlight {
-    TWINRUN_COMPONENT("Jellomo.FinishLinePlus")
+    TWINRUN_COMPONENT("Jellomo.FinishLinePlus", StraightFlight)
 public:
     std::vector<engine::Color> colors;
     std::vector<engine::Color> textColors;

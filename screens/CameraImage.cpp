@@ -33,8 +33,9 @@ void CameraImage::OnLateFrame() {
     engine::Camera* view = camera.Get();
     if (!view || !view->TargetTexture()) return;
     const bool resized = matchImageSize && MatchImageSize(*view);
-    if (engine::SceneObject* framed = model.Get(); framed && !Framed(*view, *framed, margin))
-        FitInView(*view, *framed, margin);
+    const FramedPart part = aboveGroundOnly ? FramedPart::AboveGround : FramedPart::Whole;
+    if (engine::SceneObject* framed = model.Get(); framed && !Framed(*view, *framed, margin, part))
+        FitInView(*view, *framed, margin, part);
     if (!resized) CopyTarget(*view->TargetTexture());
 }
 

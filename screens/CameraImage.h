@@ -3,7 +3,8 @@
 // bodies that a preview camera renders into its target, copied into the image's texture once a
 // frame (into the same pixels, so a steady screen allocates nothing). With matchImageSize the
 // target takes the image's size on screen, so the picture is neither stretched nor blurred; with
-// a model, that object is kept framed in the camera's view by what it draws (ModelFrame.h).
+// a model, that object is kept framed in the camera's view by what it draws (ModelFrame.h), or by
+// what of it stands above its ground.
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -20,6 +21,7 @@ public:
     engine::Ref<engine::SceneObject> model;
     float margin = 0.06f;  // of the view, on each side of the model
     bool matchImageSize = false;
+    bool aboveGroundOnly = false;  // frame what stands above the model's ground (ModelFrame.h)
 
     const engine::Texture& GetTexture() const { return texture_; }
 
@@ -29,6 +31,7 @@ public:
         r.Field("model", model);
         r.Field("margin", margin);
         r.Field("matchImageSize", matchImageSize);
+        r.Field("aboveGroundOnly", aboveGroundOnly);
     }
     void OnCreate() override;
     void OnLateFrame() override;

@@ -42,7 +42,7 @@ private:
 };
 
 class ChestRoom : public screens::Screen<screens::BlobScreens> {
-    TWINRUN_COMPONENT("ChestRoom")
+    TWINRUN_COMPONENT("ChestRoom", screens::Screen<screens::BlobScreens>)
     using Svc = screens::Services<screens::BlobScreens>;
 
 public:

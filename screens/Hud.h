@@ -230,7 +230,7 @@ public:
 
 // The blob game's home screen over a run waiting to start.
 class HomeScene : public screens::Screen<screens::BlobScreens> {
-    TWINRUN_COMPONENT("HomeScene")
+    TWINRUN_COMPONENT("HomeScene", screens::Screen<screens::BlobScreens>)
     using Svc = screens::Services<screens::BlobScreens>;
 
 public:

@@ -16,7 +16,11 @@ struct ViewExtent {
     float farthest = 0;
 };
 
-std::optional<ViewExtent> Extent(const engine::Camera& camera, engine::SceneObject& root) {
+// Mesh bounds corners below the ground are lifted onto it (in root's frame) when only what stands
+// above it is framed.
+std::optional<ViewExtent> Extent(const engine::Camera& camera, engine::SceneObject& root, FramedPart part) {
+    const engine::Mat4& rootToWorld = root.GetTransform().LocalToWorld();
+    const engine::Mat4 worldToRoot = glm::inverse(rootToWorld);
     constexpr float kInf = std::numeric_limits<float>::infinity();
     engine::Vec3 lo{kInf, kInf, kInf};
     engine::Vec3 hi{-kInf, -kInf, -kInf};
@@ -32,7 +36,12 @@ std::optional<ViewExtent> Extent(const engine::Camera& camera, engine::SceneObje
             const engine::Mat4& toWorld = object.GetTransform().LocalToWorld();
             for (int corner = 0; corner < 8; ++corner) {
                 const engine::Vec3 sign{corner & 1 ? 1.f : -1.f, corner & 2 ? 1.f : -1.f, corner & 4 ? 1.f : -1.f};
-                const engine::Vec3 world{toWorld * engine::Vec4(local.center + sign * local.extents, 1)};
+                engine::Vec3 world{toWorld * engine::Vec4(local.center + sign * local.extents, 1)};
+                if (part == FramedPart::AboveGround) {
+                    engine::Vec3 inRoot{worldToRoot * engine::Vec4(world, 1)};
+                    inRoot.y = std::max(inRoot.y, 0.f);
+                    world = engine::Vec3{rootToWorld * engine::Vec4(inRoot, 1)};
+                }
                 const engine::Vec3 v = camera.WorldToViewportPoint(world);
                 lo = glm::min(lo, v);
                 hi = glm::max(hi, v);
@@ -49,8 +58,8 @@ float Room(float margin) { return 1 - 2 * std::clamp(margin, 0.f, 0.45f); }
 
 }  // namespace
 
-std::optional<engine::Rect> ViewportBounds(const engine::Camera& camera, engine::SceneObject& root) {
-    const auto extent = Extent(camera, root);
+std::optional<engine::Rect> ViewportBounds(const engine::Camera& camera, engine::SceneObject& root, FramedPart part) {
+    const auto extent = Extent(camera, root, part);
     if (!extent) return std::nullopt;
     return extent->rect;
 }
@@ -58,7 +67,7 @@ std::optional<engine::Rect> ViewportBounds(const engine::Camera& camera, engine:
 // Perspective makes the projected size grow faster than the scale when the model is deep (its
 // near side comes closer), so each step scales by the power the previous steps measured (a
 // secant step on the logarithms) until the bounds stop moving.
-void FitInView(const engine::Camera& camera, engine::SceneObject& holder, float margin) {
+void FitInView(const engine::Camera& camera, engine::SceneObject& holder, float margin, FramedPart part) {
     constexpr int kSteps = 16;
     constexpr float kSettled = 1e-4f;
     const float room = Room(margin);
@@ -67,7 +76,7 @@ void FitInView(const engine::Camera& camera, engine::SceneObject& holder, float 
     float lastLogScale = 0, lastLogSize = 0;
     bool measured = false;
     for (int step = 0; step < kSteps; ++step) {
-        const auto extent = Extent(camera, holder);
+        const auto extent = Extent(camera, holder, part);
         if (!extent) return;
         const engine::Rect& r = extent->rect;
         const float size = std::max(r.width, r.height);
@@ -91,8 +100,8 @@ void FitInView(const engine::Camera& camera, engine::SceneObject& holder, float 
     }
 }
 
-bool Framed(const engine::Camera& camera, engine::SceneObject& holder, float margin) {
-    const auto bounds = ViewportBounds(camera, holder);
+bool Framed(const engine::Camera& camera, engine::SceneObject& holder, float margin, FramedPart part) {
+    const auto bounds = ViewportBounds(camera, holder, part);
     if (!bounds) return true;
     const float room = Room(margin);
     const float edge = (1 - room) * 0.25f;

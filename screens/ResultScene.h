@@ -36,7 +36,7 @@ inline int CountUp(int balance, int amount, float p) {
 
 template <class S>
 class ResultScene : public Screen<S> {
-    TWINRUN_COMPONENT(S::kResultSceneType)
+    TWINRUN_COMPONENT(S::kResultSceneType, Screen<S>)
     using Svc = Services<S>;
 
 public:

@@ -16,7 +16,7 @@ namespace screens {
 
 template <class S>
 class RewardSkin : public Screen<S> {
-    TWINRUN_COMPONENT(S::kRewardSkinType)
+    TWINRUN_COMPONENT(S::kRewardSkinType, Screen<S>)
     using Svc = Services<S>;
 
 public:

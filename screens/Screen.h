@@ -21,7 +21,9 @@ namespace screens {
 
 // The empty base of a game's screen components.
 template <class S>
-class Screen : public engine::Component {};
+class Screen : public engine::Component {
+    TWINRUN_COMPONENT_BASE()
+};
 
 template <class S>
 struct Services {

@@ -118,7 +118,7 @@ private:
 
 template <class S>
 class ShopScene : public Screen<S> {
-    TWINRUN_COMPONENT(S::kShopSceneType)
+    TWINRUN_COMPONENT(S::kShopSceneType, Screen<S>)
     using Svc = Services<S>;
     using Tile = ShopItemView<S>;
 

@@ -32,7 +32,7 @@ struct AdsSetting {
 namespace Stiltano {
 
 class Ads : public Singleton<Ads> {
-    TWINRUN_COMPONENT("Stiltano.Ads")
+    TWINRUN_COMPONENT("Stiltano.Ads", Stiltano::Singleton<Ads>)
 public:
     static constexpr std::string_view AD_NETWORK_NAME = "AdMob Mediation";
     static inline bool Showing = false;

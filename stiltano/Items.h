@@ -24,7 +24,8 @@ bool IsRunner(const engine::Collider& other);
 
 // A gate that applies its formula to the runner's height (Tall) or weight.
 class FormulaGate : public engine::Component {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     std::string calculation;
     engine::Ref<engine::TextMesh> calculationTextMesh;
     engine::Ref<engine::SceneObject> red;
@@ -48,7 +49,7 @@ private:
 };
 
 class TallGate final : public FormulaGate {
-    TWINRUN_COMPONENT("Stiltano.TallGate")
+    TWINRUN_COMPONENT("Stiltano.TallGate", FormulaGate)
 public:
     TallGate() : FormulaGate(formula::kTallLayout) {}
 
@@ -57,7 +58,7 @@ protected:
 };
 
 class WeightGate final : public FormulaGate {
-    TWINRUN_COMPONENT("Stiltano.WeightGate")
+    TWINRUN_COMPONENT("Stiltano.WeightGate", FormulaGate)
 public:
     WeightGate() : FormulaGate(formula::kWeightLayout) {}
 
@@ -67,7 +68,8 @@ protected:
 
 // An item that hides its model and shows its effect when it is spent.
 class ModelItem : public engine::Component {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     engine::Ref<engine::SceneObject> model;
     engine::Ref<engine::SceneObject> fx;
     engine::Ref<engine::Collider> col;
@@ -80,7 +82,7 @@ protected:
 };
 
 class Scaler final : public ModelItem {
-    TWINRUN_COMPONENT("Stiltano.Scaler")
+    TWINRUN_COMPONENT("Stiltano.Scaler", ModelItem)
 public:
     std::string calculationTall;
     std::string calculationWeight;
@@ -94,7 +96,7 @@ private:
 };
 
 class Bomb final : public ModelItem {
-    TWINRUN_COMPONENT("Stiltano.Bomb")
+    TWINRUN_COMPONENT("Stiltano.Bomb", ModelItem)
 public:
     std::string calculation;
     void Reflect(engine::Reflector& r) override;
@@ -107,7 +109,7 @@ private:
 };
 
 class Gem final : public ModelItem {
-    TWINRUN_COMPONENT("Stiltano.Gem")
+    TWINRUN_COMPONENT("Stiltano.Gem", ModelItem)
 public:
     static constexpr int kValue = 5;
     // The run's gems.

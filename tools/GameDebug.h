@@ -44,9 +44,17 @@ struct LevelShot {
 };
 const LevelShot& LastLevelShot();
 void RecordLevelShot(int level, bool written);
-enum class DebugButton { None, Next, Prev };
-// Draws the frame-time readout and the Next and Prev buttons; says which was pressed.
+enum class DebugButton { None, Next, Prev, SaveReplay };
+// The button's box in GUI pixels (origin top-left, y down): 150 × 70 in the bottom corner, Next on
+// the right and Prev on the left, standing on the band the ad banner covers (at most half the
+// screen, as the canvases keep clear of it); Save replay, 300 × 70, centred a row above them.
+engine::Rect DebugButtonBox(DebugButton button);
+// Draws the frame-time readout, the Next, Prev and Save replay buttons and the last save's note;
+// says which button was pressed.
 DebugButton DrawDebugOverlay(std::string_view frameTimeText);
+// Copies the run's recording so far beside the screenshots ("Screenshots/replay_001.txt", the
+// first free number) and says where, in the log and on the overlay for a few seconds.
+void SaveReplayBesideScreenshots();
 // Writes "{ms} ms ({fps} fps)" into buffer (no allocation); returns the text.
 std::string_view FrameTimeText(float deltaTime, char (&buffer)[64]);
 
@@ -111,6 +119,7 @@ private:
         switch (DrawDebugOverlay(frameTime)) {
             case DebugButton::Next: StepLevel(1); break;
             case DebugButton::Prev: StepLevel(-1); break;
+            case DebugButton::SaveReplay: SaveReplayBesideScreenshots(); break;
             case DebugButton::None: break;
         }
     }

@@ -1,6 +1,7 @@
 #include "tools/LevelShots.h"
 
 #include "tools/GameDebug.h"
+#include "tools/ScratchFolder.h"
 
 #include "stiltano/Register.h"
 
@@ -41,25 +42,6 @@ const PicturedGame* FindPicturedGame(std::string_view name) {
 // Loading, the wait for the home screen, half a second of play and the reload take about two
 // seconds a level; a level still without its picture after ten has failed.
 constexpr long long kFramesPerLevel = 600;
-
-// A private folder for the run's preferences, removed with it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twinrun-shots-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The screenshot routine on for one game, pictures into folder, until the run is over.
 class EveryLevelPictured {
@@ -162,7 +144,7 @@ int ShootLevels(std::string_view game, int first, int last, const std::string& f
     if (ec || !std::filesystem::is_directory(folder, ec))
         return Refuse(err, fmt::format("the folder {} can't be made: {}", folder, ec ? ec.message() : "not a folder"));
 
-    const ScratchFolder scratch;
+    const ScratchFolder scratch("shots");
     if (scratch.Path().empty()) {
         err << "twinrun: level shots: no scratch folder for the run's preferences\n";
         return 1;

@@ -15,7 +15,8 @@ template <class Track> class GroupElement;
 
 template <class Track>
 class Element : public engine::Component {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     using HitArg = typename Track::HitArg;
 
     virtual void Init() = 0;
@@ -48,7 +49,7 @@ protected:
 // A block of elements moved along the road as one.
 template <class Track>
 class GroupElement final : public Element<Track> {
-    TWINRUN_COMPONENT(Track::kGroupElement)
+    TWINRUN_COMPONENT(Track::kGroupElement, Element<Track>)
 public:
     // Updates every element of the group's subtree, the group first.
     void Init() override {

@@ -54,11 +54,6 @@ private:
     float distanceSinceLastEvenPoint = 0;
 };
 
-// The widest vector lanes the corner walk may use (each width walks exactly the same points); the
-// default is the widest the machine has.
-enum class Lanes { One, Four, Eight };
-void LimitCornerLanes(Lanes widest);
-
 }  // namespace track
 
 namespace RoadCreator {

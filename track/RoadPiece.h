@@ -41,7 +41,7 @@ struct CentreLine {
 
 template <class Track>
 class RoadPiece : public TrackPart<Track> {
-    TWINRUN_COMPONENT(Track::kRoadPiece)
+    TWINRUN_COMPONENT(Track::kRoadPiece, TrackPart<Track>)
 public:
     std::vector<Vec3> points;
     float turnCurvePercent = 0.2f;

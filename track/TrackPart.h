@@ -11,7 +11,8 @@ namespace track {
 
 template <class Track>
 class TrackPart : public engine::Component {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     float speed = 10;
     float Width = 3;  // half-width of the track, the steering limit
     engine::Ref<TrackPart> Backward;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 namespace engine::app {
 namespace {
@@ -207,6 +208,29 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         run = [&] {
             const LevelShooter& shooter = GetLevelShooter();
             return shooter ? shooter(shotsGame, shotsFirst, shotsLast, shotsFolder, out, err) : NotAvailable("level shots", err);
+        };
+    });
+
+    LevelCheckOptions check;
+    std::vector<int> checkRange;
+    CLI::App* checkCmd = levelCmd->add_subcommand(
+        "check", "Play every stored level of a game (or FIRST to LAST) with its bot over seeds 1 to N, headless; exit 1 when one is lost");
+    checkCmd->add_option("GAME", check.game, "blob or stilt")->required();
+    checkCmd->add_option("RANGE", checkRange, "FIRST LAST: the levels to play (default: every stored level)")
+        ->expected(2)
+        ->check(WholeNumber(1, std::numeric_limits<int>::max()));
+    checkCmd->add_option("--seeds", check.seeds, "Seeds 1 to N for each level and bot (default 5)")->check(WholeNumber(1, 1000));
+    checkCmd->add_flag("--json", check.json, "Print one JSON object instead of the table");
+    checkCmd->add_option("--chart", check.chartFile, "Draw the win rates by level into this SVG file")->check(kFileInExistingFolder);
+    checkCmd->add_option("--jobs", check.jobs, "Processes playing at once (default: one a core, at most 8)")->check(WholeNumber(1, 64));
+    checkCmd->callback([&] {
+        run = [&] {
+            if (checkRange.size() == 2) {
+                check.first = checkRange[0];
+                check.last = checkRange[1];
+            }
+            const LevelChecker& checker = GetLevelChecker();
+            return checker ? checker(check, out, err) : NotAvailable("level check", err);
         };
     });
 

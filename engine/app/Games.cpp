@@ -35,6 +35,11 @@ LevelShooter& ShooterSlot() {
     return shooter;
 }
 
+LevelChecker& CheckerSlot() {
+    static LevelChecker checker;
+    return checker;
+}
+
 LevelGenerator& GeneratorSlot() {
     static LevelGenerator generator;
     return generator;
@@ -152,6 +157,9 @@ const LevelGenerator& GetLevelGenerator(std::string_view game) {
 
 void SetLevelShooter(LevelShooter shooter) { ShooterSlot() = std::move(shooter); }
 const LevelShooter& GetLevelShooter() { return ShooterSlot(); }
+
+void SetLevelChecker(LevelChecker checker) { CheckerSlot() = std::move(checker); }
+const LevelChecker& GetLevelChecker() { return CheckerSlot(); }
 
 void SetDemo(GameEntry demo) { DemoSlot() = std::move(demo); }
 const GameEntry* GetDemo() { return DemoSlot() ? &*DemoSlot() : nullptr; }

@@ -1,6 +1,7 @@
 #pragma once
 // What later code plugs into the command: the games `play` can run, blocks of the run report,
-// and the work of the `level inspect`, `level generate`, `level shots` and `demo` commands.
+// and the work of the `level inspect`, `level generate`, `level shots`, `level check` and `demo`
+// commands.
 #include "engine/app/PlayOptions.h"
 #include "engine/core/World.h"
 
@@ -61,12 +62,31 @@ const LevelGenerator& GetLevelGenerator();
 void SetLevelGenerator(std::string_view game, LevelGenerator generator);
 const LevelGenerator& GetLevelGenerator(std::string_view game);
 
+// Plays level `level` of a game with its expert bot on seed 1, from the level template the
+// resources keep now (a generator keeps its new level there before saving it): empty when the bot
+// wins, else why not. Generators refuse to save what it doesn't win.
+using LevelTrial = std::function<std::string(std::string_view game, int level)>;
+
 // `twinrun level shots <game> <first> <last> --out <folder>`: writes a picture of each level
 // into the folder, returns the exit code.
 using LevelShooter = std::function<int(std::string_view game, int first, int last, const std::string& folder,
                                        std::ostream& out, std::ostream& err)>;
 void SetLevelShooter(LevelShooter shooter);
 const LevelShooter& GetLevelShooter();
+
+// `twinrun level check <game> [<first> <last>] [--seeds N] [--json] [--chart FILE] [--jobs N]`:
+// plays levels with the game's bots, returns the exit code.
+struct LevelCheckOptions {
+    std::string game;
+    int first = 0, last = 0;  // 0: every stored level
+    int seeds = 5;
+    bool json = false;
+    std::string chartFile;  // empty: no chart
+    int jobs = 0;           // processes playing at once; 0: one a core, at most eight
+};
+using LevelChecker = std::function<int(const LevelCheckOptions& options, std::ostream& out, std::ostream& err)>;
+void SetLevelChecker(LevelChecker checker);
+const LevelChecker& GetLevelChecker();
 
 // `twinrun demo`: played like a game through the same main loop.
 void SetDemo(GameEntry demo);

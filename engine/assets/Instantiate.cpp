@@ -80,23 +80,35 @@ SceneObject* Copy(SceneObject& original, Vec3 position, Quat rotation, Transform
 
 JsonNode ToJson(SceneObject& root) { return Writer(root, nullptr).Write(); }
 
-bool SavePrefab(SceneObject& root, std::string_view path) {
+JsonNode PrefabTree(SceneObject& root, std::string_view path) {
+    Writer writer(root, {.externals = nullptr, .rootAsInstance = false, .savingAs = path, .instances = true});
+    JsonNode tree = writer.Write();
+    if (writer.DroppedReferences() > 0)
+        log::Warning("{}: {} reference(s) to objects outside \"{}\" saved as empty", content::ResourceFile(path, "json").string(),
+                     writer.DroppedReferences(), root.Name());
+    return tree;
+}
+
+bool SavePrefabTree(JsonNode tree, std::string_view path) {
     if (!Resources::IsResourcePath(path)) {
         log::Error("\"{}\" is not a resource path", path);
         return false;
     }
     const std::filesystem::path file = content::ResourceFile(path, "json");
-    Writer writer(root, {.externals = nullptr, .rootAsInstance = false, .savingAs = path, .instances = true});
-    JsonNode tree = writer.Write();
     if (!WriteFileReplacing(file, json::Dump(tree))) {
         ReportFault(file.string(), "the template couldn't be written");
         return false;
     }
-    if (writer.DroppedReferences() > 0)
-        log::Warning("{}: {} reference(s) to objects outside \"{}\" saved as empty", file.string(), writer.DroppedReferences(),
-                     root.Name());
     Resources::Replace(path, std::move(tree));
     return true;
+}
+
+bool SavePrefab(SceneObject& root, std::string_view path) {
+    if (!Resources::IsResourcePath(path)) {
+        log::Error("\"{}\" is not a resource path", path);
+        return false;
+    }
+    return SavePrefabTree(PrefabTree(root, path), path);
 }
 
 }  // namespace engine::assets

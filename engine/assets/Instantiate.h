@@ -36,5 +36,8 @@ JsonNode ToJson(SceneObject& root);
 // Writes the hierarchy to content/resources/<path>.json (replacing the kept template of that
 // path); references outside it are saved as null with a warning. False, with an error, on failure.
 bool SavePrefab(SceneObject& root, std::string_view path);
+// SavePrefab in two steps: the tree it writes for path (the warning comes here), then the writing.
+JsonNode PrefabTree(SceneObject& root, std::string_view path);
+bool SavePrefabTree(JsonNode tree, std::string_view path);
 
 }  // namespace engine::assets

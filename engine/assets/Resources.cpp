@@ -157,6 +157,7 @@ void Resources::Replace(std::string_view path, JsonNode tree) {
     Documents().erase(key);
     auto& cache = Prefabs();
     if (auto it = cache.find(key); it != cache.end()) it->second->tree_ = std::make_shared<const JsonNode>(std::move(tree));
+    else cache.emplace(key, std::make_unique<Prefab>(std::string(path), key, std::move(tree)));
 }
 
 void Resources::Clear() {

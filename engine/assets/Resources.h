@@ -28,7 +28,8 @@ struct Resources {
     // The image at <path>.png as RGBA8.
     static std::shared_ptr<const Image> LoadImage(std::string_view path);
 
-    // Replaces the kept template at path (SavePrefab calls it), keeping its address.
+    // Keeps tree as the template at path (SavePrefab calls it); a template already kept keeps its
+    // address.
     static void Replace(std::string_view path, JsonNode tree);
     // Forgets everything kept; earlier template pointers dangle afterwards.
     static void Clear();

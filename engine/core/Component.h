@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 
 namespace engine {
 
@@ -16,17 +15,54 @@ class Transform;
 class Reflector;
 class Collider;
 
-// Declares a component type's registered name (the name scene files use), and which per-frame
-// hooks the type (or a base between it and Component) overrides, so passes visit only those.
-#define TWINRUN_COMPONENT(NAME)                                                          \
-public:                                                                                  \
+// Declares a component type: its registered name (the name scene files use), its type record (the
+// chain of declared types above it, for type tests) and which per-frame hooks the type (or a base
+// between it and Component) overrides, so passes visit only those. A type below another declared
+// component type names that nearest one after the name: TWINRUN_COMPONENT("Jellomo.Kicker", Element).
+#define TWINRUN_COMPONENT(NAME, ...)                                                     \
+    TWINRUN_COMPONENT_BASE(__VA_ARGS__)                                                  \
     static constexpr std::string_view kTypeName = NAME;                                  \
     std::string_view TypeName() const override { return kTypeName; }                     \
     unsigned Hooks() const override {                                                    \
-        return ::engine::HooksOf<std::remove_cvref_t<decltype(*this)>>();               \
+        using TwinrunSelf = std::remove_cvref_t<decltype(*this)>;                        \
+        return ::engine::HooksOf(&TwinrunSelf::OnFrame, &TwinrunSelf::OnLateFrame,       \
+                                 &TwinrunSelf::OnFixedStep);                              \
     }                                                                                    \
                                                                                          \
 private:
+
+// The type record alone, for a base that is looked up but not registered (an abstract element).
+#define TWINRUN_COMPONENT_BASE(...)                                                      \
+public:                                                                                  \
+    using ComponentParent = ::engine::ParentOr<__VA_ARGS__>;                             \
+    static constexpr ::engine::ComponentType kComponentType =                            \
+        ::engine::ComponentType::Below(ComponentParent::kComponentType);                 \
+    const ::engine::ComponentType& GetComponentType() const override {                   \
+        static_assert(std::is_base_of_v<ComponentParent, std::remove_cvref_t<decltype(*this)>>); \
+        return kComponentType;                                                           \
+    }
+
+class Component;
+template <class Parent = Component>
+using ParentOr = Parent;
+
+// A declared component type: its depth below Component and the declared types above it, so a type
+// test is one comparison.
+struct ComponentType {
+    static constexpr int kMaxDepth = 8;
+    int depth = 0;
+    const ComponentType* above[kMaxDepth] = {};  // above[d]: the declared type at depth d
+
+    static constexpr ComponentType Below(const ComponentType& parent) {
+        ComponentType type;
+        type.depth = parent.depth + 1;
+        for (int d = 0; d < parent.depth; ++d) type.above[d] = parent.above[d];
+        type.above[parent.depth] = &parent;
+        return type;
+    }
+    // This type is other or lies below it.
+    bool IsA(const ComponentType& other) const { return this == &other || (other.depth < depth && above[other.depth] == &other); }
+};
 
 // The per-frame hooks a component type overrides.
 enum ComponentHook : unsigned { kFrameHook = 1, kLateFrameHook = 2, kFixedStepHook = 4, kAllHooks = 7 };
@@ -36,6 +72,8 @@ public:
     ~Component() override;
 
     virtual std::string_view TypeName() const = 0;
+    static constexpr ComponentType kComponentType{};
+    virtual const ComponentType& GetComponentType() const { return kComponentType; }
     // Which of OnFrame, OnLateFrame and OnFixedStep the type overrides (all, unless declared
     // with TWINRUN_COMPONENT).
     virtual unsigned Hooks() const { return kAllHooks; }
@@ -86,38 +124,33 @@ private:
     bool destroying_ = false;
 };
 
-template <class T>
-constexpr unsigned HooksOf() {
-    unsigned hooks = 0;
-    if (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) hooks |= kFrameHook;
-    if (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) hooks |= kLateFrameHook;
-    if (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>) hooks |= kFixedStepHook;
-    return hooks;
+// The hooks overridden below Component, told by the class each hook's pointer belongs to. The macro
+// takes the pointers inside the type's own member, so hooks it declares private count too.
+template <class Frame, class LateFrame, class FixedStep>
+constexpr unsigned HooksOf(Frame, LateFrame, FixedStep) {
+    using Base = void (Component::*)();
+    return (std::is_same_v<Frame, Base> ? 0u : kFrameHook) | (std::is_same_v<LateFrame, Base> ? 0u : kLateFrameHook) |
+           (std::is_same_v<FixedStep, Base> ? 0u : kFixedStepHook);
 }
 
-// dynamic_cast<T*>(component), remembering for the first dynamic types it meets where their T part
-// lies (or that they have none), so walks over many components compare type_info pointers instead
-// of searching class hierarchies. Nothing is allocated.
+// T declares its own type record (Component does too).
+template <class T>
+concept DeclaredComponent = std::is_same_v<decltype(&T::GetComponentType), const ComponentType& (T::*)() const>;
+
+// The component as a T, or null: by the type records for component types, by dynamic_cast for an
+// interface a component may carry beside Component.
 template <class T>
 T* ComponentCast(Component* component) {
-    struct Seen {
-        const std::type_info* type;
-        std::ptrdiff_t offset;  // kNone: not a T
-    };
-    constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-    constexpr std::size_t kRemembered = 16;
-    thread_local Seen seen[kRemembered];
-    thread_local std::size_t count = 0;
-    const std::type_info* type = &typeid(*component);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (seen[i].type != type) continue;
-        if (seen[i].offset == kNone) return nullptr;
-        return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + seen[i].offset);
+    if constexpr (std::is_base_of_v<Component, T>) {
+        static_assert(DeclaredComponent<std::remove_const_t<T>>, "declare the type with TWINRUN_COMPONENT or TWINRUN_COMPONENT_BASE");
+        return component && component->GetComponentType().IsA(T::kComponentType) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
     }
-    T* cast = dynamic_cast<T*>(component);
-    if (count < kRemembered)
-        seen[count++] = {type, cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(component) : kNone};
-    return cast;
+}
+template <class T>
+const T* ComponentCast(const Component* component) {
+    return ComponentCast<const T>(const_cast<Component*>(component));
 }
 
 }  // namespace engine

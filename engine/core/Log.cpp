@@ -49,8 +49,10 @@ void Write(LogLevel level, std::string_view text) {
 }
 
 void SetMinimumLevel(LogLevel level) { gMinimum = level; }
+LogLevel MinimumLevel() { return gMinimum; }
 void PrintToStderr(bool toStderr) { gToStderr = toStderr; }
 void SetPrinting(bool enabled) { gPrinting = enabled; }
+bool Printing() { return gPrinting; }
 
 }  // namespace log
 

@@ -29,9 +29,11 @@ template <class... A> void Error(fmt::format_string<A...> f, A&&... a) { Error(s
 
 // Lines below this level are neither printed nor captured.
 void SetMinimumLevel(LogLevel level);
+LogLevel MinimumLevel();
 // Sends printed lines to standard error instead of standard output (headless runs keep stdout for JSON).
 void PrintToStderr(bool toStderr);
 void SetPrinting(bool enabled);
+bool Printing();
 
 }  // namespace log
 

@@ -8,6 +8,7 @@
 //       r.Field("points", points);        // std::vector of any reflected type
 //       r.Handler("OnCloseClicked", [this] { OnCloseClicked(); });
 //   }
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
@@ -34,7 +35,7 @@ struct RefKind {
 template <class T>
 RefKind RefKindOf() {
     if constexpr (std::is_same_v<T, SceneObject>) return {true, [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }};
-    else return {false, [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }};
+    else return {false, [](const Object* o) { return ComponentCast<const T>(dynamic_cast<const Component*>(o)) != nullptr; }};
 }
 
 template <class T>

@@ -2,12 +2,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryPool.h"
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
-#include <mutex>
+#include <new>
 
 namespace engine {
 namespace {
@@ -20,66 +20,13 @@ void Suspend(Routine::CoHandle h, WaitKind kind) {
 }
 }  // namespace
 
-namespace {
-// Frames are kept in classes of 64 bytes up to 4 KB; larger ones go to the heap each time.
-constexpr std::size_t kFrameGrain = 64;
-constexpr std::size_t kFrameClasses = 64;
-
-struct FreeFrameNode {
-    FreeFrameNode* next;
-};
-
-struct FrameLists {
-    std::mutex mutex;
-    std::array<FreeFrameNode*, kFrameClasses> heads{};
-};
-
-// Frames up to 1 KB of a first few routines are ready before any routine starts.
-constexpr std::size_t kReadyClasses = 16;
-constexpr int kReadyFrames = 4;
-
-FrameLists* MakeFrameLists() {
-    auto* lists = new FrameLists;
-    for (std::size_t c = 1; c <= kReadyClasses; ++c)
-        for (int i = 0; i < kReadyFrames; ++i) {
-            auto* node = static_cast<FreeFrameNode*>(::operator new(c * kFrameGrain));
-            node->next = lists->heads[c];
-            lists->heads[c] = node;
-        }
-    return lists;
-}
-
-FrameLists& Frames() {
-    static FrameLists* lists = MakeFrameLists();  // never destroyed: frames may be freed at exit
-    return *lists;
-}
-
-std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
-}  // namespace
-
 void* detail::AllocateFrame(std::size_t size) {
-    const std::size_t c = FrameClass(size);
-    if (c >= kFrameClasses) return ::operator new(size);
-    FrameLists& lists = Frames();
-    {
-        std::lock_guard lock(lists.mutex);
-        if (FreeFrameNode* node = lists.heads[c]) {
-            lists.heads[c] = node->next;
-            return node;
-        }
-    }
-    return ::operator new(c * kFrameGrain);
+    void* frame = pool::Allocate(size);
+    if (!frame) throw std::bad_alloc();
+    return frame;
 }
 
-void detail::FreeFrame(void* frame, std::size_t size) noexcept {
-    const std::size_t c = FrameClass(size);
-    if (c >= kFrameClasses) return ::operator delete(frame);
-    FrameLists& lists = Frames();
-    std::lock_guard lock(lists.mutex);
-    auto* node = static_cast<FreeFrameNode*>(frame);
-    node->next = lists.heads[c];
-    lists.heads[c] = node;
-}
+void detail::FreeFrame(void* frame) noexcept { pool::Release(frame); }
 
 void Routine::promise_type::unhandled_exception() {
     try {
@@ -117,6 +64,11 @@ bool Routine::ChildAwaiter::await_suspend(CoHandle parent) {
     Suspend(parent, WaitKind::Child);
     parent.promise().childId = id;
     return true;
+}
+
+RoutineScheduler::RoutineScheduler() {
+    entries_.reserve(256);
+    pool::Reserve(kReadyFrameBytes, kReadyFrames);
 }
 
 RoutineScheduler::~RoutineScheduler() {

@@ -30,17 +30,17 @@ struct RoutineHandle {
 using PollFn = bool (*)(const void* context);
 
 namespace detail {
-// Routine frames come from free lists by size, so a routine started again in play reuses the
-// frame an earlier one of its kind left.
+// Routine frames come from the engine's memory pool, so a routine started again in play reuses
+// the frame an earlier one of its size left.
 void* AllocateFrame(std::size_t size);
-void FreeFrame(void* frame, std::size_t size) noexcept;
+void FreeFrame(void* frame) noexcept;
 }  // namespace detail
 
 class Routine {
 public:
     struct promise_type {
         static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
-        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
+        static void operator delete(void* frame) noexcept { detail::FreeFrame(frame); }
 
         WaitKind wait = WaitKind::None;
         double resumeAt = 0;
@@ -129,7 +129,7 @@ struct WaitUntil {
 
 class RoutineScheduler {
 public:
-    RoutineScheduler() { entries_.reserve(256); }
+    RoutineScheduler();
     ~RoutineScheduler();
 
     RoutineHandle Start(Routine routine, Component* owner);
@@ -144,6 +144,9 @@ public:
 
 private:
     friend struct Routine::ChildAwaiter;
+    // Frames up to 1 KB of a first few routines are ready before any routine starts.
+    static constexpr std::size_t kReadyFrameBytes = 1024;
+    static constexpr int kReadyFrames = 4;
     struct Entry {
         Routine::CoHandle co;
         Handle owner;

@@ -75,13 +75,13 @@ public:
     template <class T> T* FindFirst() const {
         for (Component* c : components_)
             if (c->IsActiveAndEnabled() && !c->IsDestroying())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = ComponentCast<T>(c)) return t;
         return nullptr;
     }
     template <class T> void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
         for (Component* c : components_)
             if ((includeInactive || c->IsActiveAndEnabled()) && !c->IsDestroying())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c)) out.push_back(t);
     }
     SceneObject* FindObject(std::string_view name) const;  // first active root or descendant by name
 

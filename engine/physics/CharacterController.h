@@ -11,7 +11,7 @@
 namespace engine {
 
 class CharacterController : public Collider {
-    TWINRUN_COMPONENT("CharacterController")
+    TWINRUN_COMPONENT("CharacterController", Collider)
 public:
     // "center", "radius", "height", "slopeLimit", "skinWidth"
     void Reflect(Reflector& r) override;

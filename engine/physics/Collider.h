@@ -40,7 +40,8 @@ struct ColliderShape {
 };
 
 class Collider : public Component, public TransformWatcher {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     ~Collider() override;
     void Reflect(Reflector& r) override;  // "isTrigger"
 
@@ -99,7 +100,7 @@ private:
 };
 
 class BoxCollider : public Collider {
-    TWINRUN_COMPONENT("BoxCollider")
+    TWINRUN_COMPONENT("BoxCollider", Collider)
 public:
     void Reflect(Reflector& r) override;  // "isTrigger", "center", "size"
 
@@ -117,7 +118,7 @@ private:
 };
 
 class SphereCollider : public Collider {
-    TWINRUN_COMPONENT("SphereCollider")
+    TWINRUN_COMPONENT("SphereCollider", Collider)
 public:
     void Reflect(Reflector& r) override;  // "isTrigger", "center", "radius"
 
@@ -136,7 +137,7 @@ private:
 };
 
 class CapsuleCollider : public Collider {
-    TWINRUN_COMPONENT("CapsuleCollider")
+    TWINRUN_COMPONENT("CapsuleCollider", Collider)
 public:
     void Reflect(Reflector& r) override;  // "isTrigger", "center", "radius", "height", "direction"
 

@@ -12,7 +12,7 @@
 namespace engine {
 
 class MeshCollider : public Collider {
-    TWINRUN_COMPONENT("MeshCollider")
+    TWINRUN_COMPONENT("MeshCollider", Collider)
 public:
     MeshCollider();
     ~MeshCollider() override;

@@ -1,11 +1,23 @@
 #include "engine/physics/PhysicsSystem.h"
 
+#include "engine/core/MemoryPool.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Space.h"
 
+#include <LinearMath/btAlignedAllocator.h>
+
 namespace engine {
 
-PhysicsSystem::PhysicsSystem(World&) : space_(std::make_unique<physics::Space>()) {}
+void PhysicsSystem::UseMemoryPool() {
+    static const bool installed = [] {
+        pool::Reserve(4096, 8);  // a few blocks of each size up to 4 KB wait for the first world
+        btAlignedAllocSetCustom(pool::Allocate, pool::Release);
+        return true;
+    }();
+    (void)installed;
+}
+
+PhysicsSystem::PhysicsSystem(World&) : space_((UseMemoryPool(), std::make_unique<physics::Space>())) {}
 
 PhysicsSystem::~PhysicsSystem() = default;
 

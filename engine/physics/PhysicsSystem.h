@@ -20,6 +20,11 @@ public:
     explicit PhysicsSystem(World& world);
     ~PhysicsSystem() override;
 
+    // Points Bullet's allocations at the engine's memory pool, once per process; the first physics
+    // system does so before Bullet makes anything. A program with hooks of its own for Bullet calls
+    // this first, then sets its own.
+    static void UseMemoryPool();
+
     void OnPhysicsStep(float dt) override;
 
     Vec3 Gravity() const;

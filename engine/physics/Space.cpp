@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/BulletHeap.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -145,7 +144,6 @@ Space::Space()
       sensorWorld_(&sensorDispatcher_, &sensorBroadphase_, &config_),
       solidDispatcher_(&config_, *this),
       solidWorld_(&solidDispatcher_, &solidBroadphase_, &solver_, &config_) {
-    bulletheap::Install();  // done before main already; this keeps the heap linked in
     layerMasks_.fill(~0u);
     // Sensors are only ever queried; nothing pairs them up behind our back.
     sensorBroadphase_.m_deferedcollide = true;
@@ -437,7 +435,7 @@ void Space::KeepBody() { freeBodies_.push_back(&NewBody()); }
 
 BodyEntry* Space::BodyOn(const SceneObject& object) const {
     for (auto& c : object.Components())
-        if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->entry_) return rb->entry_;
+        if (auto* rb = ComponentCast<Rigidbody>(c.get()); rb && rb->entry_) return rb->entry_;
     return nullptr;
 }
 
@@ -464,7 +462,7 @@ void Space::AddBody(Rigidbody& rigidbody) {
     b.rigidbody = &rigidbody;
     rigidbody.entry_ = &b;
     for (auto& c : rigidbody.Owner().Components()) {
-        auto* collider = dynamic_cast<Collider*>(c.get());
+        auto* collider = ComponentCast<Collider>(c.get());
         if (!collider || !collider->entry_) continue;
         ColliderEntry& e = *collider->entry_;
         if (e.isTrigger || e.body) continue;

@@ -17,6 +17,7 @@ const Color kCloseFill{0.25f, 0.25f, 0.3f, 1};
 const Color kToastFill{0.15f, 0.15f, 0.15f, 0.88f};
 
 Rect Inset(const Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
+float ToastFontSize(int width, int height) { return std::max(14.f, static_cast<float>(std::min(width, height)) * 0.04f); }
 
 }  // namespace
 
@@ -77,18 +78,22 @@ void OverlayBuilder::AddAd(DrawList2D& list, int width, int height) {
     AddText(list, "X", layout.closeButton.height * 0.6f, layout.closeButton, TextAlign::MiddleCenter, kText);
 }
 
+Rect ToastBox(std::string_view text, int width, int height) {
+    const float w = static_cast<float>(width);
+    const float size = ToastFontSize(width, height);
+    const float pad = size * 0.6f;
+    const Vec2 extent = Font::Default().Measure(text, size);
+    const float boxWidth = std::min(w * 0.9f, extent.x + 2 * pad);
+    return {(w - boxWidth) / 2, static_cast<float>(height) * 0.1f, boxWidth, extent.y + 2 * pad};
+}
+
 void OverlayBuilder::AddToast(DrawList2D& list, int width, int height) {
     const auto toast = native::Toasts::Current();
     if (!toast) return;
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    const float size = std::max(14.f, std::min(w, h) * 0.04f);
-    const float pad = size * 0.6f;
-    const Vec2 extent = Font::Default().Measure(toast->text, size);
-    const float boxWidth = std::min(w * 0.9f, extent.x + 2 * pad);
-    const Rect box{(w - boxWidth) / 2, h * 0.1f, boxWidth, extent.y + 2 * pad};
+    const float size = ToastFontSize(width, height);
+    const Rect box = ToastBox(toast->text, width, height);
     AddBox(list, box, kToastFill);
-    AddText(list, toast->text, size, Inset(box, pad), TextAlign::MiddleCenter, kText);
+    AddText(list, toast->text, size, Inset(box, size * 0.6f), TextAlign::MiddleCenter, kText);
 }
 
 }  // namespace engine::platform

@@ -7,6 +7,10 @@
 
 namespace engine::platform {
 
+// The box a toast of this text takes on a screen of width × height pixels (origin bottom-left):
+// centred across, its bottom a tenth of the height up.
+Rect ToastBox(std::string_view text, int width, int height);
+
 class OverlayBuilder {
 public:
     OverlayBuilder();

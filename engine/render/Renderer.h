@@ -23,7 +23,8 @@ class MeshFilter;
 struct Bitmap;
 
 class Renderer : public Component {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     void Reflect(Reflector& r) override;
     void OnActivate() override;
     void OnDeactivate() override;
@@ -88,7 +89,7 @@ private:
 };
 
 class MeshRenderer final : public Renderer {
-    TWINRUN_COMPONENT("MeshRenderer")
+    TWINRUN_COMPONENT("MeshRenderer", Renderer)
 public:
     const engine::Mesh* DrawnMesh() const override;
 
@@ -97,7 +98,7 @@ private:
 };
 
 class SkinnedMeshRenderer final : public Renderer {
-    TWINRUN_COMPONENT("SkinnedMeshRenderer")
+    TWINRUN_COMPONENT("SkinnedMeshRenderer", Renderer)
 public:
     void Reflect(Reflector& r) override;
 

@@ -13,7 +13,7 @@
 namespace engine {
 
 class TextMesh final : public Renderer {
-    TWINRUN_COMPONENT("TextMesh")
+    TWINRUN_COMPONENT("TextMesh", Renderer)
 public:
     void Reflect(Reflector& r) override;
 

@@ -1,14 +1,15 @@
 #include "engine/storage/Preferences.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MemoryPool.h"
 #include "engine/storage/Json.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -36,87 +37,12 @@ std::string FloatDumpText(float value) {
     return json::FloatText(value);
 }
 
-// SQLite's memory is kept by size once freed and handed out again, so the statements a save runs
-// allocate nothing once the store has run each of them. Blocks above 8 KB come and go each time.
+// SQLite's memory comes from the engine's memory pool, so the statements a save runs allocate
+// nothing once the store has run each of them.
 namespace memory {
-constexpr std::size_t kGrain = 64;
-constexpr std::size_t kClasses = 128;
-
-struct alignas(16) Header {
-    std::size_t size;  // usable bytes
-    std::size_t kind;  // the size class; kClasses for blocks that aren't kept
-};
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-struct Lists {
-    std::mutex mutex;
-    std::array<FreeBlock*, kClasses> heads{};
-};
-
-std::size_t ClassOf(std::size_t n) { return (n + kGrain - 1) / kGrain; }
-
-Lists& Kept() {
-    static Lists* lists = new Lists;  // never destroyed: SQLite may free blocks at exit
-    return *lists;
-}
-
-// Once a file is open, a few free blocks of each size up to 1 KB wait for the first save's statements.
-constexpr std::size_t kReadyClasses = 16;
-constexpr int kReadyBlocks = 16;
-
-void TopUp() {
-    Lists& lists = Kept();
-    std::lock_guard lock(lists.mutex);
-    for (std::size_t kind = 1; kind <= kReadyClasses; ++kind) {
-        int free = 0;
-        for (FreeBlock* b = lists.heads[kind]; b && free < kReadyBlocks; b = b->next) ++free;
-        for (; free < kReadyBlocks; ++free) {
-            auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + kind * kGrain));
-            if (!header) return;
-            *header = {kind * kGrain, kind};
-            auto* block = reinterpret_cast<FreeBlock*>(header + 1);
-            block->next = lists.heads[kind];
-            lists.heads[kind] = block;
-        }
-    }
-}
-
-void* Allocate(int bytes) {
-    if (bytes <= 0) return nullptr;
-    const std::size_t n = static_cast<std::size_t>(bytes);
-    const std::size_t kind = ClassOf(n);
-    if (kind < kClasses) {
-        Lists& lists = Kept();
-        std::lock_guard lock(lists.mutex);
-        if (FreeBlock* block = lists.heads[kind]) {
-            lists.heads[kind] = block->next;
-            return block;
-        }
-    }
-    const std::size_t size = kind < kClasses ? kind * kGrain : n;
-    auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-    if (!header) return nullptr;
-    *header = {size, std::min(kind, kClasses)};
-    return header + 1;
-}
-
-Header* HeaderOf(void* p) { return static_cast<Header*>(p) - 1; }
-
-void Free(void* p) {
-    if (!p) return;
-    Header* header = HeaderOf(p);
-    if (header->kind >= kClasses) return std::free(header);
-    Lists& lists = Kept();
-    std::lock_guard lock(lists.mutex);
-    auto* block = static_cast<FreeBlock*>(p);
-    block->next = lists.heads[header->kind];
-    lists.heads[header->kind] = block;
-}
-
-int Size(void* p) { return p ? static_cast<int>(HeaderOf(p)->size) : 0; }
+void* Allocate(int bytes) { return bytes > 0 ? pool::Allocate(static_cast<std::size_t>(bytes)) : nullptr; }
+void Free(void* p) { pool::Release(p); }
+int Size(void* p) { return static_cast<int>(pool::UsableSize(p)); }
 
 void* Reallocate(void* p, int bytes) {
     if (!p) return Allocate(bytes);
@@ -124,21 +50,20 @@ void* Reallocate(void* p, int bytes) {
         Free(p);
         return nullptr;
     }
-    if (static_cast<std::size_t>(bytes) <= HeaderOf(p)->size) return p;
+    if (static_cast<std::size_t>(bytes) <= pool::UsableSize(p)) return p;
     void* q = Allocate(bytes);
     if (!q) return nullptr;
-    std::memcpy(q, p, HeaderOf(p)->size);
+    std::memcpy(q, p, pool::UsableSize(p));
     Free(p);
     return q;
 }
 
-int Roundup(int bytes) {
-    const std::size_t kind = ClassOf(static_cast<std::size_t>(std::max(bytes, 1)));
-    return kind < kClasses ? static_cast<int>(kind * kGrain) : (bytes + 7) & ~7;
-}
-
+int Roundup(int bytes) { return static_cast<int>(pool::RoundUp(static_cast<std::size_t>(std::max(bytes, 1)))); }
 int Init(void*) { return SQLITE_OK; }
 void Shutdown(void*) {}
+
+// Once a file is open, a few free blocks of each size up to 1 KB wait for the first save's statements.
+void TopUp() { pool::Reserve(1024, 16); }
 
 // Before SQLite's first use in the process; later it keeps the system's allocator.
 void Install() {

@@ -62,7 +62,7 @@ bool Button::IsInteractable() const {
     if (!interactable_) return false;
     for (Transform* t = &GetTransform(); t; t = t->Parent())
         for (const auto& c : t->Owner().Components())
-            if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->IsActiveAndEnabled())
+            if (auto* group = ComponentCast<const CanvasGroup>(c.get()); group && group->IsActiveAndEnabled())
                 if (!group->Interactable()) return false;
     return true;
 }

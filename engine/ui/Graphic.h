@@ -13,7 +13,8 @@ namespace engine::ui {
 class RectTransform;
 
 class Graphic : public Component {
-public:
+    TWINRUN_COMPONENT_BASE()
+
     void Reflect(Reflector& r) override;
 
     Color GetColor() const { return color_; }

@@ -23,7 +23,7 @@ enum FillOrigin : int { kFillLeft = 0, kFillRight = 1, kFillBottom = 0, kFillTop
 enum RadialOrigin : int { kRadialBottom = 0, kRadialRight = 1, kRadialTop = 2, kRadialLeft = 3 };
 
 class Image : public Graphic {
-    TWINRUN_COMPONENT("Image")
+    TWINRUN_COMPONENT("Image", Graphic)
 
 public:
     void Reflect(Reflector& r) override;

@@ -11,7 +11,7 @@
 namespace engine::ui {
 
 class Text : public Graphic {
-    TWINRUN_COMPONENT("Text")
+    TWINRUN_COMPONENT("Text", Graphic)
 
 public:
     Text() { color_ = Color(0, 0, 0, 1); }

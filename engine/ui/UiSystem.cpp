@@ -41,7 +41,7 @@ Rect ScreenBounds(const Transform& t, const Rect& r) {
 template <class T>
 T* Enabled(const SceneObject& object) {
     for (const auto& c : object.Components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && c->Enabled() && !c->IsDestroying()) return t;
+        if (auto* t = ComponentCast<T>(c.get()); t && c->Enabled() && !c->IsDestroying()) return t;
     return nullptr;
 }
 
@@ -107,17 +107,17 @@ void UiSystem::Collect(SceneObject& object, const Rect& rect, Inherited inherite
     if (!gather) return LayoutChildren(object, rect, inherited, false);
     for (const auto& c : object.Components()) {
         if (!c->Enabled() || c->IsDestroying()) continue;
-        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+        if (auto* group = ComponentCast<const CanvasGroup>(c.get())) {
             inherited.alpha *= group->Alpha();
             inherited.blocksRaycasts = inherited.blocksRaycasts && group->BlocksRaycasts();
-        } else if (dynamic_cast<const RectMask*>(c.get())) {
+        } else if (ComponentCast<const RectMask>(c.get())) {
             const Rect bounds = ScreenBounds(object.GetTransform(), rect);
             inherited.clip = inherited.clipped ? Intersect(inherited.clip, bounds) : bounds;
             inherited.clipped = true;
         }
     }
     for (const auto& c : object.Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled() && !g->IsDestroying())
+        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsActiveAndEnabled() && !g->IsDestroying())
             nodes_.push_back({g, rect, inherited.alpha, inherited.blocksRaycasts, inherited.clipped, inherited.clip});
     LayoutChildren(object, rect, inherited, true);
 }

@@ -12,7 +12,7 @@
 namespace Jellomo {
 
 class BonusCoinElement final : public Element {
-    TWINRUN_COMPONENT("Jellomo.BonusCoinElement")
+    TWINRUN_COMPONENT("Jellomo.BonusCoinElement", Element)
 public:
     static constexpr int BONUS_GEM_VALUE = 10;
     // The finish multiplier; the controller sets it back to 1 when a level starts.
@@ -27,6 +27,8 @@ public:
     // Alpha of both balloon materials and of the text, keeping their colours.
     void SetAlpha(float alpha);
     void SetText(std::string_view text);
+    // The runner met it this run: it paid, or ended the flight.
+    bool Met() const { return acted_; }
 
 
     engine::Ref<engine::SceneObject> model;

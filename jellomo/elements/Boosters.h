@@ -6,7 +6,7 @@ namespace Jellomo {
 
 // Asks the controller for a speed boost, once.
 class SpeedUp final : public Element {
-    TWINRUN_COMPONENT("Jellomo.SpeedUp")
+    TWINRUN_COMPONENT("Jellomo.SpeedUp", Element)
 public:
     void Init() override {}
     void OnHit(IPlayerCollider& collider) override;
@@ -17,7 +17,7 @@ private:
 
 // Throws the runner into a jump on every contact (the character ignores it mid-air).
 class Kicker final : public Element {
-    TWINRUN_COMPONENT("Jellomo.Kicker")
+    TWINRUN_COMPONENT("Jellomo.Kicker", Element)
 public:
     void Init() override {}
     void OnHit(IPlayerCollider& collider) override;
@@ -28,7 +28,7 @@ public:
 
 // A jump pad whose spring top pops up when touched.
 class Springs final : public Element {
-    TWINRUN_COMPONENT("Jellomo.Springs")
+    TWINRUN_COMPONENT("Jellomo.Springs", Element)
 public:
     static constexpr float TOP_HEIGHT = 0.5f;
     static constexpr float TOP_TIME = 0.1f;
@@ -41,7 +41,7 @@ public:
 };
 
 class MegaKicker final : public Element {
-    TWINRUN_COMPONENT("Jellomo.MegaKicker")
+    TWINRUN_COMPONENT("Jellomo.MegaKicker", Element)
 public:
     void Init() override {}
     void OnHit(IPlayerCollider&) override {}
@@ -49,7 +49,7 @@ public:
 
 // A placeholder kind: reports that it has no behaviour.
 class Item final : public Element {
-    TWINRUN_COMPONENT("Jellomo.Item")
+    TWINRUN_COMPONENT("Jellomo.Item", Element)
 public:
     void Init() override;
     void OnHit(IPlayerCollider& collider) override;

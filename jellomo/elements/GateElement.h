@@ -11,7 +11,7 @@
 namespace Jellomo {
 
 class GateElement final : public Element {
-    TWINRUN_COMPONENT("Jellomo.GateElement")
+    TWINRUN_COMPONENT("Jellomo.GateElement", Element)
 public:
     static constexpr float SIZE_STEP = 0.2f;
 

@@ -15,7 +15,7 @@ int LaneIndex(float x, float s, int n);
 
 // Knocks the touching body part off.
 class SimpleObstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.SimpleObstacle")
+    TWINRUN_COMPONENT("Jellomo.SimpleObstacle", Element)
 public:
     void Init() override {}
     void OnHit(IPlayerCollider& collider) override;
@@ -23,7 +23,7 @@ public:
 
 // Blocks switched on or off one by one, each with its own box collider on the obstacle.
 class BlockObstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.BlockObstacle")
+    TWINRUN_COMPONENT("Jellomo.BlockObstacle", Element)
 public:
     void Init() override;
     void OnHit(IPlayerCollider& collider) override;
@@ -37,7 +37,7 @@ public:
 
 // Moves back and forth between two local points forever.
 class PatrolObstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.PatrolObstacle")
+    TWINRUN_COMPONENT("Jellomo.PatrolObstacle", Element)
 public:
     void Init() override;
     void OnHit(IPlayerCollider& collider) override;
@@ -56,7 +56,7 @@ public:
 
 // Turns to the given local Euler angles again and again.
 class SpinObstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.SpinObstacle")
+    TWINRUN_COMPONENT("Jellomo.SpinObstacle", Element)
 public:
     void Init() override;
     void OnHit(IPlayerCollider& collider) override;
@@ -71,7 +71,7 @@ public:
 
 // Knocks off the first body part that touches it and bursts into fragments.
 class BreakObstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.BreakObstacle")
+    TWINRUN_COMPONENT("Jellomo.BreakObstacle", Element)
 public:
     void Init() override {}
     void OnHit(IPlayerCollider& collider) override;
@@ -103,7 +103,7 @@ private:
 
 // Stacks of boxes across the road; a hit takes one box off the stack of its lane.
 class BoxObstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.BoxObstacle")
+    TWINRUN_COMPONENT("Jellomo.BoxObstacle", Element)
 public:
     void Init() override;
     void OnHit(IPlayerCollider& collider) override;
@@ -116,7 +116,7 @@ public:
 
 // One cube per lane, each absorbing as many hits as its value.
 class CubeObstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.CubeObstacle")
+    TWINRUN_COMPONENT("Jellomo.CubeObstacle", Element)
 public:
     void Init() override;
     void OnHit(IPlayerCollider& collider) override;
@@ -134,7 +134,7 @@ private:
 // A wall of material blocks, one tier (0 to 2) per lane, that shrinks the blob when its trunk
 // runs into it; an empty lane (tier below 0) switches the wall off.
 class MaterialObstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.MaterialObstacle")
+    TWINRUN_COMPONENT("Jellomo.MaterialObstacle", Element)
 public:
     static constexpr int TIER_COUNT = 3;
 
@@ -158,7 +158,7 @@ public:
 
 // A placeholder kind: reports that it has no behaviour.
 class Obstacle final : public Element {
-    TWINRUN_COMPONENT("Jellomo.Obstacle")
+    TWINRUN_COMPONENT("Jellomo.Obstacle", Element)
 public:
     void Init() override;
     void OnHit(IPlayerCollider& collider) override;

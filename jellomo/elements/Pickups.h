@@ -5,7 +5,7 @@
 namespace Jellomo {
 
 class CoinElement final : public Element {
-    TWINRUN_COMPONENT("Jellomo.CoinElement")
+    TWINRUN_COMPONENT("Jellomo.CoinElement", Element)
 public:
     static constexpr int GEM_VALUE = 2;
 
@@ -19,7 +19,7 @@ public:
 };
 
 class KeyElement final : public Element {
-    TWINRUN_COMPONENT("Jellomo.KeyElement")
+    TWINRUN_COMPONENT("Jellomo.KeyElement", Element)
 public:
     void Init() override;
     void OnHit(IPlayerCollider& collider) override;

@@ -7,6 +7,7 @@
 
 #include "engine/app/Games.h"
 #include "engine/assets/Instantiate.h"
+#include "engine/storage/Json.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -37,21 +38,36 @@ std::string Summary(::Level& level) {
                        elements.size());
 }
 
-bool SaveLevel(int number, std::uint32_t seed, std::ostream& out, std::ostream& err) {
-    engine::World world;
-    std::string error;
-    ::Level* level = BuildGeneratedLevel(number, seed, &error);
-    if (!level) {
-        err << "twinrun: level " << number << ": " << error << '\n';
-        return false;
-    }
+bool SaveLevel(int number, std::uint32_t seed, const engine::app::LevelTrial& trial, std::ostream& out, std::ostream& err) {
     const std::string resource = LevelResource(number);
-    if (!engine::assets::SavePrefab(level->Owner(), resource)) {
+    engine::JsonNode tree;
+    std::string summary;
+    {
+        engine::World world;
+        std::string error;
+        ::Level* level = BuildGeneratedLevel(number, seed, &error);
+        if (!level) {
+            err << "twinrun: level " << number << ": " << error << '\n';
+            return false;
+        }
+        tree = engine::assets::PrefabTree(level->Owner(), resource);
+        summary = Summary(*level);
+    }
+    if (trial) {
+        engine::assets::Resources::Replace(resource, tree);
+        const std::string lost = trial("blob", number);
+        if (!lost.empty()) {
+            // The stored level comes back for whatever loads it next.
+            engine::assets::Resources::Clear();
+            err << "twinrun: level " << number << ": " << lost << "; nothing was saved\n";
+            return false;
+        }
+    }
+    if (!engine::assets::SavePrefabTree(std::move(tree), resource)) {
         err << "twinrun: " << resource << " could not be saved\n";
         return false;
     }
-    out << resource << ": difficulty " << fmt::format("{:.3f}", GeneratedLevelDifficulty(number)) << ", " << Summary(*level)
-        << '\n';
+    out << resource << ": difficulty " << fmt::format("{:.3f}", GeneratedLevelDifficulty(number)) << ", " << summary << '\n';
     return true;
 }
 
@@ -92,7 +108,8 @@ std::uint32_t GeneratedLevelSeed(std::uint32_t seed, int level) {
     return made;
 }
 
-int GenerateLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err) {
+int GenerateLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err,
+                   const engine::app::LevelTrial& trial) {
     if (first > last || first < FIRST_GENERATED_LEVEL || last > LAST_GENERATED_LEVEL) {
         err << "twinrun: level generate writes levels " << FIRST_GENERATED_LEVEL << " to " << LAST_GENERATED_LEVEL
             << " (levels 1 to " << FIRST_GENERATED_LEVEL - 1 << " are hand-made); " << first << " to " << last
@@ -100,10 +117,15 @@ int GenerateLevels(int first, int last, std::uint32_t seed, std::ostream& out, s
         return 2;
     }
     for (int n = first; n <= last; ++n)
-        if (!SaveLevel(n, seed, out, err)) return 1;
+        if (!SaveLevel(n, seed, trial, out, err)) return 1;
     return 0;
 }
 
-void RegisterLevelGenerator() { engine::app::SetLevelGenerator(GenerateLevels); }
+void RegisterLevelGenerator(engine::app::LevelTrial trial) {
+    engine::app::SetLevelGenerator([trial = std::move(trial)](int first, int last, std::uint32_t seed, std::ostream& out,
+                                                              std::ostream& err) {
+        return GenerateLevels(first, last, seed, out, err, trial);
+    });
+}
 
 }  // namespace Jellomo

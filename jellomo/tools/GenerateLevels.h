@@ -2,6 +2,8 @@
 // `twinrun level generate <first> <last> [--seed N]`: blob levels built by the level generator
 // of the template Authoring/LevelGenerator, harder with every level number, saved as the level
 // templates Levels/Level<n>. Levels 1 to 5 are hand-made and never written.
+#include "engine/app/Games.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -27,10 +29,12 @@ std::uint32_t GeneratedLevelSeed(std::uint32_t seed, int level);
 ::Level* BuildGeneratedLevel(int level, std::uint32_t seed, std::string* error);
 
 // The command: one line a level on out and 0; a message on err and 1 when a level can't be
-// built or saved, 2 for numbers outside the generated range.
-int GenerateLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err);
+// built, isn't won by the trial (when given) or can't be saved, 2 for numbers outside the
+// generated range. A level that fails leaves its stored file as it was.
+int GenerateLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err,
+                   const engine::app::LevelTrial& trial = {});
 
-// Makes GenerateLevels the command's level generator.
-void RegisterLevelGenerator();
+// Makes GenerateLevels, with the trial, the command's level generator.
+void RegisterLevelGenerator(engine::app::LevelTrial trial = {});
 
 }  // namespace Jellomo

@@ -7,6 +7,7 @@
 
 #include "engine/app/Games.h"
 #include "engine/assets/Instantiate.h"
+#include "engine/storage/Json.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -17,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -369,32 +371,56 @@ engine::SceneObject* BuildStiltLevel(int level, std::uint32_t seed, std::string*
     return builder.Build(error);
 }
 
-int GenerateStiltLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err) {
+namespace {
+
+// Builds level n and keeps its template tree: nothing, with *error set, when it can't be built.
+std::optional<engine::JsonNode> StiltLevelTree(int n, std::uint32_t seed, std::string* summary, std::string* error) {
+    engine::World world;
+    engine::SceneObject* level = BuildStiltLevel(n, seed, error);
+    if (!level) return std::nullopt;
+    *summary = fmt::format("difficulty {:.3f}, {} items", StiltLevelDifficulty(n), level->GetTransform().Find("Items")->ChildCount());
+    return engine::assets::PrefabTree(*level, LevelResource(n));
+}
+
+}  // namespace
+
+int GenerateStiltLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err,
+                        const engine::app::LevelTrial& trial) {
     if (first < FIRST_STILT_LEVEL || last > LAST_STILT_LEVEL || first > last) {
         err << "twinrun: stilt levels are numbered " << FIRST_STILT_LEVEL << " to " << LAST_STILT_LEVEL << '\n';
         return 2;
     }
     for (int n = first; n <= last; ++n) {
-        engine::World world;
-        std::string error;
-        engine::SceneObject* level = BuildStiltLevel(n, seed, &error);
-        if (!level) {
+        std::string summary, error;
+        std::optional<engine::JsonNode> tree = StiltLevelTree(n, seed, &summary, &error);
+        if (!tree) {
             err << "twinrun: stilt level " << n << ": " << error << '\n';
             return 1;
         }
         const std::string resource = LevelResource(n);
-        if (!engine::assets::SavePrefab(*level, resource)) {
+        if (trial) {
+            engine::assets::Resources::Replace(resource, *tree);
+            if (const std::string lost = trial(kGameName, n); !lost.empty()) {
+                // The stored level comes back for whatever loads it next.
+                engine::assets::Resources::Clear();
+                err << "twinrun: stilt level " << n << ": " << lost << "; nothing was saved\n";
+                return 1;
+            }
+        }
+        if (!engine::assets::SavePrefabTree(std::move(*tree), resource)) {
             err << "twinrun: " << resource << " could not be saved\n";
             return 1;
         }
-        std::vector<engine::Collider*> colliders;
-        level->GetComponentsInChildren(colliders, true);
-        out << resource << ": difficulty " << fmt::format("{:.3f}", StiltLevelDifficulty(n)) << ", "
-            << level->GetTransform().Find("Items")->ChildCount() << " items\n";
+        out << resource << ": " << summary << '\n';
     }
     return 0;
 }
 
-void RegisterLevelGenerator() { engine::app::SetLevelGenerator("stilt", GenerateStiltLevels); }
+void RegisterLevelGenerator(engine::app::LevelTrial trial) {
+    engine::app::SetLevelGenerator("stilt", [trial = std::move(trial)](int first, int last, std::uint32_t seed, std::ostream& out,
+                                                                       std::ostream& err) {
+        return GenerateStiltLevels(first, last, seed, out, err, trial);
+    });
+}
 
 }  // namespace Stiltano

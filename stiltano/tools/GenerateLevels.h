@@ -3,6 +3,8 @@
 // authoring templates (road parts under Authoring/Stilt, items under StiltElements), harder with
 // every level number, saved as the level templates StiltLevels/Level<n>. Each level holds its road
 // (flat and hill pieces), rows of gates, hazards, gems and jump pads, the finish line and the runner.
+#include "engine/app/Games.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -25,11 +27,13 @@ std::uint32_t StiltLevelSeed(std::uint32_t seed, int level);
 // set, when a template is missing.
 engine::SceneObject* BuildStiltLevel(int level, std::uint32_t seed, std::string* error);
 
-// The command: one line a level on out and 0; a message on err and 1 when a level can't be built
-// or saved, 2 for numbers outside the range.
-int GenerateStiltLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err);
+// The command: one line a level on out and 0; a message on err and 1 when a level can't be built,
+// isn't won by the trial (when given) or can't be saved, 2 for numbers outside the range. A level
+// that fails leaves its stored file as it was.
+int GenerateStiltLevels(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err,
+                        const engine::app::LevelTrial& trial = {});
 
-// Makes GenerateStiltLevels the stilt game's level generator.
-void RegisterLevelGenerator();
+// Makes GenerateStiltLevels, with the trial, the stilt game's level generator.
+void RegisterLevelGenerator(engine::app::LevelTrial trial = {});
 
 }  // namespace Stiltano

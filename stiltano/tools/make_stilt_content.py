@@ -597,13 +597,13 @@ def gameplay_scene():
         obj("HUD", components=[{"type": "Canvas"}, {"type": "RectTransform"}, {"type": "Stiltano.LevelText", "levelText": "HUD/Level"}],
             children=[
                 obj("Badge", components=[
-                    {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                     "anchoredPosition": [0, -36], "sizeDelta": [320, 96]},
+                    {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0.5, 0.5],
+                     "anchoredPosition": [200, -110], "sizeDelta": [330, 110]},
                     {"type": "Image", "color": [0.15, 0.1, 0.3, 0.5]}]),
                 obj("Level", components=[
-                    {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                     "anchoredPosition": [0, -36], "sizeDelta": [320, 96]},
-                    {"type": "Text", "text": "Level 1", "fontSize": 60, "alignment": "MiddleCenter", "bold": True, "color": [1, 1, 1, 1]}]),
+                    {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0.5, 0.5],
+                     "anchoredPosition": [200, -110], "sizeDelta": [330, 110]},
+                    {"type": "Text", "text": "Level 1", "fontSize": 54, "alignment": "MiddleCenter", "bold": True, "color": [1, 1, 1, 1]}]),
             ]),
         obj("GameDebug", components=[{"type": "Stiltano.GameDebug"}]),
     ]

@@ -277,7 +277,7 @@ struct Scored {
 
 // Its Scored part lies after its Component part.
 class ScoredRecorder : public Recorder, public Scored {
-    TWINRUN_COMPONENT("Test.ScoredRecorder")
+    TWINRUN_COMPONENT("Test.ScoredRecorder", Recorder)
 };
 
 TEST_F(CoreTest, ComponentLookupsFindEachTypeByItsBasesTimeAfterTime) {

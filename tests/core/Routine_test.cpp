@@ -47,6 +47,28 @@ public:
     void OnFixedStep() override { ++steps; }
 };
 
+// Starts a routine from its first frame notice that notes the frame it resumes in after each of
+// two NextFrame waits.
+struct FrameNoter : Component {
+    TWINRUN_COMPONENT("Test.FrameNoter")
+public:
+    std::vector<long long> resumedIn;
+
+    void OnFrame() override {
+        if (!started) StartRoutine(TwoFrames());
+        started = true;
+    }
+    Routine TwoFrames() {
+        co_await NextFrame();
+        resumedIn.push_back(Time::FrameCount());
+        co_await NextFrame();
+        resumedIn.push_back(Time::FrameCount());
+    }
+
+private:
+    bool started = false;
+};
+
 struct RoutineTest : ::testing::Test {
     World world;
     Host* host = world.CreateObject("H")->AddComponent<Host>();
@@ -80,6 +102,15 @@ TEST_F(RoutineTest, NextFrameAndEndOfFrame) {
     EXPECT_TRUE(host->steps.empty());
     Frames(1);
     EXPECT_EQ(host->steps, (std::vector<std::string>{"next", "end"}));
+}
+
+TEST_F(RoutineTest, NextFrameResumesInTheFollowingFrameNeverTheOneItWaitedIn) {
+    auto* noter = world.CreateObject("N")->AddComponent<FrameNoter>();
+    Frames(1);  // the routine starts and waits in this frame's notices, before routines resume
+    const long long first = Time::FrameCount();
+    EXPECT_TRUE(noter->resumedIn.empty());
+    Frames(3);
+    EXPECT_EQ(noter->resumedIn, (std::vector<long long>{first + 1, first + 2}));
 }
 
 TEST_F(RoutineTest, AwaitingAnotherRoutineResumesAfterIt) {

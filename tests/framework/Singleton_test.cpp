@@ -11,25 +11,25 @@ using namespace engine;
 
 namespace Jellomo {
 class SoundProbe : public SingletonJM<SoundProbe> {
-    TWINRUN_COMPONENT("Jellomo.SoundManager")
+    TWINRUN_COMPONENT("Jellomo.SoundManager", SingletonJM<SoundProbe>)
 };
 
 // Singletons whose creation asks for themselves, or for each other.
 class SelfAsking : public SingletonJM<SelfAsking> {
-    TWINRUN_COMPONENT("Jellomo.SelfAsking")
+    TWINRUN_COMPONENT("Jellomo.SelfAsking", SingletonJM<SelfAsking>)
 public:
     SelfAsking* seen = nullptr;
     void OnCreate() override { seen = Instance(); }
 };
 class Egg;
 class Chicken : public SingletonJM<Chicken> {
-    TWINRUN_COMPONENT("Jellomo.Chicken")
+    TWINRUN_COMPONENT("Jellomo.Chicken", SingletonJM<Chicken>)
 public:
     Egg* egg = nullptr;
     void OnCreate() override;
 };
 class Egg : public SingletonJM<Egg> {
-    TWINRUN_COMPONENT("Jellomo.Egg")
+    TWINRUN_COMPONENT("Jellomo.Egg", SingletonJM<Egg>)
 public:
     Chicken* chicken = nullptr;
     void OnCreate() override { chicken = Chicken::Instance(); }

@@ -138,14 +138,19 @@ TEST(InputScriptParse, TouchesAndFrameSteps) {
 // What a recorder writes for each applied event reads back as the same event on the same frame.
 TEST(InputScriptWrite, EveryEventKindReadsBackAsWritten) {
     std::vector<InputEvent> events(12);
-    events[0].kind = Kind::PointerDown, events[0].position = {270.00003f, 288.f};
-    events[1].kind = Kind::PointerMove, events[1].position = {-3.25f, 1e-3f};
+    const auto at = [&](std::size_t i, Kind kind, Vec2 position = {0, 0}, int finger = 0) {
+        events[i].kind = kind;
+        events[i].position = position;
+        events[i].fingerId = finger;
+    };
+    at(0, Kind::PointerDown, {270.00003f, 288.f});
+    at(1, Kind::PointerMove, {-3.25f, 1e-3f});
     events[2].kind = Kind::PointerUp;
     events[3].kind = Kind::KeyDown, events[3].key = Key::Left;
     events[4].kind = Kind::KeyUp, events[4].key = Key::F1;
-    events[5].kind = Kind::TouchDown, events[5].position = {1, 2}, events[5].fingerId = 3;
-    events[6].kind = Kind::TouchMove, events[6].position = {1.5f, 2.75f}, events[6].fingerId = 3;
-    events[7].kind = Kind::TouchUp, events[7].position = {0.1f, 0.2f}, events[7].fingerId = 3;
+    at(5, Kind::TouchDown, {1, 2}, 3);
+    at(6, Kind::TouchMove, {1.5f, 2.75f}, 3);
+    at(7, Kind::TouchUp, {0.1f, 0.2f}, 3);
     events[8].kind = Kind::Pause;
     events[9].kind = Kind::Resume;
     events[10].kind = Kind::Tap, events[10].text = "GameplayJM/Canvas/Tap To Start";

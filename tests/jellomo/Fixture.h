@@ -44,7 +44,7 @@ using Jellomo::Gameplay;
 
 // A straight part of fixed length along its own forward axis.
 class StraightPart : public LevelPart {
-    TWINRUN_COMPONENT("Test.StraightPart")
+    TWINRUN_COMPONENT("Test.StraightPart", LevelPart)
 public:
     float length = 10;
     int enters = 0;
@@ -67,7 +67,7 @@ public:
 
 // An element that counts its hits.
 class CountingElement : public Jellomo::Element {
-    TWINRUN_COMPONENT("Test.CountingElement")
+    TWINRUN_COMPONENT("Test.CountingElement", Jellomo::Element)
 public:
     int hits = 0;
     void Init() override {}

@@ -76,6 +76,18 @@ TEST_F(PickupTest, AKeyAddsExactlyOneSavedKeyAndPulsesOnce) {
         EXPECT_EQ(slots.GetChild(slot)->GetChild(0)->Owner().ActiveSelf(), keys + 1 >= slot) << "slot " << slot;
 }
 
+TEST_F(PickupTest, AKeyAddsOneToTheKeysAlreadyHeld) {
+    Profile* profile = Profile::Instance();
+    for (int held : {1, 2, 7}) {
+        profile->SetKeyAmount(held);
+        auto* key = Make<KeyElement>("Key");
+        key->Init();
+        key->OnHit(*Part(BlobType::Body));
+        key->OnHit(*Part(BlobType::Head));
+        EXPECT_EQ(profile->KeyAmount(), held + 1) << held << " held";
+    }
+}
+
 struct BonusTest : PickupTest {
     // A balloon whose effect point sits `distance` in front of the runner's head point.
     BonusCoinElement* Balloon(float distance) {

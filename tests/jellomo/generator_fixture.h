@@ -36,7 +36,7 @@ using Jellomo::MaterialObstacle;
 
 // An element with no behaviour, to give patterns their lengths.
 class Marker : public Element {
-    TWINRUN_COMPONENT("Test.GeneratorMarker")
+    TWINRUN_COMPONENT("Test.GeneratorMarker", Element)
 public:
     void Init() override {}
     void OnHit(Jellomo::IPlayerCollider&) override {}

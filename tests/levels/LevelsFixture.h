@@ -117,4 +117,16 @@ struct TempPrefs {
     std::filesystem::path path;
 };
 
+// A run of the level by the game's autoplay bot on that seed, keeping its progress in prefs.
+inline BlobRun BotRun(int level, std::uint32_t seed, const TempPrefs& prefs) {
+    BlobRun run;
+    run.options.game = "blob";
+    run.options.level = level;
+    run.options.headless = true;
+    run.options.autoplay = true;
+    run.options.seed = seed;
+    run.options.prefsFile = prefs.path.string();
+    return run;
+}
+
 }  // namespace levelstest

@@ -121,6 +121,9 @@ public:
     static constexpr float kStep = 0.2f;
     static constexpr float kBodyHalfWidth = 0.75f;
 
+    // The lane this player steers to in this frame, for players that hand it parts of a level.
+    float TargetFor(Jellomo::Gameplay& game) { return Target(game); }
+
 protected:
     float Target(Jellomo::Gameplay& game) override {
         if (level_.Get() != game.Level()) Collect(*game.Level());

@@ -29,6 +29,7 @@
 
 #include "support/TestAds.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +43,11 @@
 namespace sctest {
 
 using namespace engine;
+
+inline bool Meets(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+inline std::string Describe(const Rect& r) { return fmt::format("[{:.1f},{:.1f} {:.1f}x{:.1f}]", r.x, r.y, r.width, r.height); }
 
 // The blob game's screens with a run the test sets.
 struct TestRun {

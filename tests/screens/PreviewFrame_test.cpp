@@ -36,10 +36,6 @@ constexpr int kUiLayer = 5;
 constexpr Color kRoomBackdrop{0.22f, 0.14f, 0.42f, 1};
 constexpr Color kChestInside{1, 0.45f, 0.62f, 1};
 
-std::string Describe(const Rect& r) { return fmt::format("[{:.1f},{:.1f} {:.1f}x{:.1f}]", r.x, r.y, r.width, r.height); }
-bool Meets(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 bool Inside(const Rect& inner, const Rect& outer, float slack = 0) {
     return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.width <= outer.x + outer.width + slack &&
            inner.y + inner.height <= outer.y + outer.height + slack;
@@ -166,6 +162,23 @@ TEST_F(FrameTest, AFramedModelIsLeftAloneUntilItLeavesTheMarginOrShrinksAway) {
     }
 }
 
+// A stilt runner's poles reach far below the road: framed above its ground (the holder's y = 0),
+// what stands on the ground fills the view and the rest runs out of it.
+TEST_F(FrameTest, AboveItsGroundOnlyWhatStandsOnTheGroundIsFramed) {
+    Camera* camera = ViewCamera(100, 100);
+    SceneObject* holder = world->CreateObject("Holder");
+    SceneObject* body = Box(*holder, {0, 1, 0}, {1, 2, 1});
+    SceneObject* pole = Box(*holder, {0.3f, -4, 0}, {0.2f, 10, 0.2f});
+    Frame();
+    screens::FitInView(*camera, *holder, 0.1f, screens::FramedPart::AboveGround);
+    const Rect r = Covered(*camera, *body);
+    EXPECT_NEAR(r.height, 0.8f, 0.01f) << Describe(r);
+    EXPECT_NEAR(r.y + r.height / 2, 0.5f, 0.01f) << Describe(r);
+    EXPECT_LT(Covered(*camera, *pole).y, 0) << "the pole goes on below the view";
+    EXPECT_TRUE(screens::Framed(*camera, *holder, 0.1f, screens::FramedPart::AboveGround));
+    EXPECT_FALSE(screens::Framed(*camera, *holder, 0.1f));
+}
+
 // ---- the real preview screens, drawn
 
 struct ScenePreviewTest : ScreensFixture {
@@ -209,8 +222,9 @@ struct ScenePreviewTest : ScreensFixture {
     }
     // What the player sees of the model: the drawn pixels of the preview picture, placed on the
     // picture's rectangle on screen; nothing when the picture is empty. edge tells whether any
-    // drawn pixel lies on the picture's border (the model runs out of it).
-    static std::optional<Rect> DrawnRect(const screens::CameraImage& view, Rect onScreen, bool& edge) {
+    // drawn pixel lies on the picture's border (the model runs out of it), its bottom row left
+    // out when bottomOpen (a model framed above its ground goes on below it).
+    static std::optional<Rect> DrawnRect(const screens::CameraImage& view, Rect onScreen, bool& edge, bool bottomOpen = false) {
         const Image& pixels = view.GetTexture().GetImage();
         int x0 = pixels.width, y0 = pixels.height, x1 = -1, y1 = -1;
         edge = false;
@@ -218,7 +232,7 @@ struct ScenePreviewTest : ScreensFixture {
             for (int x = 0; x < pixels.width; ++x) {
                 if (pixels.At(x, y).a <= 0) continue;
                 x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-                edge = edge || x == 0 || y == 0 || x == pixels.width - 1 || y == pixels.height - 1;
+                edge = edge || x == 0 || y == 0 || x == pixels.width - 1 || (!bottomOpen && y == pixels.height - 1);
             }
         if (x1 < 0) return std::nullopt;
         const float sx = onScreen.width / static_cast<float>(pixels.width);
@@ -246,12 +260,21 @@ struct ScenePreviewTest : ScreensFixture {
             const std::string where = fmt::format("{} {} at {}x{}", layout.scene, skin, width, height);
             const Rect shown = ScreenRect(*picture);
             bool edge = false;
-            const auto drawn = DrawnRect(*view, shown, edge);
+            const auto drawn = DrawnRect(*view, shown, edge, view->aboveGroundOnly);
             ASSERT_TRUE(drawn) << where << ": nothing drawn";
             EXPECT_FALSE(edge) << where << ": the model runs out of its picture";
             EXPECT_TRUE(Inside(*drawn, shown)) << where << ": " << Describe(*drawn) << " in " << Describe(shown);
             // Half the picture's height at least: framed, not lost in a corner.
             EXPECT_GT(drawn->height, shown.height * 0.5f) << where << ": " << Describe(*drawn) << " in " << Describe(shown);
+            // A stilt runner at its starting height as a player sees it above the road: its body, not
+            // its poles, fills the picture.
+            if (auto* hips = picture->GetWorld().FindFirst<Stiltano::SplineController>(); hips && hips->tall < 0.1f) {
+                Transform* body = hips->GetTransform().Find("Body");
+                ASSERT_NE(body, nullptr);
+                const auto bodyInView = screens::ViewportBounds(*view->camera.Get(), body->Owner());
+                ASSERT_TRUE(bodyInView) << where;
+                EXPECT_GT(bodyInView->height, 0.4f) << where << ": the body takes " << bodyInView->height << " of the picture's height";
+            }
             for (const char* neighbour : {layout.above, layout.below}) {
                 SceneObject* other = Find(layout.scene, neighbour);
                 ASSERT_NE(other, nullptr) << neighbour;

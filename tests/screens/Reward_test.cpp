@@ -210,6 +210,22 @@ TEST_F(ChestTest, TheBestPrizeGoesToItsOpeningWhicheverChestIsTapped) {
     EXPECT_EQ(TheProfile().Coins(), coins + ChestAt(*room, 0).data.gem);  // a skin prize's 10 gems are not credited
 }
 
+TEST_F(ChestTest, ChestsOpenedAfterTheBestPrizePayTheirOwnPrizes) {
+    OwnAll();  // the best prize is 500 to 1000 gems
+    ChestRoom* room = OpenRoom();
+    room->bestPrizeIndex = 1;
+    Tap(*room, 0);
+    Tap(*room, 1);
+    ASSERT_TRUE(ChestAt(*room, 1).special()->ActiveSelf());
+    const int coins = TheProfile().Coins();
+    Tap(*room, 2);
+    ChestItemView& after = ChestAt(*room, 2);
+    EXPECT_FALSE(after.special()->ActiveSelf());
+    EXPECT_TRUE(after.data.gem % 50 == 0 && after.data.gem >= 50 && after.data.gem <= 250) << after.data.gem;
+    EXPECT_EQ(after.gem()->GetComponent<ui::Text>()->GetText(), std::to_string(after.data.gem));
+    EXPECT_EQ(TheProfile().Coins(), coins + after.data.gem);
+}
+
 TEST_F(ChestTest, WithEverySkinOwnedTheBestPrizeIsGems) {
     OwnAll();
     ChestRoom* room = OpenRoom();

@@ -2,6 +2,7 @@
 // included), yet a commit by another connection is seen by the next read.
 #include "support/CountingMalloc.h"
 
+#include "engine/core/MemoryPool.h"
 #include "engine/storage/Preferences.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,20 @@ TEST_F(PreferencesCopyTest, ReadingSettingsAllocatesNothing) {
     }
     EXPECT_EQ(CountingMalloc::Allocations() - before, 0);
     EXPECT_EQ(on, 200);
+}
+
+// SQLite's blocks are the pool's, and a save run again cuts no new ones.
+TEST_F(PreferencesCopyTest, SqliteTakesItsMemoryFromTheEnginePool) {
+    const pool::Stats closed = pool::Statistics();
+    ASSERT_TRUE(prefs_.Open(file_));
+    EXPECT_GT(pool::Statistics().inUse, closed.inUse);  // the connection and its statements
+    prefs_.SetString("user.dat", std::string(300, 'x'));
+    const pool::Stats saved = pool::Statistics();
+    for (int i = 0; i < 20; ++i) prefs_.SetString("user.dat", std::string(300, static_cast<char>('a' + i)));
+    EXPECT_EQ(pool::Statistics().inUse, saved.inUse);
+    if (pool::kKeepsBlocks) {
+        EXPECT_EQ(pool::Statistics().carved, saved.carved);
+    }
 }
 
 TEST_F(PreferencesCopyTest, AnotherConnectionsCommitIsReadNext) {

@@ -7,6 +7,8 @@
 
 #include "engine/platform/Ads.h"
 
+#include "engine/app/Recording.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/Capture.h"
 #include "engine/gl/Context.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 using namespace engine;
@@ -202,6 +205,44 @@ TEST_F(GameDebugOverlayTest, TheReadoutSitsInTheTopStripAndTheCornerButtonsStepT
     Click({kWidth / 2.f, 35});  // between them: nothing
     EXPECT_EQ(Profile::Instance()->Level(), 5);
     EXPECT_EQ(reloads, (std::vector<std::string>{"GameplayJM", "GameplayJM"}));
+
+    // With a 50-px banner at the bottom the buttons stand on it: a click on the banner misses them.
+    Screen::SetBottomInset(50);
+    Click({kWidth - 75.f, 25});
+    EXPECT_EQ(Profile::Instance()->Level(), 5);
+    Click({kWidth - 75.f, 85});
+    EXPECT_EQ(Profile::Instance()->Level(), 6);
+    Click({75, 115});
+    EXPECT_EQ(Profile::Instance()->Level(), 5);
+    Screen::SetBottomInset(0);
+}
+
+TEST_F(GameDebugOverlayTest, SaveReplayCopiesTheRunsRecordingBesideTheScreenshots) {
+    SceneObject* object = world->CreateObject("Debug");
+    object->AddComponent<tools::JellomoGameDebug>()->debug = true;
+    tools::SetScreenshotFolder(dir / "shots");
+    const Vec2 save{kWidth / 2.f, 70 + 10 + 35};  // centred, a row above Prev and Next
+    engine::LogCapture log;
+
+    Click(save);
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "replay_001.txt")) << "nothing is recorded";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Replay not saved: this run isn't being recorded"));
+
+    engine::app::RunRecorder recorder("blob", true, 7, engine::app::ReportJson::object());
+    engine::app::SetCurrentRecorder(&recorder);
+    Click(save);
+    Click(save);
+    engine::app::SetCurrentRecorder(nullptr);
+    tools::SetScreenshotFolder("Screenshots");
+    for (const char* name : {"replay_001.txt", "replay_002.txt"}) {
+        std::ifstream in(dir / "shots" / name);
+        std::string first, game;
+        std::getline(in, first);
+        std::getline(in, game);
+        EXPECT_EQ(first, "# twinrun recording") << name;
+        EXPECT_EQ(game, "# game blob") << name;
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Replay saved to " + (dir / "shots" / "replay_002.txt").string()));
 }
 
 // ---- the screenshot routine in a headless blob run

@@ -1,12 +1,7 @@
 // `twinrun level shots`: a picture of each level of a range, played headless through the debug
 // overlay's screenshot routine, and the arguments it refuses.
-#include "app/RegisterGames.h"
+#include "ToolCommand.h"
 
-#include "framework/Singleton.h"
-
-#include "engine/app/Cli.h"
-#include "engine/app/Games.h"
-#include "engine/assets/Resources.h"
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -25,36 +20,8 @@ namespace {
 
 using namespace engine;
 
-struct LevelShotsTest : ::testing::Test {
-    LevelShotsTest() {
-        framework::ResetSingletons();
-        assets::Resources::Clear();
-        app::ClearRunReports();
-        twinrun::RegisterGames();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("twinrun-shots-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        // Where the player's progress would go: the command must leave it alone.
-        const char* previous = std::getenv("TWINRUN_PREFS");
-        keptPrefs = previous ? std::optional<std::string>(previous) : std::nullopt;
-        setenv("TWINRUN_PREFS", (dir / "player.sqlite").c_str(), 1);
-    }
-    ~LevelShotsTest() override {
-        if (keptPrefs) setenv("TWINRUN_PREFS", keptPrefs->c_str(), 1);
-        else unsetenv("TWINRUN_PREFS");
-        framework::ResetSingletons();
-        assets::Resources::Clear();
-        std::filesystem::remove_all(dir);
-    }
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "twinrun");
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        out.str({});
-        err.str({});
-        return app::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-    }
+struct LevelShotsTest : ToolCommandTest {
+    LevelShotsTest() : ToolCommandTest("shots") {}
     // The share of the blob home screen's SHOP button (1, 0.45, 0.62) in the part of a 540x960
     // picture where that button sits.
     static float ShopButtonShare(const Image& picture) {
@@ -66,10 +33,6 @@ struct LevelShotsTest : ::testing::Test {
             }
         return static_cast<float>(matching) / static_cast<float>(all);
     }
-
-    std::filesystem::path dir;
-    std::optional<std::string> keptPrefs;
-    std::ostringstream out, err;
 };
 
 TEST_F(LevelShotsTest, EachLevelOfTheRangeIsPicturedInPlayNotOnTheHomeScreen) {

@@ -177,13 +177,7 @@ std::vector<std::array<Vec3, 3>> WalkCorners() {
     return corners;
 }
 
-class CornerLanes : public testing::TestWithParam<track::Lanes> {
-protected:
-    void TearDown() override { track::LimitCornerLanes(track::Lanes::Eight); }
-};
-
-TEST_P(CornerLanes, CornerPointsAreExactlyThoseOfTheWalkOneSampleAtATime) {
-    track::LimitCornerLanes(GetParam());
+TEST(PathTest, CornerPointsAreExactlyThoseOfTheWalkOneSampleAtATime) {
     const std::vector<std::array<Vec3, 3>> corners = WalkCorners();
     for (std::size_t c = 0; c < corners.size(); ++c) {
         const Vec3 P[3] = {corners[c][0], corners[c][1], corners[c][2]};
@@ -195,7 +189,5 @@ TEST_P(CornerLanes, CornerPointsAreExactlyThoseOfTheWalkOneSampleAtATime) {
         for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(path.EvenlyPoints()[i], want[i]) << c << " point " << i;
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(PathTest, CornerLanes, testing::Values(track::Lanes::One, track::Lanes::Four, track::Lanes::Eight));
 
 }  // namespace

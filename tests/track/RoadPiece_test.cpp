@@ -19,7 +19,7 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 
 template <class Track>
 struct Marker : track::Element<Track> {
-    TWINRUN_COMPONENT("Test.Marker")
+    TWINRUN_COMPONENT("Test.Marker", track::Element<Track>)
 public:
     int inits = 0;
     void Init() override { ++inits; }

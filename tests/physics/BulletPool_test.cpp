@@ -1,5 +1,7 @@
-// Bullet's blocks come from arenas, aligned as Bullet needs, and a freed block is used again.
-#include "engine/physics/BulletHeap.h"
+// Bullet's blocks come from the engine's memory pool, aligned as Bullet needs, and a freed block is
+// used again.
+#include "engine/core/MemoryPool.h"
+#include "engine/physics/PhysicsSystem.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -11,11 +13,11 @@
 
 namespace {
 
-using namespace engine::physics;
+using namespace engine;
 
-TEST(BulletHeap, BlocksAreAlignedAndAFreedBlockIsTheNextOfItsSize) {
-    if (!bulletheap::kInUse) GTEST_SKIP() << "Bullet keeps the C heap under AddressSanitizer";
-    bulletheap::Install();
+TEST(BulletPool, BlocksAreAlignedAndAFreedBlockIsTheNextOfItsSize) {
+    if (!pool::kKeepsBlocks) GTEST_SKIP() << "every block goes to the C heap under AddressSanitizer";
+    PhysicsSystem::UseMemoryPool();
     for (const std::size_t size : {std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{100}, std::size_t{4096},
                                    std::size_t{70000}, std::size_t{3} << 20}) {
         void* a = btAlignedAlloc(size, 16);
@@ -31,10 +33,10 @@ TEST(BulletHeap, BlocksAreAlignedAndAFreedBlockIsTheNextOfItsSize) {
     }
 }
 
-TEST(BulletHeap, MadeAndFreedAgainAndAgainBlocksTakeNoNewArenas) {
-    if (!bulletheap::kInUse) GTEST_SKIP() << "Bullet keeps the C heap under AddressSanitizer";
-    bulletheap::Install();
-    const int arenas = bulletheap::Arenas();
+TEST(BulletPool, MadeAndFreedAgainAndAgainBlocksTakeNoNewArenas) {
+    if (!pool::kKeepsBlocks) GTEST_SKIP() << "every block goes to the C heap under AddressSanitizer";
+    PhysicsSystem::UseMemoryPool();
+    const int arenas = pool::Statistics().arenas;
     EXPECT_GE(arenas, 1);
     std::vector<void*> blocks;
     for (int round = 0; round < 20; ++round) {  // 2 MB a round, 40 MB if nothing came back
@@ -42,7 +44,7 @@ TEST(BulletHeap, MadeAndFreedAgainAndAgainBlocksTakeNoNewArenas) {
         for (void* p : blocks) btAlignedFree(p);
         blocks.clear();
     }
-    EXPECT_LE(bulletheap::Arenas(), arenas + 1);  // the round may start near an arena's end
+    EXPECT_LE(pool::Statistics().arenas, arenas + 1);  // the round may start near an arena's end
 }
 
 }  // namespace
