@@ -11,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "support/CountingNew.h"
 
@@ -76,7 +78,36 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["objects"] = objects;
     state.counters["tweens"] = tweens;
 }
-BENCHMARK(BM_EngineFrame)->Args({1000, 0})->Args({1000, 1000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrame)->Args({1000, 0})->Args({1000, 1000})->Args({100000, 0})->Unit(benchmark::kMicrosecond);
+
+// Tearing a world down: its objects, each with a per-frame component, destroyed with the world
+// (a scene closing the same way) or all at once by Destroy in the order they were made, then one
+// frame.
+enum class Teardown { World, DestroyAll };
+
+void BM_Teardown(benchmark::State& state, Teardown how) {
+    const int objects = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        std::vector<SceneObject*> all;
+        all.reserve(static_cast<std::size_t>(objects));
+        for (int i = 0; i < objects; ++i) {
+            all.push_back(world->CreateObject("object"));
+            all.back()->AddComponent<Ticker>();
+        }
+        world->Frame(kFrame);
+        state.ResumeTiming();
+        if (how == Teardown::DestroyAll) {
+            for (SceneObject* o : all) world->Destroy(o);
+            world->Frame(kFrame);
+        }
+        world.reset();
+    }
+    state.counters["objects"] = objects;
+}
+BENCHMARK_CAPTURE(BM_Teardown, world, Teardown::World)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Teardown, destroy_all, Teardown::DestroyAll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The tween pass alone (frame step 4), so its time divides over the running tweens.
 void BM_TweenPass(benchmark::State& state, Load load) {

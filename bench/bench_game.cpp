@@ -1,6 +1,7 @@
 // Whole real levels of both games, headless: microseconds and heap allocations (counted at malloc)
-// per play frame. The blob game runs with its bot, and again without it, replaying the input the bot
-// gave (the same run, frame for frame, without the bot's own work).
+// per play frame. Both games run with their bots, and again without them, replaying the input the
+// bot gave (the same run, frame for frame, without the bot's own work); stilt levels also run
+// steered into one lane by a script.
 #include "support/LevelRun.h"
 
 #include "jellomo/AutoPlay.h"
@@ -14,8 +15,9 @@
 
 namespace {
 
-// The bot's input as a script: the start tap and the pointer's state after every frame.
+// The bot's input as a script: the blob game's start tap and the pointer's state after every frame.
 struct InputRecorder {
+    bool blob = true;
     std::string script;
     bool held = false;
     engine::Vec2 position{0, 0};
@@ -23,7 +25,7 @@ struct InputRecorder {
 
     void After(engine::app::Session& session) {
         const long long frame = session.Frames();
-        const Jellomo::Gameplay* game = Jellomo::Gameplay::Instance();
+        const Jellomo::Gameplay* game = blob ? Jellomo::Gameplay::Instance() : nullptr;
         if (game && game->StateManager().IsIn(Jellomo::Gameplay::GameState::Init)) initSeen = true;
         if (game && initSeen && !tapped && game->IsPlaying()) {
             tapped = true;
@@ -57,7 +59,8 @@ void Report(benchmark::State& state, const levelrun::Result& r) {
     if (!r.started) state.SkipWithError("the run never reached play");
 }
 
-void BM_BlobLevel(benchmark::State& state) {
+// A whole level with the game's bot (bot:1), or the bot's input replayed without it (bot:0).
+void RunBotLevel(benchmark::State& state, const std::string& game) {
     engine::log::SetPrinting(false);
     const int level = static_cast<int>(state.range(0));
     const bool bot = state.range(1) != 0;
@@ -65,21 +68,33 @@ void BM_BlobLevel(benchmark::State& state) {
         state.PauseTiming();
         levelrun::Result r;
         if (bot) {
-            r = levelrun::Run({"blob", level, true, {}, 0});
+            r = levelrun::Run({game, level, true, {}, 0});
         } else {
             InputRecorder recorder;
-            const levelrun::Result played = levelrun::Run({"blob", level, true, {}, 0}, [&](engine::app::Session& s) { recorder.After(s); });
-            r = levelrun::Run({"blob", level, false, recorder.script, static_cast<double>(played.frames) / 60.0});
-            if (r.report.substr(r.report.find("\"blob\"")) != played.report.substr(played.report.find("\"blob\"")))
+            recorder.blob = game == "blob";
+            const levelrun::Result played = levelrun::Run({game, level, true, {}, 0}, [&](engine::app::Session& s) { recorder.After(s); });
+            r = levelrun::Run({game, level, false, recorder.script, static_cast<double>(played.frames) / 60.0});
+            const std::string key = "\"" + game + "\"";
+            if (r.report.substr(r.report.find(key)) != played.report.substr(played.report.find(key)))
                 state.SkipWithError("the replayed run ended differently from the bot's");
         }
         state.ResumeTiming();
         Report(state, r);
     }
 }
+
+void BM_BlobLevel(benchmark::State& state) { RunBotLevel(state, "blob"); }
 BENCHMARK(BM_BlobLevel)
     ->ArgNames({"level", "bot"})
     ->ArgsProduct({{1, 30, 60}, {1, 0}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StiltBot(benchmark::State& state) { RunBotLevel(state, "stilt"); }
+BENCHMARK(BM_StiltBot)
+    ->ArgNames({"level", "bot"})
+    ->ArgsProduct({{1, 8, 15}, {1, 0}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

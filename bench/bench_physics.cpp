@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
 #include "support/CountingNew.h"
 
@@ -95,8 +96,19 @@ void RunTriggerStep(benchmark::State& state, MoverKind kind) {
 void BM_TriggerStep_MovedByTransform(benchmark::State& state) { RunTriggerStep(state, MoverKind::Transform); }
 void BM_TriggerStep_MovingRigidbody(benchmark::State& state) { RunTriggerStep(state, MoverKind::Body); }
 
-BENCHMARK(BM_TriggerStep_MovedByTransform)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TriggerStep_MovingRigidbody)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerStep_MovedByTransform)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerStep_MovingRigidbody)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Tearing the level down: its world ends, every trigger leaves both spaces.
+void BM_TriggerTeardown(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto level = std::make_unique<Level>(static_cast<int>(state.range(0)), MoverKind::Transform);
+        state.ResumeTiming();
+        level.reset();
+    }
+}
+BENCHMARK(BM_TriggerTeardown)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,7 +29,7 @@ struct UserData {
         r.Field("vip", vip);
         r.Field("firstOpen", firstOpen);
         r.Field("rateShowed", rateShowed);
-        r.Field("coins", coins);
+        r.Field("coins", coins, [](int c) { return c >= 0; }, "must be 0 or more");
         r.Field("level", level);
         r.Field("currentSkin", currentSkin);
         r.Field("ownedSkins", ownedSkins);

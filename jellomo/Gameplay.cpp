@@ -92,7 +92,7 @@ void Gameplay::Init() {
     GameConst::Data();  // read before the first contact needs it
     if (auto* camera = cameraController.Get()) camera->ChaseEnable = true;
     if (!character) {
-        engine::log::Error("Gameplay: no character is set; the run can't start");
+        Owner().GetWorld().Fail("Gameplay: no character is set; the run can't start");
         return;
     }
     if (!BuildLevel()) return;
@@ -101,7 +101,7 @@ void Gameplay::Init() {
     elements::ReserveEffectParking(level->Owner());
     LevelPart* part = level->CurrentPart();
     if (!part) {
-        engine::log::Error("Gameplay: the level has no level part; the run can't start");
+        Owner().GetWorld().Fail("Gameplay: the level has no level part; the run can't start");
         return;
     }
     character->MoveTo(part->GetPointAtTime(GameConstanst::StartPosition / part->Length()));
@@ -137,14 +137,14 @@ bool Gameplay::BuildLevel() {
         if (prefab) built = engine::assets::Instantiate(*prefab, &GetTransform());
     }
     if (!built) {
-        engine::log::Error("Gameplay: no level could be built; the run can't start");
+        Owner().GetWorld().Fail("Gameplay: no level could be built; the run can't start");
         level.Reset();
         return false;
     }
     built->SetActive(true);
     level = built->GetComponent<::Level>();
     if (!level) {
-        engine::log::Error("Gameplay: the level template '{}' has no Level component", built->Name());
+        Owner().GetWorld().Fail(fmt::format("Gameplay: the level template '{}' has no Level component; the run can't start", built->Name()));
         return false;
     }
     return true;

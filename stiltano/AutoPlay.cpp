@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kDeadScore = -1e6f;
 constexpr float kFrameTime = 1 / 60.f;
+constexpr float kCrossingStep = 0.5f;  // between the lanes measured in front of a moving hazard
+constexpr int kCrossingLanes = static_cast<int>(2 * AutoPlay::LANE_LIMIT / kCrossingStep) + 1;
 
 // The item's own trigger volume, with what moves it: a Spin or Patrol whose moved part holds it.
 float MovingPeriod(engine::Component& item) {
@@ -186,6 +188,7 @@ void AutoPlay::Collect(Gameplay& game, PlayerController& controller) {
         if (item.moving) {
             Track track{i, {}, 0, false, {}};
             track.samples.resize(static_cast<std::size_t>(std::ceil(item.period * 1.5f / kFrameTime)) + 8);
+            track.exposure.reserve(kCrossingLanes);
             tracks_.push_back(std::move(track));
         } else {
             order_.push_back(i);
@@ -210,32 +213,44 @@ void AutoPlay::Record(float now) {
     for (Track& track : tracks_) {
         const engine::Collider* c = items_[static_cast<std::size_t>(track.item)].collider.Get();
         if (!c || track.samples.empty()) continue;
-        track.samples[track.next] = {now, c->ShapePosition(), c->ShapeRotation()};
+        track.samples[track.next] = {now, c->ShapePosition(), glm::inverse(c->ShapeRotation())};
         track.next = (track.next + 1) % track.samples.size();
         if (track.next == 0) track.full = true;
     }
 }
 
+// The sample nearest in time to one period before `time` (a moving item is where it was then), the
+// first in the ring among equals. Samples never get older from the oldest on round the ring.
 bool AutoPlay::Predict(const Track& track, float time, Sample& out) const {
     const float period = items_[static_cast<std::size_t>(track.item)].period;
-    const float past = time - period;  // a moving item is where it was one period earlier
-    const std::size_t count = track.full ? track.samples.size() : track.next;
+    const float past = time - period;
+    const std::size_t size = track.samples.size();
+    const std::size_t count = track.full ? size : track.next;
     if (count == 0) return false;
-    const Sample& oldest = track.samples[track.full ? track.next : 0];
-    if (past < oldest.time) return false;
-    float best = 1e9f;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float d = std::fabs(track.samples[i].time - past);
-        if (d < best) best = d, out = track.samples[i];
+    const std::size_t oldest = track.full ? track.next : 0;
+    auto ring = [&](std::size_t k) { return (oldest + k) % size; };  // k-th oldest
+    auto distance = [&](std::size_t k) { return std::fabs(track.samples[ring(k)].time - past); };
+    if (past < track.samples[oldest].time) return false;
+    // The first sample at or after past; the nearest lie on either side of it.
+    std::size_t lo = 0, hi = count;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (track.samples[ring(mid)].time < past) lo = mid + 1;
+        else hi = mid;
     }
+    std::size_t first = lo > 0 ? lo - 1 : lo, last = lo < count ? lo : lo - 1;
+    const float best = std::min(distance(first), distance(last));
+    if (distance(first) > best) first = last;
+    if (distance(last) > best) last = first;
+    while (first > 0 && distance(first - 1) == best) --first;
+    while (last + 1 < count && distance(last + 1) == best) ++last;
+    const bool wraps = oldest + first < size && oldest + last >= size;
+    out = track.samples[wraps ? 0 : ring(first)];
     return best <= kFrameTime;
 }
 
-bool AutoPlay::Hits(const Item& item, const Sample& pose, engine::Vec3 runner, float radius) const {
-    const engine::Collider* c = item.collider.Get();
-    if (!c) return false;
-    const engine::ColliderShape shape = c->Shape();
-    const engine::Vec3 local = glm::inverse(pose.rotation) * (runner - pose.position);
+bool AutoPlay::Hits(const engine::ColliderShape& shape, const Sample& pose, engine::Vec3 runner, float radius) {
+    const engine::Vec3 local = pose.inverseRotation * (runner - pose.position);
     if (shape.kind == engine::ColliderShape::Kind::Box)
         return std::fabs(local.x) < shape.halfExtents.x + radius && std::fabs(local.z) < shape.halfExtents.z + radius;
     return std::hypot(local.x, local.z) < shape.radius + radius;
@@ -249,12 +264,13 @@ bool AutoPlay::WalkingIsSafe(float now, engine::Vec3 runner, float x, float spee
         const engine::Vec3 at = item.collider->ShapePosition();
         const float reach = (standing ? 0 : speed * WAIT_HORIZON) + 6;
         if (at.z < runner.z - 6 || at.z > runner.z + reach) continue;
+        const engine::ColliderShape shape = item.collider->Shape();
         for (int k = 1; k <= steps; ++k) {
             const float t = static_cast<float>(k) * kFrameTime;
             const engine::Vec3 p = standing ? runner : engine::Vec3(x, runner.y, runner.z + speed * t);
             Sample pose;
             if (!Predict(track, now + t, pose)) return false;  // not watched long enough yet
-            if (Hits(item, pose, p, radius)) return false;
+            if (Hits(shape, pose, p, radius)) return false;
         }
     }
     return true;
@@ -279,7 +295,7 @@ float AutoPlay::CrossingLane(float runnerZ, float planned, float radius) {
     if (next->exposure.empty()) Measure(*next, radius);
     float best = planned, bestExposure = 1e9f;
     for (std::size_t i = 0; i < next->exposure.size(); ++i) {
-        const float x = -LANE_LIMIT + static_cast<float>(i) * 0.5f;
+        const float x = -LANE_LIMIT + static_cast<float>(i) * kCrossingStep;
         const float e = next->exposure[i] + 0.01f * std::fabs(x - planned);
         if (e < bestExposure) bestExposure = e, best = x;
     }
@@ -291,14 +307,15 @@ void AutoPlay::Measure(Track& track, float radius) {
     const Item& item = items_[static_cast<std::size_t>(track.item)];
     const engine::Transform& frame = frame_->GetTransform();
     const engine::Vec3 centre = item.collider->ShapePosition();
-    const int lanes = static_cast<int>(2 * LANE_LIMIT / 0.5f) + 1;
-    track.exposure.assign(static_cast<std::size_t>(lanes), 0);
-    for (int i = 0; i < lanes; ++i) {
-        const float x = -LANE_LIMIT + static_cast<float>(i) * 0.5f;
+    const float centreZ = frame.InverseTransformPoint(centre).z;
+    const engine::ColliderShape shape = item.collider->Shape();
+    track.exposure.assign(kCrossingLanes, 0);  // in the room the track reserved when it was made
+    for (int i = 0; i < kCrossingLanes; ++i) {
+        const float x = -LANE_LIMIT + static_cast<float>(i) * kCrossingStep;
         int hits = 0;
         for (float dz = -SWEEP_REACH; dz <= SWEEP_REACH; dz += 0.5f) {
-            const engine::Vec3 p = frame.TransformPoint({x, 0, frame.InverseTransformPoint(centre).z + dz});
-            for (const Sample& pose : track.samples) hits += Hits(item, pose, {p.x, centre.y, p.z}, radius);
+            const engine::Vec3 p = frame.TransformPoint({x, 0, centreZ + dz});
+            for (const Sample& pose : track.samples) hits += Hits(shape, pose, {p.x, centre.y, p.z}, radius);
         }
         track.exposure[static_cast<std::size_t>(i)] = static_cast<float>(hits);
     }

@@ -78,7 +78,7 @@ private:
     struct Sample {
         float time;
         engine::Vec3 position;
-        engine::Quat rotation;
+        engine::Quat inverseRotation;  // takes world directions into the item's frame
     };
     struct Track {
         int item;
@@ -99,7 +99,7 @@ private:
     void Measure(Track& track, float radius);
     bool WalkingIsSafe(float now, engine::Vec3 runner, float x, float speed, float radius, bool standing) const;
     bool Predict(const Track& track, float time, Sample& out) const;
-    bool Hits(const Item& item, const Sample& pose, engine::Vec3 runner, float radius) const;
+    static bool Hits(const engine::ColliderShape& shape, const Sample& pose, engine::Vec3 runner, float radius);
 
     std::vector<Item> items_;
     std::vector<int> rows_;  // first item index of each row of static items, in road order

@@ -67,6 +67,10 @@ void Gameplay::OnDestroy() {
 void Gameplay::Init() {
     if (!Owner().GetComponentInChildren<RoadCreatorST::Road>()) CreateLevel();
     playerLoader_ = Owner().GetComponentInChildren<Stiltano::PlayerLoader>();
+    if (!playerLoader_) {
+        Owner().GetWorld().Fail("Gameplay: no level with a runner could be built; the run can't start");
+        return;
+    }
     FollowRunner();
     Gem::Earned = 0;
     if (auto* sounds = SoundManager::Instance()) sounds->Preload();
@@ -102,6 +106,9 @@ void PhysicsLayers::OnCreate() {
     const GameConst& layers = GameConst::Data();
     engine::Physics::SetLayerCollision(layers.playerLayer, layers.brokenLayer, false);
     engine::Physics::SetLayerCollision(layers.playerLayer, layers.ragdollLayer, false);
+    // The items are triggers on the default layer that react to the runner alone: hazards moving
+    // over the road's ground (the gameplay layer) are never tested against it.
+    engine::Physics::SetLayerCollision(kItemLayer, GameConstanst::Gameplay, false);
 }
 
 void Boot::OnStart() {

@@ -56,10 +56,13 @@ private:
     engine::Ref<Stiltano::PlayerLoader> playerLoader_;
 };
 
-// The stilt game's layer pairs that never touch: the runner and broken or thrown-off pieces.
+// The stilt game's layer pairs that never touch: the runner and broken or thrown-off pieces, the
+// items and the ground.
 class PhysicsLayers : public engine::Component {
     TWINRUN_COMPONENT("Stiltano.PhysicsLayers")
 public:
+    static constexpr int kItemLayer = 0;  // gates, hazards, gems, jump pads and the finish line
+
     void OnCreate() override;
 };
 

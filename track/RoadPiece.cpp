@@ -21,7 +21,7 @@ Vec3 LastDirection(const std::vector<Vec3>& points, Vec3 current) {
 }  // namespace
 
 bool CentreLine::Usable(std::span<const Vec3> points) {
-    return points.size() <= MAX_CONTROL_POINTS && std::all_of(points.begin(), points.end(), IsSaneCoordinate);
+    return points.size() >= 2 && points.size() <= MAX_CONTROL_POINTS && std::all_of(points.begin(), points.end(), IsSaneCoordinate);
 }
 
 bool CentreLine::Build(std::span<const Vec3> P, float c) {

@@ -30,7 +30,7 @@ struct CentreLine {
     std::vector<Vec3> normals;
     float length = 0;
 
-    // Control points a line can be built from: a few, each a sane coordinate.
+    // Control points a line can be built from: at least two and a few more, each a sane coordinate.
     static bool Usable(std::span<const Vec3> points);
     // Straight runs joined by quadratic corners taking cornerFraction of each segment. False, with
     // the line left empty, for points that are not usable or that run longer than MAX_LENGTH.
@@ -46,6 +46,7 @@ public:
     std::vector<Vec3> points;
     float turnCurvePercent = 0.2f;
     float thickness = 5;
+    static constexpr float MAX_THICKNESS = 1000;
     bool Initialized = false;
     std::vector<engine::Ref<Element<Track>>> elements;  // found at the last refresh
 
@@ -77,9 +78,9 @@ public:
     void Reflect(engine::Reflector& r) override {
         TrackPart<Track>::Reflect(r);
         r.Field("points", points, [](const std::vector<Vec3>& p) { return CentreLine::Usable(p); },
-                "must be at most 256 points, each coordinate finite and within 100000");
-        r.Field(Track::kCornerField, turnCurvePercent);
-        r.Field("thickness", thickness);
+                "must be 2 to 256 points, each coordinate finite and within 100000");
+        r.Field(Track::kCornerField, turnCurvePercent, engine::Within(0.f, 1.f), "must be a fraction from 0 to 1");
+        r.Field("thickness", thickness, engine::Within(0.f, MAX_THICKNESS), "must be 0 to 1000");
     }
 
 private:

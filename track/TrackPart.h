@@ -13,6 +13,8 @@ template <class Track>
 class TrackPart : public engine::Component {
     TWINRUN_COMPONENT_BASE()
 
+    // Fastest a part may carry the runner, in units a second.
+    static constexpr float MAX_SPEED = 1000;
     float speed = 10;
     float Width = 3;  // half-width of the track, the steering limit
     engine::Ref<TrackPart> Backward;
@@ -45,7 +47,7 @@ class TrackPart : public engine::Component {
     }
 
     void Reflect(engine::Reflector& r) override {
-        r.Field("speed", speed);
+        r.Field("speed", speed, [](float v) { return v > 0 && v <= MAX_SPEED; }, "must be above 0 and at most 1000");
         r.Field("Width", Width);
     }
 

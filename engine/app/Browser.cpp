@@ -7,13 +7,16 @@
 #include "engine/app/WindowEvents.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/gl/RenderSystem.h"
 #include "engine/storage/Json.h"
+#include "engine/storage/Preferences.h"
 
 #include <SDL.h>
 #include <emscripten.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 namespace engine::app {
@@ -28,13 +31,15 @@ struct BrowserRun {
     std::unique_ptr<WindowEvents> events;
     std::ostream* out = nullptr;
     double lastTime = 0;
-    int framesPerDraw = 1;
+    int speed = 1;
+    double framesOwed = 0;
     bool drewFrame = false;
+    std::filesystem::file_time_type savedAt{};
 };
 
 // Self-playing runs take fixed 1/60 s frames like headless ones, so a seed gives the same run;
-// the page may ask for several of them per animation frame (Module.framesPerDraw).
-int FramesPerDraw(const PlayOptions& options) {
+// the page may ask for them at up to 16 times real time (Module.framesPerDraw).
+int Speed(const PlayOptions& options) {
     if (!options.autoplay) return 1;
     const int asked = EM_ASM_INT({ return Module.framesPerDraw | 0; });
     return std::clamp(asked, 1, kMaxFramesPerDraw);
@@ -45,8 +50,17 @@ void ReportToPage(const std::string& line) {
     EM_ASM({ if (Module.onResult) Module.onResult(UTF8ToString($0)); }, line.c_str());
 }
 
+// A hidden page gets no animation frames: its game time and sound stop at once, not at the next
+// frame (SDL reports the page's visibility as the window being hidden or shown).
+int PauseWhenHidden(void* arg, SDL_Event* event) {
+    auto* run = static_cast<BrowserRun*>(arg);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN) run->session->SetPaused(true);
+    return 0;
+}
+
 void Finish(BrowserRun* run) {
     emscripten_cancel_main_loop();
+    SDL_DelEventWatch(PauseWhenHidden, run);
     const ReportJson report = run->session->Finish(run->session->GetWorld().GetClock().realTime);
     const std::string line = ReportLine(report);
     *run->out << line << '\n';
@@ -57,6 +71,54 @@ void Finish(BrowserRun* run) {
     delete run;
 }
 
+// The page keeps the preferences store in IndexedDB; each time the game stores its records the
+// page writes them back (Module.onSaved), so a reload right after loses nothing.
+void NoticeSaves(BrowserRun* run) {
+    std::error_code error;
+    const auto at = std::filesystem::last_write_time(Preferences::Instance().File(), error);
+    if (error || at == run->savedAt) return;
+    run->savedAt = at;
+    EM_ASM({ if (Module.onSaved) Module.onSaved(); });
+}
+
+// Game time and frames so far, for the page and its tests (Module.gameTime, Module.gameFrames).
+void TellPage(const Clock& clock) {
+    EM_ASM({ Module.gameTime = $0; Module.gameFrames = $1; }, clock.time, static_cast<double>(clock.frameCount));
+}
+
+// How many fixed frames a self-playing run owes after `elapsed` real seconds at its speed: as
+// many as keep its game time at speed times real time, however often the page draws (at most
+// four animation frames' worth, so a stall is not caught up all at once).
+int FramesDue(BrowserRun* run, double elapsed) {
+    run->framesOwed += run->speed * std::clamp(elapsed, 0.0, 0.25) / kHeadlessFrameTime;
+    const int most = 4 * run->speed;
+    int due = static_cast<int>(run->framesOwed);
+    if (due >= most) {
+        due = most;
+        run->framesOwed = 0;
+    } else {
+        run->framesOwed -= due;
+    }
+    return run->drewFrame ? due : std::max(due, 1);
+}
+
+// Runs the animation frame's game frames and draws only the last of them.
+void RunFrames(BrowserRun* run, int count, float delta) {
+    auto& render = run->session->GetWorld().GetSystem<gl::RenderSystem>();
+    for (int i = 0; i < count && !run->session->Done(); ++i) {
+        const bool shown = i == count - 1;
+        render.SetDrawing(shown);
+        if (shown) {
+            const ScreenSize size = run->surface->DrawableSize();
+            glViewport(0, 0, size.width, size.height);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        run->session->RunFrame(delta);
+    }
+    render.SetDrawing(true);
+}
+
 void DrawFrame(void* arg) {
     auto* run = static_cast<BrowserRun*>(arg);
     SDL_Event event;
@@ -65,17 +127,16 @@ void DrawFrame(void* arg) {
         run->surface->Activate();
         run->events->SetMetrics(MetricsOf(*run->surface));
     }
+    // Time spent paused or hidden is not played: the first frame back takes one frame's time.
+    const bool wasPaused = run->session->Paused();
+    run->session->SetPaused(run->events->Paused());
     const double now = emscripten_get_now() / 1000.0;
-    const float delta = run->options.autoplay ? static_cast<float>(kHeadlessFrameTime)
-                                              : static_cast<float>(std::clamp(now - run->lastTime, 0.0, 0.1));
+    const double elapsed = wasPaused ? kHeadlessFrameTime : now - run->lastTime;
     run->lastTime = now;
-    for (int i = 0; i < run->framesPerDraw && !run->session->Done(); ++i) {
-        const ScreenSize size = run->surface->DrawableSize();
-        glViewport(0, 0, size.width, size.height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        run->session->RunFrame(delta);
-    }
+    if (run->options.autoplay) RunFrames(run, run->session->Paused() ? 1 : FramesDue(run, elapsed), kHeadlessFrameTime);
+    else RunFrames(run, 1, static_cast<float>(std::clamp(elapsed, 0.0, 0.1)));
+    NoticeSaves(run);
+    TellPage(run->session->GetWorld().GetClock());
     if (!run->drewFrame) {
         run->drewFrame = true;
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
@@ -109,8 +170,9 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
               run->surface->DrawableSize().height, Audio::DriverName());
     run->events = std::make_unique<WindowEvents>(run->session->Input());
     run->events->SetMetrics(MetricsOf(*run->surface));
-    run->framesPerDraw = FramesPerDraw(options);
+    run->speed = Speed(options);
     run->lastTime = emscripten_get_now() / 1000.0;
+    SDL_AddEventWatch(PauseWhenHidden, run.get());
     // The run lives on after this returns; the page's animation frames drive it until it ends.
     emscripten_set_main_loop_arg(DrawFrame, run.release(), 0, 0);
     return 0;

@@ -145,6 +145,7 @@ void Session::TakeScreenshot(const std::string& file, std::ostream& err) {
 ReportJson Session::Finish(double seconds) {
     world_->Quit();
     ReportJson report = BuildRunReport(*world_, frames_, seconds, seed_);
+    if (!world_->Failure().empty()) report["failed"] = world_->Failure();
     if (screenshotFailed_) report["screenshot"] = "not written";
     const Preferences& prefs = Preferences::Instance();
     if (prefs.FailedWrites() > 0) report["saved"] = {{"failed", prefs.FailedWrites()}, {"reason", prefs.FirstWriteFailure()}};
@@ -164,7 +165,8 @@ void Session::WriteRecording(ReportJson& report) {
 }
 
 int Session::ExitCode() const {
-    return input_->FailedTaps() > 0 || screenshotFailed_ || recordingFailed_ || Preferences::Instance().FailedWrites() > 0
+    return input_->FailedTaps() > 0 || !world_->Failure().empty() || screenshotFailed_ || recordingFailed_ ||
+                   Preferences::Instance().FailedWrites() > 0
                ? 1
                : 0;
 }

@@ -50,8 +50,9 @@ public:
     // Raises the quit notice unless the run already quit, then builds the final report; a recorded
     // run writes its recording ("recording":"not written" when it can't).
     ReportJson Finish(double seconds);
-    // 0, or 1 when the run went wrong on the way (a scripted tap found no button, a screenshot or
-    // the recording could not be written, progress could not be stored: "saved":{"failed":N,"reason":...}).
+    // 0, or 1 when the run went wrong on the way (the game couldn't go on: "failed":reason; a
+    // scripted tap found no button; a screenshot or the recording could not be written; progress
+    // could not be stored: "saved":{"failed":N,"reason":...}).
     // Asked after Finish, it counts the saves made at quit too.
     int ExitCode() const;
 

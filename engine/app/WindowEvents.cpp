@@ -92,7 +92,8 @@ void WindowEvents::Handle(const SDL_Event& event) {
 
 void WindowEvents::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
-        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;

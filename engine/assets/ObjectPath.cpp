@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::assets {
@@ -54,6 +55,11 @@ std::string_view TakeSegment(std::string_view& path) {
     return first;
 }
 
+std::string Segment(const std::string& name, std::size_t occurrence) {
+    if (occurrence == 0 && OccurrenceSuffix(name) == std::string_view::npos) return name;
+    return name + "[" + std::to_string(occurrence) + "]";
+}
+
 std::string SegmentOf(const SceneObject& object) {
     std::size_t occurrence = 0;
     if (const Transform* parent = object.GetTransform().Parent())
@@ -62,14 +68,17 @@ std::string SegmentOf(const SceneObject& object) {
             if (&s == &object) break;
             occurrence += s.Name() == object.Name();
         }
-    std::string segment = object.Name();
-    if (occurrence > 0 || OccurrenceSuffix(segment) != std::string_view::npos) segment += "[" + std::to_string(occurrence) + "]";
-    return segment;
+    return Segment(object.Name(), occurrence);
 }
 
 }  // namespace
 
 std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& target) {
+    return PathFrom(root, target, SegmentOf);
+}
+
+std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& target,
+                                    const std::function<std::string(const SceneObject&)>& segment) {
     std::vector<const SceneObject*> chain;
     for (const SceneObject* o = &target; o != &root; ) {
         chain.push_back(o);
@@ -81,9 +90,19 @@ std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& 
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if ((*it)->Name().find('/') != std::string::npos) return std::nullopt;
         if (!path.empty()) path += '/';
-        path += SegmentOf(**it);
+        path += segment(**it);
     }
     return path;
+}
+
+std::vector<std::string> ChildSegments(const SceneObject& parent) {
+    std::vector<std::string> segments;
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (const Transform* child : parent.GetTransform().Children()) {
+        const std::string& name = child->Owner().Name();
+        segments.push_back(Segment(name, seen[name]++));
+    }
+    return segments;
 }
 
 SceneObject* FindByPath(SceneObject& root, std::string_view path) {

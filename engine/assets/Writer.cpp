@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 
 namespace engine::assets {
 
@@ -175,7 +176,7 @@ std::optional<JsonNode> Writer::WriteInstance(const SceneObject& object) {
     if (!base) return std::nullopt;
     Diff diff{object, *base, {}};
     JsonNode body = JsonNode::object();
-    if (!DiffObject(object, *base, diff, body)) return std::nullopt;
+    if (!DiffObject(object, *base, "", diff, body)) return std::nullopt;
 
     JsonNode node = JsonNode::object();
     node["name"] = object.Name();
@@ -187,24 +188,27 @@ std::optional<JsonNode> Writer::WriteInstance(const SceneObject& object) {
         else node[key] = std::move(value);
     }
     if (!diff.objects.empty()) {
-        JsonNode& objects = node["objects"] = JsonNode::object();
-        for (auto& [at, value] : diff.objects) objects[at] = std::move(value);
+        // Each path is there once, so the entries go in without a search.
+        JsonNode::object_t& objects = (node["objects"] = JsonNode::object()).get_ref<JsonNode::object_t&>();
+        objects.reserve(diff.objects.size());
+        for (auto& [at, value] : diff.objects) objects.emplace_back(std::move(at), std::move(value));
     }
     if (!children.is_null()) node["children"] = std::move(children);
     return node;
 }
 
-bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, Diff& diff, JsonNode& out) {
+bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, const std::string& basePath, Diff& diff,
+                        JsonNode& out) {
     WriteHeader(live, &base, out);
 
     const auto& lc = live.Components();
     const auto& bc = base.Components();
     if (lc.size() < bc.size()) return false;
     JsonNode overrides = JsonNode::array();
+    std::unordered_map<std::string_view, std::size_t> typeSeen;  // components of each type so far
     for (std::size_t i = 0; i < bc.size(); ++i) {
         if (lc[i]->TypeName() != bc[i]->TypeName()) return false;
-        std::size_t index = 0;
-        for (std::size_t k = 0; k < i; ++k) index += lc[k]->TypeName() == lc[i]->TypeName();
+        const std::size_t index = typeSeen[lc[i]->TypeName()]++;
         if (JsonNode entry = DiffComponent(*lc[i], *bc[i], index, diff); !entry.is_null()) overrides.push_back(std::move(entry));
     }
     if (!overrides.empty()) out["components"] = std::move(overrides);
@@ -232,12 +236,12 @@ bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, Diff& 
     if (!added.empty()) out["children"] = std::move(added);
 
     for (const auto& [l, b] : matched) {
-        std::optional<std::string> at = PathFrom(diff.baseRoot, *b);
-        if (!at) return false;
+        if (b->Name().find('/') != std::string::npos) return false;
+        const std::string at = basePath.empty() ? SegmentOf(*b) : basePath + '/' + SegmentOf(*b);
         const std::size_t slot = diff.objects.size();
-        diff.objects.emplace_back(std::move(*at), JsonNode::object());
+        diff.objects.emplace_back(at, JsonNode::object());
         JsonNode sub = JsonNode::object();
-        if (!DiffObject(*l, *b, diff, sub)) return false;
+        if (!DiffObject(*l, *b, at, diff, sub)) return false;
         if (sub.empty()) diff.objects.erase(diff.objects.begin() + static_cast<std::ptrdiff_t>(slot));
         else diff.objects[slot].second = std::move(sub);
     }
@@ -280,11 +284,24 @@ const SceneObject* Writer::Baseline(const std::string& path) {
     return root;
 }
 
+std::optional<std::string> Writer::PathBelow(const SceneObject& root, const SceneObject& target) {
+    return PathFrom(root, target, [this](const SceneObject& o) { return SegmentOf(o); });
+}
+
+const std::string& Writer::SegmentOf(const SceneObject& child) {
+    if (auto it = segments_.find(&child); it != segments_.end()) return it->second;
+    const SceneObject& parent = child.GetTransform().Parent()->Owner();
+    std::vector<std::string> names = ChildSegments(parent);
+    const auto& children = parent.GetTransform().Children();
+    for (std::size_t i = 0; i < children.size(); ++i) segments_.emplace(&children[i]->Owner(), std::move(names[i]));
+    return segments_.at(&child);
+}
+
 JsonNode Writer::Reference(Handle handle, RefKind kind, const SceneObject& base, bool compare) {
     const Object* target = handles::Resolve(handle);
     if (!target) return nullptr;
     if (const SceneObject* owner = OwnerOf(*target); owner && owner->GetTransform().IsChildOf(base.GetTransform()))
-        if (std::optional<std::string> path = PathFrom(base, *owner)) {
+        if (std::optional<std::string> path = PathBelow(base, *owner)) {
             if (target == owner) return *path;
             return ComponentReference(*owner, static_cast<const Component&>(*target), *path, kind);
         }

@@ -52,7 +52,8 @@ private:
     JsonNode WriteObject(const SceneObject& object, bool asInstance);
     JsonNode WriteComponent(const Component& component, const SceneObject& base, bool compare);
     std::optional<JsonNode> WriteInstance(const SceneObject& object);
-    bool DiffObject(const SceneObject& live, const SceneObject& base, Diff& diff, JsonNode& out);
+    // basePath: where base sits below the template's root ("" for the root).
+    bool DiffObject(const SceneObject& live, const SceneObject& base, const std::string& basePath, Diff& diff, JsonNode& out);
     JsonNode DiffComponent(const Component& live, const Component& base, std::size_t index, Diff& diff);
     // An instance of the template as it builds, before any notice; null when it can't be built.
     const SceneObject* Baseline(const std::string& path);
@@ -60,8 +61,13 @@ private:
     // outside it written as {"outside": true}).
     JsonNode Reference(Handle handle, RefKind kind, const SceneObject& base, bool compare);
 
+    // PathFrom's path of target below root, each parent's children named once per write.
+    std::optional<std::string> PathBelow(const SceneObject& root, const SceneObject& target);
+    const std::string& SegmentOf(const SceneObject& child);
+
     const SceneObject& root_;
     Options options_;
+    std::unordered_map<const SceneObject*, std::string> segments_;  // of the children named so far
     int dropped_ = 0;
     std::unique_ptr<World> scratch_;  // where baselines are built
     std::map<std::string, const SceneObject*, std::less<>> baselines_;

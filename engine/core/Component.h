@@ -122,6 +122,7 @@ private:
     bool started_ = false;
     bool activeNotified_ = false;
     bool destroying_ = false;
+    bool gone_ = false;  // destroyed, awaiting its world's ForgetDestroyed
 };
 
 // The hooks overridden below Component, told by the class each hook's pointer belongs to. The macro

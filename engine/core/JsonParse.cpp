@@ -1,6 +1,10 @@
 #include "engine/core/JsonParse.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <unordered_set>
+#include <vector>
 
 namespace engine::json {
 namespace {
@@ -34,11 +38,56 @@ std::string Reason(std::string_view what) {
     return std::string(what);
 }
 
-// The library's tree builder, stopping at the first fault and remembering where it was.
+// Offset of the opening quote of the key-th key (from 0) in text, or npos.
+std::size_t KeyOffset(std::string_view text, std::size_t key) {
+    bool inString = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+                std::size_t next = i + 1;
+                while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next]))) ++next;
+                if (next < text.size() && text[next] == ':' && key-- == 0) return start;
+            }
+        } else if (c == '"') {
+            inString = true;
+            start = i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The library's tree builder, stopping at the first fault or at a key an object already holds,
+// and remembering where it was.
 template <class J>
 class Builder : public nlohmann::detail::json_sax_dom_parser<J> {
+    using Base = nlohmann::detail::json_sax_dom_parser<J>;
+
 public:
-    explicit Builder(J& result) : nlohmann::detail::json_sax_dom_parser<J>(result, false) {}
+    explicit Builder(J& result) : Base(result, false) {}
+
+    bool start_object(std::size_t length) {
+        if (depth_ == keys_.size()) keys_.emplace_back();
+        keys_[depth_++].clear();
+        return Base::start_object(length);
+    }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool key(typename J::string_t& name) {
+        if (!keys_[depth_ - 1].insert(name).second) {
+            duplicate = name;
+            duplicateKey = keysSeen_;
+            return false;
+        }
+        ++keysSeen_;
+        return Base::key(name);
+    }
 
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& lastToken, const Exception& ex) {
@@ -52,6 +101,13 @@ public:
 
     std::size_t offset = 0;
     std::string reason;
+    std::optional<std::string> duplicate;  // the key found twice in one object
+    std::size_t duplicateKey = 0;          // its place among all keys of the text
+
+private:
+    std::vector<std::unordered_set<std::string>> keys_;  // of each open object, reused by depth
+    std::size_t depth_ = 0;
+    std::size_t keysSeen_ = 0;
 };
 
 template <class J>
@@ -63,6 +119,12 @@ bool ParseInto(std::string_view text, J& out, std::string* error) {
     J parsed;
     Builder<J> builder(parsed);
     const bool ok = J::sax_parse(text.begin(), text.end(), &builder) && !builder.is_errored();
+    if (!ok && builder.duplicate) {
+        if (error)
+            *error = Position(text, KeyOffset(text, builder.duplicateKey)) + ": the key \"" + *builder.duplicate +
+                     "\" appears twice in one object";
+        return false;
+    }
     if (!ok) {
         if (error) *error = Position(text, builder.offset) + ": " + (builder.reason.empty() ? "malformed JSON" : builder.reason);
         return false;

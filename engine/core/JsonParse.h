@@ -1,6 +1,7 @@
 #pragma once
-// The one way JSON text is read: malformed text, numbers beyond a double's range and nesting
-// deeper than kMaxJsonDepth are all refused with the place of the fault, and nothing throws.
+// The one way JSON text is read: malformed text, numbers beyond a double's range, nesting
+// deeper than kMaxJsonDepth and a key twice in one object are all refused with the place of the
+// fault, and nothing throws.
 #include <nlohmann/json.hpp>
 
 #include <cstddef>

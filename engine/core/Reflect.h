@@ -113,6 +113,12 @@ public:
     }
 };
 
+// A usable-value test for Reflector::Field: low <= value <= high, which no NaN passes.
+template <class T>
+constexpr auto Within(T low, T high) {
+    return [low, high](const T& value) { return value >= low && value <= high; };
+}
+
 // Calls the handler of that name that the component's Reflect lists; false when it lists none.
 bool InvokeHandler(Component& component, std::string_view handlerName);
 // Whether the component's Reflect lists a handler of that name (nothing is called).

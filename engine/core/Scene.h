@@ -17,18 +17,24 @@ public:
     const std::string& Name() const { return name_; }
     // The scene of objects that survive scene loads.
     bool IsPersistent() const { return persistent_; }
-    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    const std::vector<SceneObject*>& Roots() const {
+        DropDestroyedRoots();
+        return roots_;
+    }
     bool IsUnloading() const { return unloading_; }
 
 private:
     friend class World;
     friend class Transform;
     friend class SceneObject;
+    // Roots destroyed meanwhile leave the list in one pass, when it is next read.
+    void DropDestroyedRoots() const;
     int id_;
     std::string name_;
     bool persistent_;
     bool unloading_ = false;
-    std::vector<SceneObject*> roots_;
+    mutable std::vector<SceneObject*> roots_;
+    mutable bool destroyedRoots_ = false;
 };
 
 }  // namespace engine

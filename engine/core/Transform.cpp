@@ -134,7 +134,7 @@ Transform& Transform::Root() {
 void Transform::DetachFromParent() {
     if (!parent_) return;
     auto& list = parent_->children_;
-    list.erase(std::find(list.begin(), list.end(), this));
+    list.erase(std::next(std::find(list.rbegin(), list.rend(), this)).base());  // the last child first
     parent_ = nullptr;
 }
 
@@ -180,7 +180,7 @@ int Transform::GetSiblingIndex() const {
         return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
     }
     if (Scene* s = owner_.GetScene()) {
-        auto& roots = s->roots_;
+        const auto& roots = s->Roots();
         return static_cast<int>(std::find(roots.begin(), roots.end(), &owner_) - roots.begin());
     }
     return 0;
@@ -199,7 +199,10 @@ void MoveWithin(std::vector<T*>& list, T* item, int index) {
 
 void Transform::SetSiblingIndex(int index) {
     if (parent_) MoveWithin(parent_->children_, this, index);
-    else if (Scene* s = owner_.GetScene()) MoveWithin(s->roots_, &owner_, index);
+    else if (Scene* s = owner_.GetScene()) {
+        s->DropDestroyedRoots();
+        MoveWithin(s->roots_, &owner_, index);
+    }
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -23,8 +23,11 @@ World::World() : previous_(gCurrent) {
 }
 
 World::~World() {
-    for (auto& scene : scenes_)
+    for (auto& scene : scenes_) {
+        scene->DropDestroyedRoots();
         while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
+    }
+    ForgetDestroyed();
     systems_.clear();
     objects_.clear();
     gCurrent = previous_;
@@ -109,6 +112,8 @@ void World::ListActive(Component& c, bool active) {
         toStart_.push_back(&c);
         std::push_heap(toStart_.begin(), toStart_.end(), LaterRegistered);
     }
+    // Passes skip what awaits destruction; ForgetDestroyed drops it from every list at once.
+    if (!active && c.IsDestroying()) return;
     const unsigned hooks = c.Hooks();
     for (auto [hook, list] : {std::pair{kFrameHook, &frameHooks_}, std::pair{kLateFrameHook, &lateFrameHooks_},
                               std::pair{kFixedStepHook, &fixedStepHooks_}}) {
@@ -152,6 +157,11 @@ SceneObject* World::FindObject(std::string_view name) const {
 }
 
 // ---- destruction ----
+//
+// Destroyed objects and components leave at once for everything that looks for them: their
+// handles are released, so Refs to them test false, and every walk skips them as destroying. The
+// lists of components and objects drop them in one pass, and their memory is freed, when the
+// destruction in progress is over (ForgetDestroyed), so destroying N objects costs O(N).
 
 void World::FlushDestruction() {
     // Destroy notices may ask for more destruction; those go in the same flush.
@@ -162,6 +172,7 @@ void World::FlushDestruction() {
         else DestroyNow(static_cast<Component&>(*o));
     }
     pendingDestroy_.clear();
+    ForgetDestroyed();
 }
 
 void World::DestroyNow(SceneObject& object) {
@@ -181,15 +192,16 @@ void World::DestroyNow(SceneObject& object) {
         return true;
     });
     if (object.transform_.parent_) object.transform_.DetachFromParent();
-    else RemoveRoot(object);
+    else DropRoot(object);
 
-    // Everything below is flagged; drop its components from the live list, then the objects.
+    // Everything below is flagged and out of its scene; ForgetDestroyed frees it.
     object.VisitDepthFirst(true, [](SceneObject& o) {
         o.scene_ = nullptr;
+        handles::Release(o.GetHandle());
+        for (auto& c : o.components_) Retire(*c);
         return true;
     });
-    ForgetComponents([](const Component* c) { return c->owner_->destroying_ && c->owner_->scene_ == nullptr; });
-    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroying_ && o->scene_ == nullptr; });
+    forgetPending_ = true;
 }
 
 void World::DestroyNow(Component& component) {
@@ -198,11 +210,28 @@ void World::DestroyNow(Component& component) {
         component.created_ = false;
         component.OnDestroy();
     }
-    for (auto* list : {&components_, &toStart_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_})
-        std::erase(*list, &component);
-    std::make_heap(toStart_.begin(), toStart_.end(), LaterRegistered);
+    Retire(component);
     auto& list = component.owner_->components_;
-    std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+    const auto at = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+    if (at != list.end()) {
+        destroyedComponents_.push_back(std::move(*at));
+        list.erase(at);
+    }
+    forgetPending_ = true;
+}
+
+void World::Retire(Component& component) {
+    component.gone_ = true;
+    handles::Release(component.GetHandle());
+}
+
+void World::ForgetDestroyed() {
+    if (!forgetPending_) return;
+    forgetPending_ = false;
+    ForgetComponents([](const Component* c) { return c->gone_; });
+    for (auto& scene : scenes_) scene->DropDestroyedRoots();
+    destroyedComponents_.clear();  // before the objects: a component may reach its object as it goes
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroying_ && o->scene_ == nullptr; });
 }
 
 // ---- scenes ----
@@ -222,9 +251,25 @@ void World::AddRoot(Scene& scene, SceneObject& object) {
     object.SetSceneRecursive(&scene);
 }
 
+void World::DropRoot(SceneObject& object) {
+    Scene* scene = object.scene_;
+    if (!scene) return;
+    if (!scene->roots_.empty() && scene->roots_.back() == &object) scene->roots_.pop_back();
+    else scene->destroyedRoots_ = true;  // object.scene_ is cleared next
+}
+
+void Scene::DropDestroyedRoots() const {
+    if (!destroyedRoots_) return;
+    destroyedRoots_ = false;
+    std::erase_if(roots_, [this](const SceneObject* o) { return o->GetScene() != this; });
+}
+
 void World::RemoveRoot(SceneObject& object) {
     if (!object.scene_) return;
-    std::erase(object.scene_->roots_, &object);
+    // From the back: scenes close and worlds end last root first.
+    auto& roots = object.scene_->roots_;
+    const auto at = std::find(roots.rbegin(), roots.rend(), &object);
+    if (at != roots.rend()) roots.erase(std::next(at).base());
 }
 
 Scene* World::FindScene(std::string_view name) const {
@@ -277,7 +322,9 @@ void World::CompleteSceneRequests() {
 }
 
 void World::UnloadSceneNow(Scene& scene) {
+    scene.DropDestroyedRoots();
     while (!scene.roots_.empty()) DestroyNow(*scene.roots_.back());
+    ForgetDestroyed();
     sceneUnloaded.Raise(scene);
     if (activeScene_ == &scene) activeScene_ = nullptr;
     std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
@@ -394,6 +441,12 @@ void World::NotifyPause(bool paused) {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i)
         if (components_[i]->activeNotified_) components_[i]->OnPause(paused);
+}
+
+void World::Fail(std::string reason) {
+    log::Error("{}", reason);
+    if (failure_.empty()) failure_ = std::move(reason);
+    Quit();
 }
 
 void World::Quit() {

@@ -91,6 +91,10 @@ public:
     // Raises the quit notice once; the back end ends the loop afterwards.
     void Quit();
     bool QuitRequested() const { return quitRequested_; }
+    // Ends a run that can't go on: logs why as an error, keeps the first reason and raises the
+    // quit notice. The run's report carries the reason and the command fails.
+    void Fail(std::string reason);
+    const std::string& Failure() const { return failure_; }
 
     template <class T> T& GetSystem() {
         const std::size_t id = SystemId<T>();
@@ -139,6 +143,9 @@ private:
     void FlushDestruction();
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
+    static void Retire(Component& component);
+    // Drops what was destroyed from every list and frees it.
+    void ForgetDestroyed();
     void CompleteSceneRequests();
     void LoadSceneNow(const std::string& name, LoadMode mode);
     void UnloadSceneNow(Scene& scene);
@@ -146,6 +153,8 @@ private:
     Scene& EnsureActiveScene();
     void AddRoot(Scene& scene, SceneObject& object);
     void RemoveRoot(SceneObject& object);
+    // A destroyed root leaves its scene's list at once when it is the last, else at the next read.
+    void DropRoot(SceneObject& object);
 
     Clock clock_;
     RoutineScheduler routines_;
@@ -166,10 +175,13 @@ private:
     std::vector<Component*> lateFrameHooks_;
     std::vector<Component*> fixedStepHooks_;
     std::vector<Handle> pendingDestroy_;
+    std::vector<std::unique_ptr<Component>> destroyedComponents_;  // freed by ForgetDestroyed
+    bool forgetPending_ = false;
     std::vector<SceneRequest> sceneRequests_;
     SceneSource sceneSource_;
     std::vector<std::unique_ptr<System>> systems_;
     bool quitRequested_ = false;
+    std::string failure_;
     World* previous_ = nullptr;
 };
 

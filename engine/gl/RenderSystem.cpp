@@ -241,7 +241,7 @@ bool RenderSystem::EnsurePrograms() {
 
 void RenderSystem::OnRender() {
     drawCalls_ = 0;
-    if (!HasContext() || !EnsurePrograms()) return;
+    if (!drawing_ || !HasContext() || !EnsurePrograms()) return;
 
     BindTarget(nullptr);
     glDepthMask(GL_TRUE);

@@ -32,6 +32,10 @@ public:
 
     void OnRender() override;
 
+    // While off, frames draw nothing (a back end running several frames for each one it shows).
+    void SetDrawing(bool on) { drawing_ = on; }
+    bool Drawing() const { return drawing_; }
+
     // Runs after the cameras each rendered frame, in the order added, on the default framebuffer
     // with its full size; each pass sets the GL state it needs. The id removes it again.
     int AddOverlayPass(OverlayPass pass);
@@ -77,6 +81,7 @@ private:
     std::vector<float> particleVertices_;
     const Material* boundMaterial_ = nullptr;
     int drawCalls_ = 0;
+    bool drawing_ = true;
 };
 
 }  // namespace engine::gl

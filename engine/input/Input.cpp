@@ -75,6 +75,13 @@ void InputSystem::ConsumePointer() {
     pointerReleased_ = false;
 }
 
+void InputSystem::ConsumeTouch(int fingerId) {
+    const auto touch = std::find_if(touches_.begin(), touches_.end(), [fingerId](const Touch& t) { return t.fingerId == fingerId; });
+    if (touch == touches_.end()) return;
+    if (touch->phase != TouchPhase::Ended) takenFingers_.push_back(fingerId);
+    touches_.erase(touch);
+}
+
 void InputSystem::ConsumeAll() {
     allConsumed_ = true;
     ConsumePointer();

@@ -107,6 +107,8 @@ public:
     // For the rest of the frame the pointer is not pressed, held or released, doesn't move, and
     // is over no user interface; a held press stays consumed until released.
     void ConsumePointer();
+    // The touch is gone for the rest of the frame and followed quietly until it ends.
+    void ConsumeTouch(int fingerId);
     // The pointer, every key and touch, and this frame's taps (which fail). Pause, resume and
     // quit are not input of the game and always apply.
     void ConsumeAll();

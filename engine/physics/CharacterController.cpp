@@ -17,7 +17,7 @@ constexpr float kMinMove = 1e-6f;
 
 void CharacterController::Reflect(Reflector& r) {
     ReflectShape(r, "center", center_);
-    ReflectShape(r, "radius", radius_);
+    ReflectRadius(r, radius_);
     ReflectShape(r, "height", height_);
     r.Field("slopeLimit", slopeLimit_);
     r.Field("skinWidth", skinWidth_);

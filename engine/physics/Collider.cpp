@@ -153,7 +153,7 @@ ColliderShape BoxCollider::DescribeShape(Vec3 scale) const {
 void SphereCollider::Reflect(Reflector& r) {
     Collider::Reflect(r);
     ReflectShape(r, "center", center_);
-    ReflectShape(r, "radius", radius_);
+    ReflectRadius(r, radius_);
 }
 
 void SphereCollider::SetCenter(Vec3 value) { ChangeShape(center_, value); }
@@ -173,7 +173,7 @@ ColliderShape SphereCollider::DescribeShape(Vec3 scale) const {
 void CapsuleCollider::Reflect(Reflector& r) {
     Collider::Reflect(r);
     ReflectShape(r, "center", center_);
-    ReflectShape(r, "radius", radius_);
+    ReflectRadius(r, radius_);
     ReflectShape(r, "height", height_);
     int direction = direction_;
     r.Field("direction", direction);

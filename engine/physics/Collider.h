@@ -84,6 +84,12 @@ protected:
         r.Field(name, value);
         ChangeShape(setting, value);
     }
+    // "radius", refused outside 0 to the farthest sane coordinate.
+    void ReflectRadius(Reflector& r, float& radius) {
+        float value = radius;
+        r.Field("radius", value, Within(0.f, math::kMaxCoordinate), "must be 0 to 100000");
+        ChangeShape(radius, value);
+    }
     // For shapes whose old Bullet data is about to be freed: rebuilds the shape now.
     void RefreshShapeNow();
     // Leaves the physics early, for subclasses whose shape dies before the base destructor runs.

@@ -12,6 +12,7 @@
 #include "engine/render/Screen.h"
 #include "engine/storage/Preferences.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace engine::platform {
@@ -48,6 +49,24 @@ void OverrideFromEnvironment(std::string& value, const char* variable) {
 
 std::filesystem::path DataFolder() { return Preferences::DataFolder(); }
 
+namespace {
+
+// The first press of the frame, the pointer's or a new touch's, goes to an ad or banner under it;
+// what pressed there then belongs to the overlay until released.
+void PressOverlay(InputSystem& input, ads::AdSdk& sdk) {
+    const auto began = [](const Touch& t) { return t.phase == TouchPhase::Began; };
+    const auto touches = input.Touches();
+    const auto touch = std::find_if(touches.begin(), touches.end(), began);
+    if (!input.PointerPressed() && touch == touches.end()) return;
+    const Vec2 at = input.PointerPressed() ? input.PointerPosition() : touch->position;
+    if (!sdk.PressAt(at, Screen::Width(), Screen::Height())) return;
+    input.ConsumePointer();
+    for (std::size_t i = touches.size(); i-- > 0;)
+        if (began(input.Touches()[i])) input.ConsumeTouch(input.Touches()[i].fingerId);
+}
+
+}  // namespace
+
 PlatformSystem::PlatformSystem(World& world) : world_(world), pass_(std::make_unique<gl::UiPass>()), alive_(std::make_shared<bool>(true)) {
     list_.Reserve(1024, 16);
     // The filter stays with the input system, which may outlive this one as the world closes.
@@ -65,12 +84,13 @@ void PlatformSystem::Tick(InputSystem& input) {
     const float realDelta = world_.GetClock().unscaledDeltaTime;
     const bool window = CurrentRunMode() == RunMode::Window;
     ads::AdSdk& sdk = ads::AdSdk::Instance();
-    if (window && input.PointerPressed() && sdk.PressAt(input.PointerPosition(), Screen::Width(), Screen::Height()))
-        input.ConsumePointer();
+    // A press that closes the ad takes this frame's input too, though the ad is gone after Update.
+    const bool covered = sdk.Showing().has_value();
+    if (window) PressOverlay(input, sdk);
     sdk.Update(realDelta);
     native::Toasts::Update(realDelta);
     native::RunUiThreadTasks();
-    if (sdk.Showing()) input.ConsumeAll();
+    if (covered || sdk.Showing()) input.ConsumeAll();
     Screen::SetBottomInset(sdk.ReservedBottom(Screen::Width(), Screen::Height()));
     // Whatever is drawn, window or off-screen, shows the banners and ads as a player sees them.
     if (window || gl::HasContext()) UpdateOverlayPass();

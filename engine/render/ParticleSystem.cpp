@@ -29,10 +29,10 @@ bool UsableDuration(float seconds) { return seconds == 0 || (seconds >= Particle
 
 void ParticleSystem::Reflect(Reflector& r) {
     r.Field("burstCount", burstCount_, UsableCount, "must be 0 to 4096 particles");
-    r.Field("startLifetime", startLifetime_);
-    r.Field("lifetimeVariation", lifetimeVariation_);
-    r.Field("startSpeed", startSpeed_);
-    r.Field("speedVariation", speedVariation_);
+    r.Field("startLifetime", startLifetime_, Within(0.f, 1000.f), "must be 0 to 1000 seconds");
+    r.Field("lifetimeVariation", lifetimeVariation_, Within(0.f, 1.f), "must be a fraction from 0 to 1");
+    r.Field("startSpeed", startSpeed_, Within(-1000.f, 1000.f), "must be -1000 to 1000 units a second");
+    r.Field("speedVariation", speedVariation_, Within(0.f, 1.f), "must be a fraction from 0 to 1");
     r.Field("startSize", startSize_);
     r.Field("sizeVariation", sizeVariation_);
     r.Field("startColor", startColor_);

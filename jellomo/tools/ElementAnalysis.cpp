@@ -54,6 +54,25 @@ void ElementAnalysis::Reflect(engine::Reflector& r) {
     r.Field("ELEMENT_DISTANCE", ELEMENT_DISTANCE);
 }
 
+namespace {
+template <class T>
+std::string FirstEmpty(std::string_view name, const std::vector<engine::Ref<T>>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!list[i]) return fmt::format("{}[{}]", name, i);
+    return {};
+}
+}  // namespace
+
+std::string ElementAnalysis::UnusableTemplate() const {
+    if (!levelTemplate) return "levelTemplate";
+    if (!megaKicker) return "megaKicker";
+    for (std::string field : {FirstEmpty("groupPaths", groupPaths), FirstEmpty("babyPatterns", babyPatterns),
+                              FirstEmpty("colorPatterns", colorPatterns), FirstEmpty("blockPatterns", blockPatterns),
+                              FirstEmpty("obstaclePatterns", obstaclePatterns), FirstEmpty("singlePatterns", singlePatterns)})
+        if (!field.empty()) return field;
+    return {};
+}
+
 template <class T> T* ElementAnalysis::Draw(const std::vector<engine::Ref<T>>& list) {
     if (list.empty()) return nullptr;
     return list[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list.size())))].Get();

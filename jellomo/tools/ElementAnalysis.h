@@ -41,6 +41,9 @@ public:
     engine::Ref<Kicker> megaKicker;
     float ELEMENT_DISTANCE = 5;
 
+    // The first template setting that names no template with the component it needs
+    // ("babyPatterns[2]"); empty when every one does.
+    std::string UnusableTemplate() const;
     // A new level in the open scene; nothing, with an error, when the level or road templates are missing.
     ::Level* GenerateLevel(float difficulty);
     // Why the last generated level breaks the generator's rules (a wall pass without a wall, a

@@ -94,6 +94,10 @@ std::uint32_t GeneratedLevelSeed(std::uint32_t seed, int level) {
     engine::SceneObject* generator = engine::assets::Instantiate(*prefab);
     ElementAnalysis* tool = generator ? generator->GetComponent<ElementAnalysis>() : nullptr;
     if (!tool) return fail(fmt::format("'{}' holds no ElementAnalysis", LEVEL_GENERATOR_RESOURCE));
+    if (const std::string field = tool->UnusableTemplate(); !field.empty()) {
+        generator->GetWorld().Destroy(generator);
+        return fail(fmt::format("{}.json: {} names no usable template; nothing was saved", LEVEL_GENERATOR_RESOURCE, field));
+    }
 
     engine::Random::Seed(GeneratedLevelSeed(seed, level));
     ::Level* made = tool->GenerateLevel(GeneratedLevelDifficulty(level));

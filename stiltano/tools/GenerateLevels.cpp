@@ -61,6 +61,62 @@ struct Profile {
     }
 };
 
+// What the builder takes from a template it places: a component on its root or below it.
+struct TemplateNeed {
+    std::string_view path;
+    std::string_view component;
+    bool (*has)(engine::SceneObject& instance);
+};
+
+template <class T>
+bool OnRoot(engine::SceneObject& o) { return o.GetComponent<T>() != nullptr; }
+template <class T>
+bool Below(engine::SceneObject& o) { return o.GetComponentInChildren<T>(true) != nullptr; }
+bool Readable(engine::SceneObject&) { return true; }
+
+template <class T>
+constexpr TemplateNeed Own(std::string_view path) { return {path, T::kTypeName, OnRoot<T>}; }
+template <class T>
+constexpr TemplateNeed Inside(std::string_view path) { return {path, T::kTypeName, Below<T>}; }
+
+const TemplateNeed kTemplateNeeds[] = {
+    Own<RoadCreatorST::SolidRoad>(ROAD_PART),
+    Own<RoadCreatorST::SolidRoad>(FINISH_PART),
+    {"StiltElements/FinishLine", {}, Readable},
+    {RUNNER, {}, Readable},
+    Own<TallGate>("StiltElements/TallGate"),
+    Own<WeightGate>("StiltElements/WeightGate"),
+    Own<Scaler>("StiltElements/Scaler"),
+    Inside<Bomb>("StiltElements/Bomb"),
+    Inside<Cutter>("StiltElements/Cutter"),
+    Inside<Barrier>("StiltElements/Barrier"),
+    Inside<Cutter>("StiltElements/Spinner"),
+    Own<Spin>("StiltElements/Spinner"),
+    Inside<Bomb>("StiltElements/PatrolBomb"),
+    Own<Patrol>("StiltElements/PatrolBomb"),
+    {"StiltElements/Gem", {}, Readable},
+    {"StiltElements/Kicker", {}, Readable},
+};
+
+// Every template the builder places can be read and holds what the builder sets on it; else
+// *error names the first file that doesn't.
+bool CheckTemplates(std::string* error) {
+    engine::World& world = engine::World::Current();
+    engine::SceneObject* holder = world.CreateObject("TemplateCheck");
+    holder->SetActive(false);
+    std::string fault;
+    for (const TemplateNeed& need : kTemplateNeeds) {
+        const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(need.path);
+        engine::SceneObject* instance = prefab ? engine::assets::Instantiate(*prefab, &holder->GetTransform()) : nullptr;
+        if (!instance) fault = fmt::format("the template '{}' is missing or unreadable", need.path);
+        else if (!need.has(*instance)) fault = fmt::format("{}.json: the template holds no {}", need.path, need.component);
+        if (!fault.empty()) break;
+    }
+    world.Destroy(holder);
+    if (!fault.empty() && error) *error = fault;
+    return fault.empty();
+}
+
 class LevelBuilder {
 public:
     LevelBuilder(int number, std::uint32_t seed) : number_(number), difficulty_(StiltLevelDifficulty(number)) {
@@ -367,6 +423,7 @@ std::uint32_t StiltLevelSeed(std::uint32_t seed, int level) { return seed * 7919
 
 engine::SceneObject* BuildStiltLevel(int level, std::uint32_t seed, std::string* error) {
     RegisterContentComponents();
+    if (!CheckTemplates(error)) return nullptr;
     LevelBuilder builder(level, seed);
     return builder.Build(error);
 }

@@ -24,7 +24,7 @@ float StiltLevelDifficulty(int level);
 std::uint32_t StiltLevelSeed(std::uint32_t seed, int level);
 
 // Level number `level` built in the current world and named Level<level>; nothing, with *error
-// set, when a template is missing.
+// set, when a template is missing or lacks a component the builder sets.
 engine::SceneObject* BuildStiltLevel(int level, std::uint32_t seed, std::string* error);
 
 // The command: one line a level on out and 0; a message on err and 1 when a level can't be built,

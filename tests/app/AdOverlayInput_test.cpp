@@ -29,7 +29,7 @@ struct PressCounter : Component {
     TWINRUN_COMPONENT("Test.PressCounter")
 public:
     int presses = 0;
-    void OnFrame() override { presses += Input::PointerPressed() || Input::PointerHeld(); }
+    void OnFrame() override { presses += Input::PointerPressed() || Input::PointerHeld() || Input::TouchCount() > 0; }
 };
 
 class AdOverInput : public ::testing::Test {
@@ -78,11 +78,21 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world_->Frame(1 / 60.f);
     }
-    void Queue(InputEvent::Kind kind, Vec2 at) {
+    void Queue(InputEvent::Kind kind, Vec2 at, int fingerId = 0) {
         InputEvent e;
         e.kind = kind;
         e.position = at;
+        e.fingerId = fingerId;
         world_->GetSystem<InputSystem>().Enqueue(e);
+    }
+    // A finger down for some frames, then up; with the mouse events a browser's SDL makes from it.
+    void Touch(Vec2 at, int heldFrames, bool withMouse) {
+        Queue(InputEvent::Kind::TouchDown, at, 7);
+        if (withMouse) Queue(InputEvent::Kind::PointerDown, at);
+        Frames(heldFrames);
+        Queue(InputEvent::Kind::TouchUp, at, 7);
+        if (withMouse) Queue(InputEvent::Kind::PointerUp, at);
+        Frames(3);
     }
     // Pressed for a few frames, then let go.
     void Click(Vec2 at) {
@@ -136,6 +146,27 @@ TEST_F(AdOverInput, APressHeldFromTheCloseControlStaysWithTheAdUntilReleased) {
     Frames(2);
     EXPECT_EQ(gameplay_->presses, 0);
     EXPECT_EQ(buttonClicks_, 0);
+}
+
+// A finger on the close control closes the ad and reaches nothing under it, through its release,
+// held over frames or lifted in the frame it went down (with the mouse events SDL makes from it).
+TEST_F(AdOverInput, ATouchOnTheCloseControlClosesTheAdAndReachesNothingElse) {
+    struct Case {
+        int heldFrames;
+        bool withMouse;
+    };
+    for (const Case c : {Case{3, false}, Case{0, true}, Case{3, true}}) {
+        SCOPED_TRACE(testing::Message() << "held " << c.heldFrames << " frames, mouse events " << c.withMouse);
+        ShowRewarded();
+        gameplay_->presses = 0;
+        Touch(CloseControl(), c.heldFrames, c.withMouse);
+        EXPECT_FALSE(ads::AdSdk::Instance().Showing());
+        EXPECT_EQ(gameplay_->presses, 0);
+        EXPECT_EQ(buttonClicks_, 0);
+        EXPECT_EQ(adClicks_, 0);
+    }
+    Touch({400, 300}, 2, false);  // the ad is gone: the game has its touches back
+    EXPECT_GT(gameplay_->presses, 0);
 }
 
 }  // namespace

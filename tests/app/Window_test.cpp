@@ -142,6 +142,17 @@ TEST_F(WindowEventsTest, MinimisingOrLosingFocusPausesOnceAndReleasesWhatWasHeld
     EXPECT_EQ(recorder->notices, (std::vector<std::string>{"pause", "resume"}));
 }
 
+// A browser page that is hidden (another tab, the phone's home screen) is a hidden window.
+TEST_F(WindowEventsTest, HidingPausesUntilShownAgain) {
+    events.Handle(WindowEvent(SDL_WINDOWEVENT_HIDDEN));
+    Frame();
+    EXPECT_TRUE(events.Paused());
+    events.Handle(WindowEvent(SDL_WINDOWEVENT_SHOWN));
+    Frame();
+    EXPECT_FALSE(events.Paused());
+    EXPECT_EQ(recorder->notices, (std::vector<std::string>{"pause", "resume"}));
+}
+
 TEST_F(WindowEventsTest, ClosingTheWindowRaisesTheQuitNotice) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -25,6 +25,9 @@ TEST(JsonParse, RefusedTextSaysWhereAndLeavesTheValueAlone) {
         {Nested(257), "line 1, column 257: nested deeper than 256 levels"},
         {"{\"k\":" + Nested(300) + "}", "line 1, column 261: nested deeper than 256 levels"},
         {Nested(100000), "line 1, column 257: nested deeper than 256 levels"},
+        {"{\"level\":6,\"level\":2}", "line 1, column 12: the key \"level\" appears twice in one object"},
+        {"{\"a\":{\"b\":1,\"c\":\"b:\"},\n \"d\":[{\"e\":1, \"e\" :2}]}",
+         "line 2, column 15: the key \"e\" appears twice in one object"},
     };
     for (const Case& c : cases) {
         nlohmann::json plain = 7;
@@ -48,6 +51,8 @@ TEST(JsonParse, AcceptsTheLimitAndBracketsInsideTexts) {
         {"1.7976931348623157e308", 1.7976931348623157e308},
         {"[\"[[[[\", \"\\\"{{\"]", nlohmann::json::array({"[[[[", "\"{{"})},
         {std::string(2000, '[').insert(0, "\"") + "\"", std::string(2000, '[')},
+        // The same key in different objects, and a key's text as a value.
+        {R"({"a":{"k":1},"b":{"k":2},"k":"k"})", {{"a", {{"k", 1}}}, {"b", {{"k", 2}}}, {"k", "k"}}},
     };
     for (const Case& c : cases) {
         nlohmann::json out;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,24 @@ public:
         gNotices.push_back("switch.frame");
         for (SceneObject* o : onFrame) o->SetActive(true);
         onFrame.clear();
+    }
+};
+
+// Tells, when it is destroyed, which of the other objects are still there: alive by Ref and among
+// their scene's roots, or gone from both.
+struct Witness : Component {
+    TWINRUN_COMPONENT("Test.Witness")
+public:
+    std::vector<SceneObject*> others;
+    void OnDestroy() override {
+        std::string seen = Owner().Name() + ":";
+        for (SceneObject* o : others) {
+            const bool alive = Ref<SceneObject>(o).Get() != nullptr;
+            const auto& roots = Owner().GetScene()->Roots();
+            const bool root = std::find(roots.begin(), roots.end(), o) != roots.end();
+            seen += " " + (alive && root ? o->Name() : !alive && !root ? "-" : "?");
+        }
+        gNotices.push_back(seen);
     }
 };
 
@@ -123,6 +142,23 @@ TEST_F(CoreTest, DestructionIsDeferredToTheEndOfTheFrame) {
     EXPECT_FALSE(compRef);
     // The doomed object gets no frame, then its deactivation and destruction.
     EXPECT_EQ(gNotices, (std::vector<std::string>{"r.deactivate", "r.destroy"}));
+}
+
+TEST_F(CoreTest, ObjectsDestroyedInOneFrameAreGoneForTheOthersAtOnce) {
+    std::vector<SceneObject*> roots;
+    for (const char* name : {"A", "B", "C", "D"}) roots.push_back(world.CreateObject(name));
+    for (SceneObject* o : roots) {
+        auto* w = o->AddComponent<Witness>();
+        for (SceneObject* other : roots)
+            if (other != o) w->others.push_back(other);
+    }
+    Frame();
+    for (int i : {0, 2, 1}) world.Destroy(roots[static_cast<std::size_t>(i)]);
+    Frame();
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"A: B C D", "C: - B D", "B: - - D"}));
+    EXPECT_EQ(world.ActiveScene()->Roots(), (std::vector<SceneObject*>{roots[3]}));
+    SceneObject* e = world.CreateObject("E");
+    EXPECT_EQ(e->GetTransform().GetSiblingIndex(), 1);
 }
 
 TEST_F(CoreTest, DestroyingAComponentKeepsItsObject) {

@@ -225,6 +225,8 @@ TEST_F(ProfileTest, APartlyUnreadableRecordKeepsItsTextAndWhatCouldBeRead) {
         {R"({"coins":12,"level":100000})", 12, 99999, "level: 100000 lies outside 1..99999"},
         {R"({"coins":1e999,"level":4})", 0, 1, "number overflow parsing '1e999'"},
         {R"({"coins":12,"level":[[[[[[]]]]]]})", 12, 1, "level: expected a whole number"},
+        {R"({"coins":-5,"level":4})", 0, 4, "coins: must be 0 or more"},
+        {R"({"coins":12,"level":6,"level":2})", 0, 1, "the key \"level\" appears twice in one object"},
     };
     for (const Case& c : cases) {
         framework::ResetSingletons();

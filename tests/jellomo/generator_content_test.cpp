@@ -170,7 +170,7 @@ TEST(GenerateCommand, NeverSavesALevelThatBreaksTheGeneratorsRules) {
     ASSERT_TRUE(authoring);
     for (const char* emptied : {"babyPatterns", "colorPatterns"}) {
         ScratchContent scratch;
-        scratch.Link("Scenery");
+        for (const char* resource : {"Elements", "Scenery"}) scratch.Link(resource);
         const fs::path folder = scratch.root / "resources" / "Authoring";
         fs::create_directories(folder);
         for (const fs::directory_entry& entry : fs::directory_iterator(scratch.real / "resources" / "Authoring"))

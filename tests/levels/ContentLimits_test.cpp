@@ -5,9 +5,12 @@
 
 #include "engine/assets/Builder.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "track/Path.h"
 #include "track/RoadPiece.h"
+
+#include <functional>
 
 namespace levelstest {
 namespace {
@@ -97,6 +100,63 @@ TEST_F(ContentLimits, RoadPointsFarOutOrTooManyAreRefusedAndTheRoadStaysEmpty) {
     EXPECT_TRUE(log.Lines().empty());
     usable->GetComponent<RoadCreator::GroupPath>()->Init();
     EXPECT_FLOAT_EQ(usable->GetComponent<RoadCreator::GroupPath>()->Length(), 10.5f);
+}
+
+TEST_F(ContentLimits, PlayValuesNoLevelCouldUseAreRefusedAndTheSettingKeepsItsValue) {
+    using Road = RoadCreator::GroupPath;
+    using Getter = std::function<float(SceneObject&)>;
+    const Getter speed = [](SceneObject& o) { return o.GetComponent<Road>()->Speed(); };
+    const Getter thickness = [](SceneObject& o) { return o.GetComponent<Road>()->thickness; };
+    const Getter corner = [](SceneObject& o) { return o.GetComponent<Road>()->turnCurvePercent; };
+    const Getter points = [](SceneObject& o) { return static_cast<float>(o.GetComponent<Road>()->points.size()); };
+    const Getter lifetime = [](SceneObject& o) { return o.GetComponent<ParticleSystem>()->StartLifetime(); };
+    const Getter particleSpeed = [](SceneObject& o) { return o.GetComponent<ParticleSystem>()->StartSpeed(); };
+    const Getter sphere = [](SceneObject& o) { return o.GetComponent<SphereCollider>()->Radius(); };
+    const Getter capsule = [](SceneObject& o) { return o.GetComponent<CapsuleCollider>()->Radius(); };
+    struct Case {
+        const char* type;
+        const char* setting;
+        const char* where;
+        const Getter* value;
+        float kept;
+    };
+    const Case cases[] = {
+        {"RoadCreator.GroupPath", R"("speed":0)", "RoadCreator.GroupPath: speed", &speed, 10},
+        {"RoadCreator.GroupPath", R"("speed":-10)", "RoadCreator.GroupPath: speed", &speed, 10},
+        {"RoadCreator.GroupPath", R"("speed":1e30)", "RoadCreator.GroupPath: speed", &speed, 10},
+        {"RoadCreator.GroupPath", R"("points":[])", "RoadCreator.GroupPath: points", &points, 0},
+        {"RoadCreator.GroupPath", R"("points":[[0,0,0]])", "RoadCreator.GroupPath: points", &points, 0},
+        {"RoadCreator.GroupPath", R"("thickness":-1)", "RoadCreator.GroupPath: thickness", &thickness, 5},
+        {"RoadCreator.GroupPath", R"("thickness":1e30)", "RoadCreator.GroupPath: thickness", &thickness, 5},
+        {"RoadCreator.GroupPath", R"("turnCurvePercent":-0.5)", "RoadCreator.GroupPath: turnCurvePercent", &corner, 0.2f},
+        {"RoadCreator.GroupPath", R"("turnCurvePercent":1e30)", "RoadCreator.GroupPath: turnCurvePercent", &corner, 0.2f},
+        {"ParticleSystem", R"("startLifetime":-5)", "ParticleSystem: startLifetime", &lifetime, -1},
+        {"ParticleSystem", R"("startLifetime":1e30)", "ParticleSystem: startLifetime", &lifetime, -1},
+        {"ParticleSystem", R"("startSpeed":1e38)", "ParticleSystem: startSpeed", &particleSpeed, -1},
+        {"SphereCollider", R"("radius":-1)", "SphereCollider: radius", &sphere, -1},
+        {"SphereCollider", R"("radius":1e30)", "SphereCollider: radius", &sphere, -1},
+        {"CapsuleCollider", R"("radius":-1)", "CapsuleCollider: radius", &capsule, -1},
+    };
+    for (const Case& c : cases) {
+        // kept -1: the engine's default, as a component read without the setting has it.
+        const std::string type = std::string(R"({"type":")") + c.type + R"(")";
+        const std::string road = std::string(c.type) == "RoadCreator.GroupPath" ? R"(,"points":[[0,0,0],[0,0,10]])" : "";
+        SceneObject* plain = Build(type + "}");
+        const float kept = c.kept >= 0 ? c.kept : (*c.value)(*plain);
+        world.Destroy(plain);
+        log.Clear();
+        const std::string setting = std::string(c.setting);
+        SceneObject* o = Build(type + (setting.rfind(R"("points")", 0) == 0 ? "" : road) + "," + setting + "}");
+        ASSERT_NE(o, nullptr);
+        ExpectRefused(c.where);
+        EXPECT_EQ((*c.value)(*o), kept) << c.setting;
+        world.Destroy(o);
+    }
+    log.Clear();
+    SceneObject* usable = Build(R"({"type":"RoadCreator.GroupPath","speed":1000,"thickness":0,"turnCurvePercent":1,)"
+                                R"("points":[[0,0,0],[0,0,10]]},{"type":"SphereCollider","radius":0})");
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(usable->GetComponent<Road>()->Speed(), 1000);
 }
 
 TEST_F(ContentLimits, ObjectPosesOutsideTheSaneRangeAreRefused) {

@@ -288,6 +288,23 @@ TEST_F(GlTest, WithoutAContextNothingIsDrawn) {
     EXPECT_TRUE(ColorNear(Render().At(80, 120), {1, 1, 1, 1}));
 }
 
+// Frames run with drawing off leave the last drawn picture as it was, overlays included.
+TEST_F(GlTest, FramesWithDrawingOffLeaveThePictureAlone) {
+    AddCamera({0, 0, -10});
+    engine::SceneObject& cube = AddShape(PrimitiveType::Cube, {0, 0, 0}, {1, 1, 1}, Unlit({1, 1, 1, 1})).Owner();
+    int overlays = 0;
+    renderer->AddOverlayPass([&](int, int) { ++overlays; });
+    EXPECT_TRUE(ColorNear(Render().At(80, 120), {1, 1, 1, 1}));
+    renderer->SetDrawing(false);
+    cube.SetActive(false);
+    EXPECT_TRUE(ColorNear(Render().At(80, 120), {1, 1, 1, 1}));
+    EXPECT_EQ(renderer->DrawCalls(), 0);
+    EXPECT_EQ(overlays, 1);
+    renderer->SetDrawing(true);
+    EXPECT_TRUE(ColorNear(Render().At(80, 120), kBackground));
+    EXPECT_EQ(overlays, 2);
+}
+
 TEST_F(GlTest, TextureShowsTheImageUpright) {
     AddCamera({0, 0, -10}, {0, 0, 0, 1});
     Image picture(2, 2, {0, 0, 1, 1});       // bottom row blue

@@ -64,6 +64,18 @@ TEST_F(ContentTest, EveryLevelIsARoadOfSolidPartsWithLabelledGatesAndOneFinish) 
             std::string error;
             EXPECT_TRUE(Stiltano::formula::Apply(0.5f, f, true, &error)) << path << ": " << error;
         }
+        // The ground is on the gameplay layer, every trigger on the items' layer: the two never meet.
+        int grounds = 0;
+        for (Collider* c : All<Collider>(*level)) {
+            if (c->Owner().Name() == "Ground") {
+                ++grounds;
+                EXPECT_EQ(c->Owner().Layer(), framework::GameConstanst::Gameplay) << path;
+            }
+            if (c->IsTrigger()) {
+                EXPECT_EQ(c->Owner().Layer(), Stiltano::PhysicsLayers::kItemLayer) << path << ": " << c->Owner().Name();
+            }
+        }
+        EXPECT_GE(grounds, 2) << path;
         for (auto* gem : All<Gem>(*level)) EXPECT_TRUE(gem->model && gem->fx && gem->col) << gem->Owner().Name();
         for (auto* cutter : All<Stiltano::Cutter>(*level)) EXPECT_TRUE(cutter->fx && cutter->col) << cutter->Owner().Name();
         for (auto* barrier : All<Stiltano::Barrier>(*level))
@@ -134,6 +146,11 @@ TEST_F(ContentTest, TheBootSceneLoadsTheGameplaySceneWithItsRunnerCameraAndHud) 
     SceneObject& runnerObject = gameplay->PlayerLoader()->GetTransform().Parent()->Owner();
     EXPECT_TRUE(runnerObject.CompareTag("Player"));
     EXPECT_EQ(runnerObject.Layer(), Stiltano::GameConst::Data().playerLayer);
+    // The runner, broken barriers and cut pieces stand on the ground; the items pass through it.
+    const Stiltano::GameConst& layers = Stiltano::GameConst::Data();
+    for (int layer : {layers.playerLayer, layers.brokenLayer, layers.ragdollLayer})
+        EXPECT_TRUE(Physics::GetLayerCollision(layer, framework::GameConstanst::Gameplay)) << layer;
+    EXPECT_FALSE(Physics::GetLayerCollision(Stiltano::PhysicsLayers::kItemLayer, framework::GameConstanst::Gameplay));
     ASSERT_NE(runnerObject.GetComponent<PlayerController>(), nullptr);
     ASSERT_NE(CameraController::Instance(), nullptr);
     EXPECT_EQ(CameraController::Instance()->target.Get(), &runnerObject);

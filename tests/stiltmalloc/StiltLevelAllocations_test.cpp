@@ -1,6 +1,6 @@
-// Whole stored stilt levels, steered into one lane by script and counted at malloc: from the first
-// play frame to the last, nothing is allocated, gates and their formulas, gems, hazards, jump pads,
-// the death and the finish included.
+// Whole stored stilt levels, steered into one lane by script or played by the bot, counted at
+// malloc: from the first play frame to the last, nothing is allocated, gates and their formulas,
+// gems, hazards, jump pads, the death and the finish included, and the bot's own work.
 #include "support/LevelRun.h"
 
 #include "stiltano/Items.h"
@@ -75,6 +75,21 @@ TEST(StiltLevelAllocations, WholeLevelsAllocateNothingFromFrameToFrame) {
     EXPECT_GE(all.barriers, 3);
     EXPECT_GE(all.gems, 10);
     EXPECT_GE(all.jumpPads, 2);
+}
+
+TEST(StiltLevelAllocations, TheBotAllocatesNothingFromFrameToFrameOnAnyLevel) {
+    if (!CountingMalloc::kCounting) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+    int waits = 0;  // frames the bot stood in front of a moving hazard
+    for (int level = 1; level <= 15; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        const levelrun::Result r = levelrun::Run({"stilt", level, true, {}, 0}, [&](engine::app::Session&) {
+            if (levelrun::InPlay("stilt") && !engine::Input::State().PointerHeld()) ++waits;
+        });
+        ASSERT_TRUE(r.started) << r.report;
+        EXPECT_GT(r.playFrames, 300);
+        EXPECT_EQ(r.playAllocations, 0) << "frame " << r.worstFrame << " made " << r.worstFrameAllocations;
+    }
+    EXPECT_GT(waits, 0);
 }
 
 }  // namespace

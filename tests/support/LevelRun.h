@@ -5,13 +5,14 @@
 // how long they took.
 //
 // Play runs from the first frame that ends in play (the blob game's Play state; the stilt game's
-// gameplay with the finger down) up to the last frame before the run leaves play or asks for a
+// gameplay once its runner was told to walk, standing or not) up to the last frame before the run leaves play or asks for a
 // scene (the result screen).
 #include "support/CountingMalloc.h"
 
 #include "app/RegisterGames.h"
 #include "jellomo/Gameplay.h"
 #include "stiltano/Gameplay.h"
+#include "stiltano/PlayerController.h"
 
 #include "framework/Singleton.h"
 
@@ -59,12 +60,19 @@ struct Result {
     std::string report;  // the final report line
 };
 
+inline Stiltano::PlayerController* StiltRunner() {
+    Stiltano::Gameplay* g = Stiltano::Gameplay::Instance();
+    Stiltano::PlayerLoader* loader = g ? g->PlayerLoader() : nullptr;
+    return loader ? loader->Owner().GetComponentInParent<Stiltano::PlayerController>() : nullptr;
+}
+
 inline bool InPlay(const std::string& game) {
     if (game == "blob") {
         const Jellomo::Gameplay* g = Jellomo::Gameplay::Instance();
         return g && g->IsPlaying();
     }
-    return Stiltano::Gameplay::Instance() && engine::Input::State().PointerHeld();
+    const Stiltano::PlayerController* runner = StiltRunner();
+    return runner && runner->Started();
 }
 
 // The pointer goes down once the stilt gameplay runs and drags to x within a few frames.

@@ -3,12 +3,13 @@
 recorded with --record, then replayed headless with --verify: the replay must end as the window
 run did. Run under xvfb-run; the argument is the twinrun program."""
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-FRAMES = 120  # two seconds of the window's 60 a second
+FRAMES = 3600  # a bound only: the run is closed once its input is played
 
 
 def xdotool(*args):
@@ -46,12 +47,14 @@ def check(twinrun, game, play_input, folder):
     window = xdotool("search", "--sync", "--onlyvisible", "--name", "twinrun").split()[0]
     xdotool("windowfocus", "--sync", window)
     play_input(window)
+    time.sleep(0.2)
+    window_run.send_signal(signal.SIGTERM)  # SDL turns it into the quit a closed window sends
     out, err = window_run.communicate(timeout=60)
     if window_run.returncode != 0:
         return f"{game}: the window run exited {window_run.returncode}: {err[-500:]}"
     with open(recording) as f:
         text = f.read()
-    if "# mode window" not in text or " down " not in text or " hold space" not in text:
+    if "# mode window" not in text or " down " not in text or " hold space" not in text or " quit\n" not in text:
         return f"{game}: the recording lacks the window's pointer and key input:\n{text[:800]}"
     replay = subprocess.run([twinrun, "play", "--input", recording, "--verify"], env=env, capture_output=True, text=True)
     if replay.returncode != 0:
