@@ -4,11 +4,13 @@
 #include "jellomo/Game.h"
 #include "jellomo/tools/GenerateLevels.h"
 #include "jellomo/tools/LevelInspect.h"
+#include "jellomo/tools/WriteContent.h"
 #include "screens/Register.h"
 #include "services/Register.h"
 #include "stiltano/Register.h"
 #include "stiltano/tools/GenerateLevels.h"
 #include "stiltano/tools/LevelInspect.h"
+#include "stiltano/tools/StiltContent.h"
 #include "tools/GameDebug.h"
 #include "tools/LevelCheck.h"
 #include "tools/LevelShots.h"
@@ -54,6 +56,8 @@ void RegisterGames() {
     // Neither generator saves a level its game's bot can't win.
     Jellomo::RegisterLevelGenerator(tools::TryLevel);
     Stiltano::RegisterLevelGenerator(tools::TryLevel);
+    engine::app::SetContentWriter("blob", Jellomo::WriteContent);
+    engine::app::SetContentWriter(Stiltano::kGameName, Stiltano::WriteContent);
     engine::app::SetLevelShooter(tools::ShootLevels);
     engine::app::SetLevelChecker(tools::CheckLevels);
     engine::app::SetDemo({"demo", "Demo", {}});

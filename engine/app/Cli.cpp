@@ -234,6 +234,18 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         };
     });
 
+    std::string contentGame;
+    CLI::App* contentCmd = app.add_subcommand("content", "Content tools");
+    contentCmd->require_subcommand(1);
+    CLI::App* write = contentCmd->add_subcommand("write", "Write a game's hand-made templates from its tables into the content folder");
+    write->add_option("GAME", contentGame)->required();
+    write->callback([&] {
+        run = [&] {
+            const ContentWriter& writer = GetContentWriter(contentGame);
+            return writer ? writer(out, err) : NotAvailable("content write " + contentGame, err);
+        };
+    });
+
     RunArguments demo;
     CLI::App* demoCmd = app.add_subcommand("demo", "The engine's demonstration scene");
     AddRunOptions(*demoCmd, demo);

@@ -50,6 +50,26 @@ std::vector<std::pair<std::string, LevelGenerator>>& GameGenerators() {
     return generators;
 }
 
+// One game's tool in a list of them by game name: set (empty removes it) and found (empty when none).
+template <class Tool>
+void SetForGame(std::vector<std::pair<std::string, Tool>>& list, std::string_view game, Tool tool) {
+    std::erase_if(list, [&](const auto& entry) { return entry.first == game; });
+    if (tool) list.emplace_back(std::string(game), std::move(tool));
+}
+
+template <class Tool>
+const Tool& ForGame(const std::vector<std::pair<std::string, Tool>>& list, std::string_view game) {
+    static const Tool none;
+    for (const auto& [name, tool] : list)
+        if (name == game) return tool;
+    return none;
+}
+
+std::vector<std::pair<std::string, ContentWriter>>& ContentWriters() {
+    static std::vector<std::pair<std::string, ContentWriter>> writers;
+    return writers;
+}
+
 std::optional<GameEntry>& DemoSlot() {
     static std::optional<GameEntry> demo;
     return demo;
@@ -142,18 +162,11 @@ const LevelInspector& GetLevelInspector() { return InspectorSlot(); }
 void SetLevelGenerator(LevelGenerator generator) { GeneratorSlot() = std::move(generator); }
 const LevelGenerator& GetLevelGenerator() { return GeneratorSlot(); }
 
-void SetLevelGenerator(std::string_view game, LevelGenerator generator) {
-    auto& list = GameGenerators();
-    std::erase_if(list, [&](const auto& entry) { return entry.first == game; });
-    if (generator) list.emplace_back(std::string(game), std::move(generator));
-}
+void SetLevelGenerator(std::string_view game, LevelGenerator generator) { SetForGame(GameGenerators(), game, std::move(generator)); }
+const LevelGenerator& GetLevelGenerator(std::string_view game) { return ForGame(GameGenerators(), game); }
 
-const LevelGenerator& GetLevelGenerator(std::string_view game) {
-    static const LevelGenerator none;
-    for (const auto& [name, generator] : GameGenerators())
-        if (name == game) return generator;
-    return none;
-}
+void SetContentWriter(std::string_view game, ContentWriter writer) { SetForGame(ContentWriters(), game, std::move(writer)); }
+const ContentWriter& GetContentWriter(std::string_view game) { return ForGame(ContentWriters(), game); }
 
 void SetLevelShooter(LevelShooter shooter) { ShooterSlot() = std::move(shooter); }
 const LevelShooter& GetLevelShooter() { return ShooterSlot(); }

@@ -62,6 +62,12 @@ const LevelGenerator& GetLevelGenerator();
 void SetLevelGenerator(std::string_view game, LevelGenerator generator);
 const LevelGenerator& GetLevelGenerator(std::string_view game);
 
+// `twinrun content write <game>`: writes the game's hand-made templates from its tables into the
+// content folder, returns the exit code.
+using ContentWriter = std::function<int(std::ostream& out, std::ostream& err)>;
+void SetContentWriter(std::string_view game, ContentWriter writer);
+const ContentWriter& GetContentWriter(std::string_view game);
+
 // Plays level `level` of a game with its expert bot on seed 1, from the level template the
 // resources keep now (a generator keeps its new level there before saving it): empty when the bot
 // wins, else why not. Generators refuse to save what it doesn't win.

@@ -18,6 +18,7 @@ constexpr std::string_view kDefaultName = "Object";
 constexpr std::string_view kComponents = "components";
 constexpr std::string_view kAddedComponents = "addedComponents";
 constexpr std::string_view kObjects = "objects";
+constexpr std::string_view kTypes = "types";
 
 std::string Join(const std::string& parentPath, const std::string& name) {
     if (parentPath.empty()) return name;
@@ -294,6 +295,43 @@ private:
     const Builder::File& file_;
 };
 
+// A type name written in a template, renamed by an instance's "types".
+void RenameType(JsonNode& text, const JsonNode& types) {
+    if (auto it = types.find(text.get_ref<const std::string&>()); it != types.end()) text = *it;
+}
+
+// Renames the type of a handler binding written "Type.Handler".
+void RenameBinding(JsonNode& text, const JsonNode& types) {
+    const std::string& value = text.get_ref<const std::string&>();
+    const std::size_t dot = value.rfind('.');
+    if (dot == std::string::npos) return;
+    if (auto it = types.find(value.substr(0, dot)); it != types.end()) text = it->get<std::string>() + value.substr(dot);
+}
+
+// A component entry's "type", its references' "component" and its texts written "Type.Handler".
+void RenameInSettings(JsonNode& value, const JsonNode& types) {
+    if (value.is_string()) return RenameBinding(value, types);
+    if (value.is_array())
+        for (JsonNode& element : value) RenameInSettings(element, types);
+    if (!value.is_object()) return;
+    for (auto& [key, field] : value.items()) {
+        if ((key == "type" || key == "component") && field.is_string()) RenameType(field, types);
+        else RenameInSettings(field, types);
+    }
+}
+
+// Renames the component types an object tree writes: components' and overrides' types, and the
+// text settings that name a type or a type's handler.
+void RenameTypes(JsonNode& node, const JsonNode& types) {
+    for (std::string_view key : {kComponents, kAddedComponents})
+        if (auto list = node.find(key); list != node.end())
+            for (JsonNode& entry : *list) RenameInSettings(entry, types);
+    if (auto children = node.find("children"); children != node.end())
+        for (JsonNode& child : *children) RenameTypes(child, types);
+    if (auto objects = node.find(kObjects); objects != node.end())
+        for (auto& [key, value] : objects->items()) RenameTypes(value, types);
+}
+
 }  // namespace
 
 bool CheckObjectTree(const JsonNode& node, std::string_view source) { return CheckNode(node, source, {}); }
@@ -351,7 +389,7 @@ SceneObject* Builder::BuildNode(const JsonNode& node, Transform* parent, File& f
         ApplyOverrides(node, *object, file, path);
         return object;
     }
-    for (std::string_view key : {kAddedComponents, kObjects})
+    for (std::string_view key : {kAddedComponents, kObjects, kTypes})
         if (node.contains(key)) ReportFault(file.source, fmt::format("{}: {}: only a template instance has these", path, key));
     AddComponents(node, kComponents, *object, file, path);
     AddChildren(node, *object, file, path);
@@ -382,7 +420,7 @@ void Builder::ApplyObjectOverride(const JsonNode& node, SceneObject& object, Fil
     reader.Read(header);
     ReportFaults(file.source, path, reader.Errors());
     SetHeader(object, header);
-    for (std::string_view key : {std::string_view("prefab"), kObjects})
+    for (std::string_view key : {std::string_view("prefab"), kObjects, kTypes})
         if (node.contains(key)) ReportFault(file.source, fmt::format("{}: {}: not taken in an object override", path, key));
     OverrideComponents(node, object, file, path);
     AddComponents(node, kAddedComponents, object, file, path);
@@ -445,7 +483,15 @@ SceneObject* Builder::BuildInstance(const JsonNode& node, Transform* parent, con
         ReportFault(file.source, fmt::format("{}: template \"{}\" couldn't be loaded", path(), resourcePath));
         return nullptr;
     }
-    return Build(*prefab, parent);
+    const auto types = node.find(kTypes);
+    if (types == node.end()) return Build(*prefab, parent);
+    if (!types->is_object() || !std::all_of(types->begin(), types->end(), [](const JsonNode& v) { return v.is_string(); })) {
+        ReportFault(file.source, fmt::format("{}: types: expected an object of type names", path()));
+        return Build(*prefab, parent);
+    }
+    JsonNode tree = prefab->Tree();
+    RenameTypes(tree, *types);
+    return Build(Prefab(prefab->ResourcePath(), prefab->File(), std::move(tree)), parent);
 }
 
 SceneObject* Builder::CreateObject(const std::string& name, Transform* parent) {

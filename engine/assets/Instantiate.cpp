@@ -103,6 +103,20 @@ bool SavePrefabTree(JsonNode tree, std::string_view path) {
     return true;
 }
 
+bool SaveTemplateText(const JsonNode& tree, std::string_view path, std::size_t width) {
+    if (!Resources::IsResourcePath(path)) {
+        log::Error("\"{}\" is not a resource path", path);
+        return false;
+    }
+    const std::filesystem::path file = content::ResourceFile(path, "json");
+    if (!WriteFileReplacing(file, json::DumpIndented(tree, width))) {
+        ReportFault(file.string(), "the template couldn't be written");
+        return false;
+    }
+    Resources::Replace(path, tree);
+    return true;
+}
+
 bool SavePrefab(SceneObject& root, std::string_view path) {
     if (!Resources::IsResourcePath(path)) {
         log::Error("\"{}\" is not a resource path", path);

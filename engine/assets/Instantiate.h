@@ -39,5 +39,8 @@ bool SavePrefab(SceneObject& root, std::string_view path);
 // SavePrefab in two steps: the tree it writes for path (the warning comes here), then the writing.
 JsonNode PrefabTree(SceneObject& root, std::string_view path);
 bool SavePrefabTree(JsonNode tree, std::string_view path);
+// A hand-made template written as its tables give it, in the indented form (json::DumpIndented
+// with width), to content/resources/<path>.json; False, with an error, on failure.
+bool SaveTemplateText(const JsonNode& tree, std::string_view path, std::size_t width);
 
 }  // namespace engine::assets

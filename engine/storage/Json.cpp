@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 namespace engine {
@@ -77,21 +79,61 @@ void AppendString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void Emit(std::string& out, const JsonNode& node) {
+// A double as hand-written content shows it: the shortest digits that read back, in plain
+// notation from 1e-4 up to 1e16 and as d.ddde+XX outside, a whole value keeping ".0".
+void AppendWrittenDouble(std::string& out, double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buf[40];
+    char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr;
+    const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+    const std::size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
+    const bool negative = text[0] == '-';
+    std::string digits;
+    for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.') digits += c;
+    if (negative) out += '-';
+    if (exponent < -4 || exponent >= 16) {
+        out += digits[0];
+        if (digits.size() > 1) out += '.' + digits.substr(1);
+        out += exponent < 0 ? "e-" : "e+";
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10) out += '0';
+        out += std::to_string(magnitude);
+    } else if (exponent < 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole) out += digits + std::string(whole - digits.size(), '0') + ".0";
+        else out += digits.substr(0, whole) + '.' + digits.substr(whole);
+    }
+}
+
+enum class Style { Compact, Spaced };
+
+void Emit(std::string& out, const JsonNode& node, Style style = Style::Compact) {
     using Type = JsonNode::value_t;
+    const bool spaced = style == Style::Spaced;
     switch (node.type()) {
         case Type::boolean: out += node.get<bool>() ? "true" : "false"; return;
         case Type::number_integer: AppendInteger(out, node.get<std::int64_t>()); return;
         case Type::number_unsigned: AppendInteger(out, node.get<std::uint64_t>()); return;
-        case Type::number_float: AppendNumber(out, node.get<double>()); return;
+        case Type::number_float:
+            if (spaced) AppendWrittenDouble(out, node.get<double>());
+            else AppendNumber(out, node.get<double>());
+            return;
         case Type::string: AppendString(out, node.get_ref<const std::string&>()); return;
         case Type::array: {
             out += '[';
             bool first = true;
             for (const auto& element : node) {
-                if (!first) out += ',';
+                if (!first) out += spaced ? ", " : ",";
                 first = false;
-                Emit(out, element);
+                Emit(out, element, style);
             }
             out += ']';
             return;
@@ -100,17 +142,40 @@ void Emit(std::string& out, const JsonNode& node) {
             out += '{';
             bool first = true;
             for (auto it = node.begin(); it != node.end(); ++it) {
-                if (!first) out += ',';
+                if (!first) out += spaced ? ", " : ",";
                 first = false;
                 AppendString(out, it.key());
-                out += ':';
-                Emit(out, it.value());
+                out += spaced ? ": " : ":";
+                Emit(out, it.value(), style);
             }
             out += '}';
             return;
         }
         default: out += "null"; return;
     }
+}
+
+void EmitIndented(std::string& out, const JsonNode& node, std::size_t indent, std::size_t width) {
+    std::string flat;
+    Emit(flat, node, Style::Spaced);
+    if (flat.size() + indent <= width || !node.is_structured() || node.empty()) {
+        out += flat;
+        return;
+    }
+    const std::string pad(indent + 1, ' ');
+    out += node.is_array() ? "[\n" : "{\n";
+    bool first = true;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        if (!first) out += ",\n";
+        first = false;
+        out += pad;
+        if (node.is_object()) {
+            AppendString(out, it.key());
+            out += ": ";
+        }
+        EmitIndented(out, it.value(), indent + 1, width);
+    }
+    out += '\n' + std::string(indent, ' ') + (node.is_array() ? ']' : '}');
 }
 
 }  // namespace
@@ -124,6 +189,12 @@ std::string FloatText(float value) {
 std::string Dump(const JsonNode& node) {
     std::string out;
     Emit(out, node);
+    return out;
+}
+
+std::string DumpIndented(const JsonNode& node, std::size_t width) {
+    std::string out;
+    EmitIndented(out, node, 0, width);
     return out;
 }
 

@@ -31,6 +31,10 @@ namespace json {
 
 // Compact text of a node. Numbers stored as doubles that are exact 32-bit floats print as floats.
 std::string Dump(const JsonNode& node);
+// The text of hand-made content: ", " and ": " between items, one space of indent a level, and a
+// list or object kept on one line while it and its indent fit in width columns (with width 0,
+// only empty ones are).
+std::string DumpIndented(const JsonNode& node, std::size_t width = 100);
 // As Parse (engine/core/JsonParse.h), and the value must be an object.
 bool ParseObject(std::string_view text, JsonNode& out, std::string* error = nullptr);
 

@@ -113,6 +113,52 @@ TEST_F(InstanceTest, NestedInstancesTakeEachFilesOverridesInTurn) {
     EXPECT_EQ(At(*level, "Pair/Right").GetComponent<Probe>()->speed, 2);
 }
 
+// The same component as Test.Link, registered under another game's name.
+class GameLink : public Link {
+    TWINRUN_COMPONENT("Game.Link", Link)
+};
+
+TEST_F(InstanceTest, TypesRenameTheTemplatesComponentTypesForOneInstance) {
+    ComponentRegistry::Instance().Add<GameLink>();
+    folder.Resource("Screens/Panel", R"({"name": "Panel",
+      "components": [{"type": "Test.Link", "id": 1},
+                     {"type": "Test.Probe", "label": "Test.Link.OnTap", "steps": [], "link": {"path": "", "component": "Test.Link"}}],
+      "children": [{"name": "Row", "components": [{"type": "Test.Link", "id": 2}]}]})");
+    SceneObject* level = Load(R"({"name": "Level", "children": [
+        {"prefab": "Screens/Panel", "name": "Game", "types": {"Test.Link": "Game.Link"},
+         "objects": {"Row": {"components": [{"type": "Game.Link", "id": 5}]}}},
+        {"prefab": "Screens/Panel", "name": "Plain"}]})");
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(Errors(logged).empty()) << Errors(logged).front();
+    SceneObject& game = At(*level, "Game");
+    ASSERT_EQ(game.Components().size(), 2u);
+    EXPECT_EQ(game.Components()[0]->TypeName(), "Game.Link");
+    EXPECT_EQ(NthLink(game, 0).id, 1);
+    auto* probe = game.GetComponent<Probe>();
+    EXPECT_EQ(probe->label, "Game.Link.OnTap");
+    EXPECT_EQ(probe->link.Get(), game.Components()[0].get());
+    EXPECT_EQ(At(game, "Row").Components()[0]->TypeName(), "Game.Link");
+    EXPECT_EQ(NthLink(At(game, "Row"), 0).id, 5);
+    // The template itself is unchanged for other instances.
+    SceneObject& plain = At(*level, "Plain");
+    EXPECT_EQ(plain.Components()[0]->TypeName(), "Test.Link");
+    EXPECT_EQ(plain.GetComponent<Probe>()->label, "Test.Link.OnTap");
+    // Against its template's names, the renamed instance has lost its components: written in full.
+    const std::string written = json::Dump(ToJson(*level));
+    EXPECT_THAT(written, ::testing::HasSubstr(R"({"name":"Game","components":[{"type":"Game.Link","id":1,)"));
+    EXPECT_THAT(written, ::testing::HasSubstr(R"({"name":"Plain","prefab":"Screens/Panel"})"));
+}
+
+TEST_F(InstanceTest, TypesThatAreNotNamesAreReportedAndTheTemplateBuildsAsWritten) {
+    SceneObject* level = Load(R"({"name": "Level", "children": [{"prefab": "Elements/Coin", "types": {"Test.Link": 3}},
+        {"name": "Loose", "types": {}}]})");
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(Errors(logged).size(), 2u);
+    EXPECT_THAT(Errors(logged)[0], ::testing::HasSubstr("types: expected an object of type names"));
+    EXPECT_THAT(Errors(logged)[1], ::testing::HasSubstr("types: only a template instance has these"));
+    EXPECT_EQ(At(*level, "Coin").Components()[1]->TypeName(), "Test.Link");
+}
+
 struct BadOverride {
     const char* keys;  // more keys of the instance
     const char* message;

@@ -203,7 +203,8 @@ TEST_F(SceneFilesTest, EveryButtonHandlerNamedInEverySceneFileIsRegistered) {
         std::ifstream file(entry.path());
         std::stringstream text;
         text << file.rdbuf();
-        if (text.str().find("\"onClick\"") == std::string::npos) continue;
+        // Buttons written in the scene itself or in a shared screen it instances.
+        if (text.str().find("\"onClick\"") == std::string::npos && text.str().find("\"Screens/") == std::string::npos) continue;
         const std::string name = entry.path().stem().string();
         Scene* scene = Load(name);
         ASSERT_NE(scene, nullptr) << name;

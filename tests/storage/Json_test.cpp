@@ -328,3 +328,32 @@ TEST(Json, DerivedVisitorsSeeNodesAndPaths) {
     // Plain visitors write null and leave references alone.
     EXPECT_EQ(json::ToText(holder), R"({"targets":[null,null,null],"point":{"x":0,"weight":1.0}})");
 }
+
+// Hand-made content's text: spaced items, a one-space indent a level, a list or object kept on
+// one line while it fits in 100 columns, doubles as written (a whole value keeps ".0").
+TEST(Json, IndentedTextKeepsShortItemsOnOneLine) {
+    const JsonNode small = JsonNode::parse(R"({"a": [1, 2.5, true], "b": {"c": "d"}})");
+    EXPECT_EQ(json::DumpIndented(small), R"({"a": [1, 2.5, true], "b": {"c": "d"}})");
+
+    JsonNode wide = JsonNode::object();
+    wide["name"] = "Wide";
+    wide["list"] = JsonNode::array();
+    for (int i = 0; i < 30; ++i) wide["list"].push_back(i);
+    wide["empty"] = JsonNode::array();
+    const std::string text = json::DumpIndented(wide);
+    EXPECT_EQ(text.substr(0, 20), "{\n \"name\": \"Wide\",\n ");
+    EXPECT_NE(text.find("\n \"list\": [\n  0,\n  1,\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  29\n ],\n \"empty\": []\n}"), std::string::npos) << text;
+    EXPECT_EQ(JsonNode::parse(text), wide);
+
+    EXPECT_EQ(json::DumpIndented(small, 0), "{\n \"a\": [\n  1,\n  2.5,\n  true\n ],\n \"b\": {\n  \"c\": \"d\"\n }\n}");
+}
+
+TEST(Json, IndentedTextWritesDoublesAsTheyAreWritten) {
+    const std::pair<double, const char*> cases[] = {
+        {1.0, "1.0"},         {0.95, "0.95"},       {100000.0, "100000.0"}, {-2.5, "-2.5"},  {0.0001, "0.0001"},
+        {0.00001, "1e-05"},   {1e16, "1e+16"},      {1.5e-7, "1.5e-07"},    {0.1 + 0.2, "0.30000000000000004"},
+        {123.456, "123.456"}, {-0.001, "-0.001"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(json::DumpIndented(JsonNode(value)), text) << value;
+}
