@@ -67,14 +67,19 @@ public:
 struct Witness : Component {
     TWINRUN_COMPONENT("Test.Witness")
 public:
-    std::vector<SceneObject*> others;
+    // Taken while the other is alive; its address is only compared, as it may be freed since.
+    struct Other {
+        SceneObject* object;
+        Ref<SceneObject> ref;
+    };
+    std::vector<Other> others;
     void OnDestroy() override {
         std::string seen = Owner().Name() + ":";
-        for (SceneObject* o : others) {
-            const bool alive = Ref<SceneObject>(o).Get() != nullptr;
+        for (const Other& o : others) {
+            const bool alive = o.ref.Get() != nullptr;
             const auto& roots = Owner().GetScene()->Roots();
-            const bool root = std::find(roots.begin(), roots.end(), o) != roots.end();
-            seen += " " + (alive && root ? o->Name() : !alive && !root ? "-" : "?");
+            const bool root = std::find(roots.begin(), roots.end(), o.object) != roots.end();
+            seen += " " + (alive && root ? o.object->Name() : !alive && !root ? "-" : "?");
         }
         gNotices.push_back(seen);
     }
@@ -150,7 +155,7 @@ TEST_F(CoreTest, ObjectsDestroyedInOneFrameAreGoneForTheOthersAtOnce) {
     for (SceneObject* o : roots) {
         auto* w = o->AddComponent<Witness>();
         for (SceneObject* other : roots)
-            if (other != o) w->others.push_back(other);
+            if (other != o) w->others.push_back({other, other});
     }
     Frame();
     for (int i : {0, 2, 1}) world.Destroy(roots[static_cast<std::size_t>(i)]);
