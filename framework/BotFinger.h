@@ -5,8 +5,8 @@
 // since the press; at a fixed depth and height that x is linear in the screen x, whatever the
 // camera does since.
 //
-//   if (!finger.Pressed()) finger.Press(*camera, TOUCH_DEPTH, head.x);
-//   else finger.SteerTo(*camera, TOUCH_DEPTH, DRAG_SCALE, lane);
+//   if (!finger.Pressed()) finger.Press(*camera, DragSteer::TOUCH_DEPTH, head.x);
+//   else finger.SteerTo(*camera, DragSteer::TOUCH_DEPTH, DragSteer::DRAG_SCALE, lane);
 //
 // Every finger plays with the touch set by SetTouch: an expert's (exact and at once, the default)
 // or a person's, whose pointer events land a reaction time after the bot decides and whose drags

@@ -8,6 +8,8 @@
 #include "jellomo/elements/Obstacles.h"
 #include "jellomo/elements/Pickups.h"
 
+#include "framework/RunnerMotion.h"
+
 #include "engine/input/Input.h"
 
 #include <algorithm>
@@ -285,8 +287,8 @@ void AutoPlay::Steer(Gameplay& game) {
         if (s > bestScore) bestScore = s, best = x;
     }
     lane_ = best;
-    if (!finger_.Pressed()) finger_.Press(*camera, Character::TOUCH_DEPTH, current, PressAcross(best - current));
-    else if (!finger_.SteerTo(*camera, Character::TOUCH_DEPTH, Character::DRAG_SCALE, best)) finger_.Release();
+    if (!finger_.Pressed()) finger_.Press(*camera, framework::DragSteer::TOUCH_DEPTH, current, PressAcross(best - current));
+    else if (!finger_.SteerTo(*camera, framework::DragSteer::TOUCH_DEPTH, framework::DragSteer::DRAG_SCALE, best)) finger_.Release();
 }
 
 }  // namespace Jellomo

@@ -24,7 +24,7 @@ void Character::Init() {
     blob_ = Owner().GetComponentInChildren<Jellomo::Blob>();
     if (Jellomo::Blob* blob = blob_.Get()) blob->Init();
     else engine::log::Error("Character '{}' has no Blob below it", Owner().Name());
-    jumping = false;
+    jump_ = {};
     const Gameplay* game = Gameplay::Instance();
     roadWith = (game ? game->RoadWidth() : 3.f) - RADIUS;
 }
@@ -54,24 +54,15 @@ void Character::DoSwpie() {
     engine::Transform* headTransform = Head();
     if (!headTransform) return;
     const engine::InputSystem& input = engine::Input::State();
-    touchPosition = {1, 1, 1};
     engine::Vec2 pointer{0, 0};
     flag = PointerHeld(pointer);
     if (flag) {
-        touchPosition = {pointer.x, pointer.y, TOUCH_DEPTH};
+        const engine::Vec3 touch = framework::DragSteer::TouchPoint(pointer);
         const engine::Camera* camera = mainCamera ? mainCamera.Get() : engine::Camera::Main();
-        const engine::Vec3 w = camera ? camera->ScreenToWorldPoint(touchPosition) : touchPosition;
-        const float dx = w.x * DRAG_SCALE;
-        if (!isTouchDown) {
-            touchPositionOrigin = {dx, w.y, w.z};
-            isTouchDown = true;
-            playerPositionOrigin = headTransform->LocalPosition();
-        }
-        num = engine::math::Clamp(playerPositionOrigin.x + (dx - touchPositionOrigin.x), -roadWith, roadWith);
-        const float follow = engine::math::Clamp01(engine::Time::SmoothDelta() * LANE_FOLLOW);
-        laneTime = engine::math::Lerp(headTransform->LocalPosition().x, num, follow);
+        const engine::Vec3 finger = camera ? camera->ScreenToWorldPoint(touch) : touch;
+        laneTime = drag_.Follow(finger, headTransform->LocalPosition(), roadWith, engine::Time::SmoothDelta());
     } else {
-        isTouchDown = false;
+        drag_.Release();
     }
 
     const float dt = engine::Time::Delta();
@@ -80,20 +71,14 @@ void Character::DoSwpie() {
     if (input.KeyHeld(engine::Key::Right)) laneTime = std::min(laneTime + dt * swipeSpeed, roadWith);
     headTransform->SetLocalPosition({laneTime, headY, headTransform->LocalPosition().z});
 
-    jumpTime += dt;
-    if (jumpTime > jumpTotalTime) {
-        jumping = false;
-        jumpTime = jumpTotalTime;
-    }
+    jump_.Advance(dt);
     if (input.KeyPressed(engine::Key::Space)) Jump();
-    headY = startVelocity * jumpTime - 0.5f * gravity * jumpTime * jumpTime;
+    headY = jump_.Height(startVelocity, gravity);
 }
 
 void Character::Jump() {
-    if (jumping) return;
-    jumping = true;
-    jumpTime = 0;
-    jumpTotalTime = 2 * startVelocity / gravity;
+    if (jump_.Jumping()) return;
+    jump_.Start(startVelocity, gravity);
     SoundManager::Instance()->PlaySFX("DM-CGS-47", 0.6f);
 }
 

@@ -3,6 +3,8 @@
 // head sideways under the player's drag (or the arrow keys) and up and down in a jump arc.
 #include "jellomo/Blob.h"
 
+#include "framework/RunnerMotion.h"
+
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -13,9 +15,6 @@ class Character : public engine::Component {
     TWINRUN_COMPONENT("Jellomo.Character")
 public:
     static constexpr float RADIUS = 0.2f;
-    static constexpr float TOUCH_DEPTH = 5.5f;
-    static constexpr float DRAG_SCALE = 2.2f;
-    static constexpr float LANE_FOLLOW = 45;
 
     // Scene settings.
     engine::Ref<engine::SceneObject> head;
@@ -28,8 +27,8 @@ public:
     engine::Transform* Head() const { return head ? &head->GetTransform() : nullptr; }
     engine::Transform* FlowCamera() const { return flowCamera ? &flowCamera->GetTransform() : nullptr; }
     Jellomo::Blob* Blob() const { return blob_.Get(); }
-    bool Jumping() const { return jumping; }
-    bool IsTouchDown() const { return isTouchDown; }
+    bool Jumping() const { return jump_.Jumping(); }
+    bool IsTouchDown() const { return drag_.Dragging(); }
     float RoadLimit() const { return roadWith; }
     float HeadY() const { return headY; }
 
@@ -52,18 +51,12 @@ private:
     static bool PointerHeld(engine::Vec2& position);
 
     engine::Ref<Jellomo::Blob> blob_;
-    bool isTouchDown = false;
+    framework::DragSteer drag_;
+    framework::JumpArc jump_;
     bool flag = false;
-    bool jumping = false;
     float headY = 0;
-    float jumpTime = 0;
-    float jumpTotalTime = 0;
     float laneTime = 0;
-    float num = 0;
     float roadWith = 0;
-    engine::Vec3 touchPosition{1, 1, 1};
-    engine::Vec3 touchPositionOrigin{0, 0, 0};
-    engine::Vec3 playerPositionOrigin{0, 0, 0};
     bool inAirLine = false;
 };
 

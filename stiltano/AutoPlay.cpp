@@ -7,6 +7,7 @@
 #include "stiltano/Player.h"
 #include "stiltano/PlayerController.h"
 
+#include "framework/RunnerMotion.h"
 #include "framework/Stiltano.h"
 
 #include "engine/core/Clock.h"
@@ -129,8 +130,8 @@ void AutoPlay::OnFrame() {
         finger_.Release();
         return;
     }
-    if (!finger_.Pressed()) finger_.Press(*camera, PlayerController::kTouchDepth, local.x);
-    else finger_.SteerTo(*camera, PlayerController::kTouchDepth, PlayerController::kDragScale, lane);
+    if (!finger_.Pressed()) finger_.Press(*camera, framework::DragSteer::TOUCH_DEPTH, local.x);
+    else finger_.SteerTo(*camera, framework::DragSteer::TOUCH_DEPTH, framework::DragSteer::DRAG_SCALE, lane);
 }
 
 void AutoPlay::Collect(Gameplay& game, PlayerController& controller) {

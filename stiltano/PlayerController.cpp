@@ -47,27 +47,19 @@ void PlayerController::OnFrame() {
     SampleInput();
     RaiseAnimationNotices();
     if (flag && pointerSteers_) Steer(local, engine::Time::SmoothDelta());
-    else isTouchDown = false;
+    else drag_.Release();
     if (flag && !pointerSteers_) SteerByKeys(local, delta);
     MoveAndTurn(local, delta);
     AdvanceJump(delta);
     // Before the first walk the runner waits; the space key starts nothing.
     if (started_ && engine::Input::KeyPressed(engine::Key::Space)) Jump();
-    yPosition = jumpTime * jumpTime * jumpGravity * -0.5f + jumpVelocity * jumpTime;
+    yPosition = jump_.Height(jumpVelocity, jumpGravity);
 }
 
 // The pointer walks and steers the runner; without it, a held arrow key does, as a finger would.
 void PlayerController::SampleInput() {
     pointerSteers_ = engine::Input::PointerHeld();
-    if (pointerSteers_ || ArrowHeld()) {
-        flag = CanSwipe;
-        if (flag && pointerSteers_) {
-            const engine::Vec2 p = engine::Input::PointerPosition();
-            touchPosition = {p.x, p.y, touchPosition.z};
-        }
-    } else {
-        flag = false;
-    }
+    flag = (pointerSteers_ || ArrowHeld()) && CanSwipe;
 }
 
 void PlayerController::RaiseAnimationNotices() {
@@ -76,9 +68,9 @@ void PlayerController::RaiseAnimationNotices() {
     const bool released = engine::Input::PointerReleased() || (!held && walkHeld_);
     walkHeld_ = held;
     if (pressed) started_ = true;
-    if (jumping) return;
+    if (Jumping()) return;
     if (pressed) startRunEvent.Raise();
-    if (!jumping && released && !held) startIdleEvent.Raise();
+    if (!Jumping() && released && !held) startIdleEvent.Raise();
 }
 
 void PlayerController::SteerByKeys(engine::Vec3 local, float delta) {
@@ -88,28 +80,20 @@ void PlayerController::SteerByKeys(engine::Vec3 local, float delta) {
 }
 
 void PlayerController::Steer(engine::Vec3 local, float smoothDelta) {
-    touchPosition.z = kTouchDepth;
     engine::Camera* camera = MainCamera();
     if (!camera) return;
-    const engine::Vec3 world = camera->ScreenToWorldPoint(touchPosition);
-    const float scaledX = world.x * kDragScale;
-    if (!isTouchDown) {
-        touchPositionOrigin = {scaledX, world.y, world.z};
-        isTouchDown = true;
-        playerPositionOrigin = local;
-    }
-    num = std::clamp(playerPositionOrigin.x + (scaledX - touchPositionOrigin.x), radius - roadWidth, roadWidth - radius);
-    xPosition = engine::math::Lerp(local.x, num, std::min(1.f, smoothDelta * kFollowRate));
+    const engine::Vec3 finger = camera->ScreenToWorldPoint(framework::DragSteer::TouchPoint(engine::Input::PointerPosition()));
+    xPosition = drag_.Follow(finger, local, roadWidth - radius, smoothDelta);
 }
 
 void PlayerController::MoveAndTurn(engine::Vec3 local, float delta) {
-    if (jumping) zPosition = local.z + jumpSpeed * delta;
+    if (Jumping()) zPosition = local.z + jumpSpeed * delta;
     else if (flag) zPosition = local.z + speed * delta;
     else zPosition = local.z;
     target = {xPosition, yPosition, zPosition};
     engine::Transform& t = GetTransform();
     direction = target - t.Position();
-    const engine::Vec3 extra = jumping ? engine::math::kUp * yPosition : engine::Physics::Gravity();
+    const engine::Vec3 extra = Jumping() ? engine::math::kUp * yPosition : engine::Physics::Gravity();
     if (engine::CharacterController* c = character.Get(); c && c->IsInPhysics()) c->Move(direction + extra);
 
     targetAngle = std::atan2(direction.x, direction.z) * 57.29578f;
@@ -118,22 +102,17 @@ void PlayerController::MoveAndTurn(engine::Vec3 local, float delta) {
 }
 
 void PlayerController::AdvanceJump(float delta) {
-    if (jumpTime < jumpTotalTime) jumpTime += delta;
-    if (!jumping || jumpTime <= jumpTotalTime) return;
-    if (CanJump) jumpTime = jumpTotalTime;
-    jumping = false;
+    if (!jump_.Advance(delta, CanJump)) return;
     if (walkHeld_) startRunEvent.Raise();
     else startIdleEvent.Raise();
 }
 
 // A body that is dead or whose run is over doesn't jump.
 void PlayerController::Jump() {
-    if (jumping) return;
+    if (Jumping()) return;
     if (const Player* body = FindBody(Owner()); body && body->Out()) return;
     startJumpEvent.Raise();
-    jumping = true;
-    jumpTime = 0;
-    jumpTotalTime = jumpVelocity / jumpGravity * 2;
+    jump_.Start(jumpVelocity, jumpGravity);
     if (auto* sound = SoundManager::Instance()) sound->PlaySFX("jump-02", 0.6f);
 }
 

@@ -4,6 +4,8 @@
 // offset to the runner in height and depth and never moves sideways.
 #include "stiltano/Notification.h"
 
+#include "framework/RunnerMotion.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/CharacterController.h"
@@ -15,9 +17,6 @@ class PlayerController : public engine::Component {
     TWINRUN_COMPONENT("Stiltano.PlayerController")
 public:
     static constexpr float jumpAngle = 90;
-    static constexpr float kTouchDepth = 5.5f;
-    static constexpr float kDragScale = 2.2f;
-    static constexpr float kFollowRate = 45;
     static constexpr float kTurnSmoothTime = 0.3f;
     static constexpr float kKeySteerSpeed = 8;  // sideways units per second while an arrow key is held
 
@@ -37,11 +36,11 @@ public:
     bool CanJump = true;
 
     float Speed() const { return speed; }
-    bool Jumping() const { return jumping; }
+    bool Jumping() const { return jump_.Jumping(); }
     // The run has begun: the runner was told to walk at least once.
     bool Started() const { return started_; }
-    float JumpTime() const { return jumpTime; }
-    float JumpTotalTime() const { return jumpTotalTime; }
+    float JumpTime() const { return jump_.Time(); }
+    float JumpTotalTime() const { return jump_.TotalTime(); }
     float YPosition() const { return yPosition; }
     float XPosition() const { return xPosition; }
     float Angle() const { return angle; }
@@ -63,21 +62,15 @@ private:
     void AdvanceJump(float delta);
     engine::Camera* MainCamera();
 
-    bool isTouchDown = false;
+    framework::DragSteer drag_;
+    framework::JumpArc jump_;
     bool flag = false;
-    bool jumping = false;
     float xPosition = 0;
     float yPosition = 0;
     float zPosition = 0;
-    float jumpTime = 0;
-    float jumpTotalTime = 0;
     float turnVelocity = 0;
     float targetAngle = 0;
     float angle = 0;
-    float num = 0;
-    engine::Vec3 touchPosition{0, 0, 0};
-    engine::Vec3 touchPositionOrigin{0, 0, 0};
-    engine::Vec3 playerPositionOrigin{0, 0, 0};
     engine::Vec3 target{0, 0, 0};
     engine::Vec3 direction{0, 0, 0};
     engine::Ref<engine::Camera> mainCamera_;

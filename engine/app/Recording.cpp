@@ -1,5 +1,6 @@
 #include "engine/app/Recording.h"
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
 #include "engine/storage/Preferences.h"
@@ -35,8 +36,8 @@ template <class T> std::optional<T> Number(std::string_view text) {
 }
 
 std::optional<ReportJson> JsonValue(std::string_view text) {
-    ReportJson value = ReportJson::parse(text, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
+    ReportJson value;
+    if (!json::Parse(text, value)) return std::nullopt;
     return value;
 }
 

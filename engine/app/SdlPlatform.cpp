@@ -16,22 +16,35 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
+// Video started by DisplayAvailable (or Open) and not yet handed to a surface: starting it again
+// would open a second connection to the display (and its input method) for nothing.
+bool videoHeld = false;
+
 bool StartVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
 
 }  // namespace
 
 bool DisplayAvailable() {
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
-    if (!StartVideo()) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return StartDisplay(nullptr);
+}
+
+bool StartDisplay(std::string* error) {
+    if (!videoHeld && !StartVideo()) {
+        if (error) *error = std::string("SDL video can't start: ") + SDL_GetError();
+        return false;
+    }
+    videoHeld = true;
     return true;
 }
 
+void ReleaseDisplay() {
+    if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoHeld = false;
+}
+
 std::unique_ptr<GlSurface> GlSurface::Open(ScreenSize size, std::string* error) {
-    if (!StartVideo()) {
-        if (error) *error = std::string("SDL video can't start: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!StartDisplay(error)) return nullptr;
     std::unique_ptr<GlSurface> surface(new GlSurface());
 
 #ifdef __EMSCRIPTEN__
@@ -61,6 +74,8 @@ std::unique_ptr<GlSurface> GlSurface::Open(ScreenSize size, std::string* error) 
         return nullptr;
     }
     surface->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    surface->ownsVideo_ = true;
+    videoHeld = false;
     return surface;
 }
 
@@ -70,7 +85,7 @@ GlSurface::~GlSurface() {
         SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 ScreenSize GlSurface::DrawableSize() const {

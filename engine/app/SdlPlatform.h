@@ -9,13 +9,18 @@ struct SDL_Window;
 
 namespace engine::app {
 
-// DISPLAY or WAYLAND_DISPLAY is set and SDL's video starts.
+// DISPLAY or WAYLAND_DISPLAY is set and SDL's video starts (StartDisplay).
 bool DisplayAvailable();
+// Starts SDL's video unless started already; it stays up for the GlSurface::Open that follows,
+// which takes it over when it makes a window. ReleaseDisplay stops it when none was made.
+bool StartDisplay(std::string* error);
+void ReleaseDisplay();
 
 class GlSurface {
 public:
     // A resizable window of `size` with vsync when the driver offers it. Nothing, and *error
-    // says why, when SDL's video or the GL context can't start.
+    // says why, when SDL's video or the GL context can't start; the video then stays started
+    // until ReleaseDisplay.
     static std::unique_ptr<GlSurface> Open(ScreenSize size, std::string* error);
     ~GlSurface();
     GlSurface(const GlSurface&) = delete;
@@ -38,6 +43,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool vsync_ = false;
+    bool ownsVideo_ = false;
 };
 
 }  // namespace engine::app

@@ -6,17 +6,23 @@
 #include "engine/app/WindowEvents.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/render/Font.h"
 #include "engine/storage/Json.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <ostream>
+#include <string>
+#include <thread>
 
 namespace engine::app {
 namespace {
 
 constexpr int kDefaultTargetRate = 60;
+// The boot scene's frames run back to back up to this many: nothing on them is worth a wait.
+constexpr long long kUnpacedBootFrames = 10;
 
 double SecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -45,6 +51,31 @@ void ClearFramebuffer(const GlSurface& surface) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+// Watches for the first frame that draws the game proper: a scene other than the boot scene
+// loaded after the boot scene was.
+class FirstGameFrame {
+public:
+    explicit FirstGameFrame(std::string bootScene) : bootScene_(std::move(bootScene)) {}
+
+    bool Shown() const { return shown_; }
+    // Asked before each frame runs: true for the first frame past the boot scene.
+    bool Due(World& world) {
+        if (shown_) return false;
+        bool other = false;
+        for (const Scene* scene : world.LoadedScenes()) {
+            if (scene->Name() == bootScene_) bootSeen_ = true;
+            else if (!scene->IsUnloading()) other = true;
+        }
+        shown_ = bootSeen_ && other;
+        return shown_;
+    }
+
+private:
+    std::string bootScene_;
+    bool bootSeen_ = false;
+    bool shown_ = false;
+};
+
 }  // namespace
 
 std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, std::ostream& out, std::ostream& err) {
@@ -52,14 +83,35 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
     PlayOptions options = asked;
     const bool keptRecording = options.recordFile.empty();
     if (keptRecording) options.recordFile = NewWindowRecordingFile().string();
+    // The first frames' text wants most of the printable ASCII glyphs of both fonts: their
+    // distance fields are made beside the window's start, before the session (the only user
+    // of the fonts) begins.
+    // (Loaded here: a missing font says so in the log, which only the sound's thread may
+    // write to meanwhile.)
+    const Font& regular = Font::Default(false);
+    const Font& bold = Font::Default(true);
+    std::jthread regularGlyphs([&regular] { regular.Prepare(U' ', U'~'); });
+    std::jthread boldGlyphs([&bold] { bold.Prepare(U' ', U'~'); });
+    // The sound device opens beside the window too: falling back to the dummy driver alone
+    // waits about 100 ms for SDL's ALSA device watcher to stop. SDL's video is started before
+    // and stays up until the sound has started: the two never start or stop at once.
     std::string error;
+    if (!StartDisplay(&error)) {
+        err << "twinrun: no window (" << error << "); running headless\n";
+        return std::nullopt;
+    }
+    std::jthread sound([] { Audio::Init(Audio::Mode::Window); });
     auto surface = GlSurface::Open(options.size, &error);
+    sound.join();
+    regularGlyphs.join();
+    boldGlyphs.join();
     if (!surface) {
+        Audio::Shutdown();
+        ReleaseDisplay();
         err << "twinrun: no window (" << error << "); running headless\n";
         return std::nullopt;
     }
     surface->Activate();
-    Audio::Init(Audio::Mode::Window);
     auto session = Session::Start(game, options, Backend::Window, &error);
     if (!session) {
         Audio::Shutdown();
@@ -72,8 +124,10 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
     WindowEvents events(session->Input());
     events.SetMetrics(MetricsOf(*surface));
     float delta = 1.f / kDefaultTargetRate;
+    FirstGameFrame firstGame(game ? game->bootScene : std::string(kBootScene));
     while (!session->Done()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
+        const bool firstGameFrame = firstGame.Due(session->GetWorld());
         PumpEvents(events, *surface);
         session->SetPaused(events.Paused());
         ClearFramebuffer(*surface);
@@ -81,7 +135,12 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
         const bool last = session->Done();
         if (last && !options.screenshotFile.empty()) session->TakeScreenshot(options.screenshotFile, err);
         surface->Present();
-        if (!last) Pace(frameStart);
+        if (firstGameFrame) {
+            // The steady clock is CLOCK_MONOTONIC: a launcher can set it against its own.
+            const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            log::Info("First game frame presented: frame {}, steady clock {:.6f} s", session->Frames(), at);
+        }
+        if (!last && (firstGame.Shown() || session->Frames() >= kUnpacedBootFrames)) Pace(frameStart);
         delta = static_cast<float>(SecondsSince(frameStart));
     }
 

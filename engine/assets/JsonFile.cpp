@@ -1,19 +1,13 @@
 #include "engine/assets/JsonFile.h"
 
-#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 
 namespace engine::assets {
 
 std::optional<JsonNode> ReadJsonFile(const std::filesystem::path& file) {
-    const std::optional<std::string> text = content::ReadText(file);
-    if (!text) return std::nullopt;
-    JsonNode node;
     std::string error;
-    if (!json::Parse(*text, node, &error)) {
-        ReportFault(file.string(), error);
-        return std::nullopt;
-    }
+    std::optional<JsonNode> node = json::ReadFile(file, &error);
+    if (!error.empty()) ReportFault(file.string(), error);
     return node;
 }
 

@@ -12,7 +12,7 @@
 namespace engine::audio {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 constexpr float kMaxLength = 10;      // seconds a sound may last
 constexpr float kMinFade = 0.001f;    // every voice fades in and out at least this long (no clicks)

@@ -1,5 +1,7 @@
 #include "engine/core/JsonParse.h"
 
+#include "engine/core/Content.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -146,5 +148,14 @@ std::string Position(std::string_view text, std::size_t offset) {
 
 bool Parse(std::string_view text, nlohmann::json& out, std::string* error) { return ParseInto(text, out, error); }
 bool Parse(std::string_view text, nlohmann::ordered_json& out, std::string* error) { return ParseInto(text, out, error); }
+
+std::optional<nlohmann::ordered_json> ReadFile(const std::filesystem::path& file, std::string* error) {
+    if (error) error->clear();
+    const std::optional<std::string> text = content::ReadText(file);
+    if (!text) return std::nullopt;
+    nlohmann::ordered_json node;
+    if (!Parse(*text, node, error)) return std::nullopt;
+    return node;
+}
 
 }  // namespace engine::json

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,10 @@ inline constexpr int kMaxJsonDepth = 256;
 // and what ("line 3, column 7: number overflow parsing '1e999'").
 bool Parse(std::string_view text, nlohmann::json& out, std::string* error = nullptr);
 bool Parse(std::string_view text, nlohmann::ordered_json& out, std::string* error = nullptr);
+
+// The JSON of a file, read as Parse reads text. Nothing when the file can't be read (error then
+// left empty) or is not valid JSON (error says where and what).
+std::optional<nlohmann::ordered_json> ReadFile(const std::filesystem::path& file, std::string* error);
 
 // "line L, column C" of a byte offset into text (both counted from 1).
 std::string Position(std::string_view text, std::size_t offset);

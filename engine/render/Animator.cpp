@@ -2,12 +2,15 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Content.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/ContentJson.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -136,7 +139,7 @@ std::map<std::string, std::shared_ptr<const AnimatorTable>, std::less<>>& TableC
     return cache;
 }
 
-bool ParsePose(const nlohmann::json& j, PoseKind& out) {
+bool ParsePose(const nlohmann::ordered_json& j, PoseKind& out) {
     if (!j.is_string()) return false;
     for (std::size_t i = 0; i < std::size(kPoseNames); ++i)
         if (kPoseNames[i] == j.get<std::string>()) {
@@ -146,7 +149,7 @@ bool ParsePose(const nlohmann::json& j, PoseKind& out) {
     return false;
 }
 
-bool ReadNumber(const nlohmann::json& state, const char* key, float& out, std::string& fault) {
+bool ReadNumber(const nlohmann::ordered_json& state, const char* key, float& out, std::string& fault) {
     auto it = state.find(key);
     if (it == state.end()) return true;
     if (!it->is_number() || it->get<float>() < 0) {
@@ -157,12 +160,22 @@ bool ReadNumber(const nlohmann::json& state, const char* key, float& out, std::s
     return true;
 }
 
-bool ParseTable(const nlohmann::json& j, AnimatorTable& table, std::string& fault) {
+// An object's members in name order: states are numbered, and faults found, in that order.
+std::vector<std::pair<std::string_view, const nlohmann::ordered_json*>> ByName(const nlohmann::ordered_json& object) {
+    std::vector<std::pair<std::string_view, const nlohmann::ordered_json*>> members;
+    for (auto it = object.begin(); it != object.end(); ++it) members.emplace_back(it.key(), &it.value());
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return members;
+}
+
+bool ParseTable(const nlohmann::ordered_json& j, AnimatorTable& table, std::string& fault) {
     if (!j.is_object() || !j.contains("states") || !j["states"].is_object() || j["states"].empty()) {
         fault = "\"states\" must be an object naming at least one state";
         return false;
     }
-    for (auto& [name, s] : j["states"].items()) {
+    const auto states = ByName(j["states"]);
+    for (const auto& [name, member] : states) {
+        const nlohmann::ordered_json& s = *member;
         AnimatorState state;
         state.name = name;
         if (!s.is_object() || !s.contains("pose") || !ParsePose(s["pose"], state.pose)) {
@@ -176,7 +189,8 @@ bool ParseTable(const nlohmann::json& j, AnimatorTable& table, std::string& faul
         table.states.push_back(std::move(state));
     }
     // Second pass: "next" may name a later state.
-    for (auto& [name, s] : j["states"].items()) {
+    for (const auto& [name, member] : states) {
+        const nlohmann::ordered_json& s = *member;
         if (!s.contains("next")) continue;
         const int next = s["next"].is_string() ? table.FindState(s["next"].get<std::string>()) : -1;
         if (next < 0) {
@@ -197,7 +211,8 @@ bool ParseTable(const nlohmann::json& j, AnimatorTable& table, std::string& faul
             fault = "\"triggers\" must be an object of trigger to state";
             return false;
         }
-        for (auto& [trigger, target] : it->items()) {
+        for (const auto& [trigger, member] : ByName(*it)) {
+            const nlohmann::ordered_json& target = *member;
             const int state = target.is_string() ? table.FindState(target.get<std::string>()) : -1;
             if (state < 0) {
                 fault = fmt::format("trigger \"{}\" names no state", trigger);
@@ -212,7 +227,8 @@ bool ParseTable(const nlohmann::json& j, AnimatorTable& table, std::string& faul
             fault = "\"parts\" must be an object of part to child name";
             return false;
         }
-        for (auto& [part, child] : it->items()) {
+        for (const auto& [part, member] : ByName(*it)) {
+            const nlohmann::ordered_json& child = *member;
             std::size_t i = 0;
             while (i < kAnimatorPartCount && kPartNames[i] != part) ++i;
             if (i == kAnimatorPartCount || !child.is_string()) {
@@ -241,10 +257,14 @@ std::shared_ptr<const AnimatorTable> AnimatorTable::Load(std::string_view resour
     // Failures are remembered too, so each is reported once.
     auto& entry = cache[std::string(resourcePath)];
     const auto file = content::ResourceFile(resourcePath, "json");
-    const auto j = content::ReadJson(file, fmt::format("Animator table '{}'", resourcePath));
-    if (!j) return entry;
+    std::string fault;
+    const auto j = json::ReadFile(file, &fault);
+    if (!j && fault.empty()) {
+        log::Error("Animator table '{}' not found ({})", resourcePath, file.string());
+        return entry;
+    }
     auto table = std::make_shared<AnimatorTable>();
-    if (std::string fault; !ParseTable(*j, *table, fault)) {
+    if (!j || !ParseTable(*j, *table, fault)) {
         log::Error("Animator table '{}' ({}): {}", resourcePath, file.string(), fault);
         return entry;
     }

@@ -20,7 +20,7 @@
 // turns about its own origin, so a limb hangs below a pivot object at its joint. The body's lean
 // and lift carry the parts beside it (those sharing its parent) about the body's origin, as its
 // children are carried anyway. A state with a duration moves on to its "next" state when the
-// duration has passed.
+// duration has passed. Without "initial" a table starts in its first state by name.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"

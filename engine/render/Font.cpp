@@ -135,6 +135,11 @@ const Font::Glyph& Font::BakedGlyphFor(char32_t codePoint) const {
     return glyph;
 }
 
+void Font::Prepare(char32_t first, char32_t last) const {
+    if (Empty()) return;
+    for (char32_t c = first; c <= last; ++c) BakedGlyphFor(c);
+}
+
 void Font::Bake(Glyph& glyph) const {
     glyph.baked = true;
     if (glyph.index == 0 || stbtt_IsGlyphEmpty(&info_->font, glyph.index)) return;

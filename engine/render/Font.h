@@ -83,6 +83,9 @@ public:
     Vec2 Layout(std::string_view text, float size, const Rect& box, TextAlign align,
                 std::vector<GlyphQuad>& out, float wrapWidth = 0) const;
 
+    // Makes the images of the glyphs first..last now instead of at their first layout.
+    void Prepare(char32_t first, char32_t last) const;
+
     // The distance-field atlas (1 channel). Layout may add glyphs to it.
     const Bitmap& Atlas() const { return atlas_; }
 

@@ -1,9 +1,9 @@
 #include "engine/render/Material.h"
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
-#include "engine/render/ContentJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,7 +65,7 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>>& TextureCache() {
     return cache;
 }
 
-bool ReadColor(const nlohmann::json& j, Color& out) {
+bool ReadColor(const nlohmann::ordered_json& j, Color& out) {
     if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
     float c[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < j.size(); ++i) {
@@ -77,7 +77,7 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
 }
 
 // Fills settings from a material file; false with the reason on a malformed entry.
-bool ReadSettings(const nlohmann::json& j, MaterialSettings& s, std::string& fault) {
+bool ReadSettings(const nlohmann::ordered_json& j, MaterialSettings& s, std::string& fault) {
     if (!j.is_object()) {
         fault = "the file is not an object";
         return false;
@@ -121,10 +121,14 @@ std::shared_ptr<Material> Load(std::string_view resourcePath) {
 
     const auto file = content::ResourceFile(resourcePath, "json");
     // A failed load is remembered too, so it is reported once.
-    const auto j = content::ReadJson(file, fmt::format("Material '{}'", resourcePath));
-    if (!j) return cache.emplace(std::string(resourcePath), nullptr).first->second;
+    std::string fault;
+    const auto j = json::ReadFile(file, &fault);
+    if (!j && fault.empty()) {
+        log::Error("Material '{}' not found ({})", resourcePath, file.string());
+        return cache.emplace(std::string(resourcePath), nullptr).first->second;
+    }
     MaterialSettings settings;
-    if (std::string fault; !ReadSettings(*j, settings, fault)) {
+    if (!j || !ReadSettings(*j, settings, fault)) {
         log::Error("Material '{}' ({}): {}", resourcePath, file.string(), fault);
         return cache.emplace(std::string(resourcePath), nullptr).first->second;
     }

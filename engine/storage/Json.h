@@ -62,9 +62,8 @@ public:
     void EndList() override;
     using Reflector::Field;
 
-    // The whole document (an object) and its compact text.
+    // The whole document (an object). A record's text is written by json::ToText or WriteText.
     JsonNode& Root() { return root_; }
-    std::string Text() const { return json::Dump(root_); }
 
 protected:
     // Places a value under name in the current object, or appends it to the current list.

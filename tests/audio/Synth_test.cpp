@@ -166,6 +166,14 @@ TEST(SoundDefinition, MalformedTextSaysWhereAndWhat) {
     }
 }
 
+TEST(SoundDefinition, TheFirstFaultInTheFileIsNamed) {
+    std::string error;
+    EXPECT_FALSE(ParseSoundDefinition(R"({"wobble": 1, "duration": 0.2, "blend": 2})", &error));
+    EXPECT_EQ(error.rfind("wobble: unknown field", 0), 0u) << error;
+    EXPECT_FALSE(ParseSoundDefinition(R"({"layers": [{"zip": 1, "amp": 2}]})", &error));
+    EXPECT_EQ(error.rfind("layers[0].zip: unknown field", 0), 0u) << error;
+}
+
 TEST(SoundDefinition, NoteNames) {
     EXPECT_FLOAT_EQ(*NoteFrequency("A4"), 440.f);
     EXPECT_NEAR(*NoteFrequency("C5"), 523.25f, 0.01f);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 using namespace engine;
 
@@ -65,4 +69,24 @@ TEST(JsonParse, AcceptsTheLimitAndBracketsInsideTexts) {
     int depth = 0;
     for (const nlohmann::json* node = &deep; node->is_array() && !node->empty(); node = &(*node)[0]) ++depth;
     EXPECT_EQ(depth, 255);  // the innermost array is empty
+}
+
+TEST(JsonParse, AFileIsReadAsItsTextIs) {
+    const auto dir = std::filesystem::temp_directory_path() / ("twinrun-jsonfile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error = "stale";
+    EXPECT_FALSE(json::ReadFile(dir / "missing.json", &error));
+    EXPECT_EQ(error, "") << "a file that can't be read says nothing";
+
+    std::ofstream(dir / "twice.json") << "{\"b\": 1,\n \"a\": 2, \"a\": 3}";
+    EXPECT_FALSE(json::ReadFile(dir / "twice.json", &error));
+    EXPECT_EQ(error, "line 2, column 10: the key \"a\" appears twice in one object");
+
+    std::ofstream(dir / "good.json") << "{\"b\": 1, \"a\": [2.5]}";
+    const auto good = json::ReadFile(dir / "good.json", &error);
+    ASSERT_TRUE(good) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(good->begin().key(), "b") << "members keep the file's order";
+    EXPECT_EQ(good->at("a").at(0).get<double>(), 2.5);
+    std::filesystem::remove_all(dir);
 }

@@ -26,7 +26,7 @@ struct CharacterTest : BlobFixture {
     }
     // The screen point whose world point at the drag depth lies dx to the side of the centre's.
     Vec2 Beside(float dx) const {
-        const Vec3 centre = mainCamera->ScreenToWorldPoint({kCentre.x, kCentre.y, Character::TOUCH_DEPTH});
+        const Vec3 centre = mainCamera->ScreenToWorldPoint({kCentre.x, kCentre.y, framework::DragSteer::TOUCH_DEPTH});
         const Vec3 p = mainCamera->WorldToScreenPoint(centre + Vec3(dx, 0, 0));
         return {p.x, p.y};
     }

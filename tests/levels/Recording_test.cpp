@@ -109,4 +109,16 @@ TEST(RecordingCommand, VerifyNeedsAFinishedRecording) {
     engine::app::ClearRunReports();
 }
 
+TEST(RecordingCommand, AHeaderValueIsReadAsEveryJsonFileIs) {
+    Recording::Reset();
+    const auto script = std::filesystem::temp_directory_path() / ("twinrun-twice-" + std::to_string(getpid()) + ".txt");
+    std::ofstream(script) << "# twinrun recording\n# game blob\n# prefs {\"a\": 1, \"a\": 2}\n5 quit\n";
+    const CommandResult r = apptest::RunTwinrun({"play", "--headless", "--input", script.string()});
+    EXPECT_EQ(r.code, 2) << "a key twice in one object is refused";
+    EXPECT_NE(r.err.find("recording line 3: 'prefs' can't be read"), std::string::npos) << r.err;
+    std::filesystem::remove(script);
+    engine::app::ClearGames();
+    engine::app::ClearRunReports();
+}
+
 }  // namespace

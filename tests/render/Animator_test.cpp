@@ -203,3 +203,16 @@ TEST_F(AnimatorTest, BodyLeanCarriesThePartsBesideIt) {
     EXPECT_NEAR(head.z, std::sin(60 * math::kDeg2Rad), 1e-3f);
     EXPECT_NEAR(head.y, std::cos(60 * math::kDeg2Rad) - 0.3f, 1e-3f);
 }
+
+TEST_F(AnimatorTest, WithoutAnInitialStateATableStartsInItsFirstStateByName) {
+    WriteResource("Animators/Unnamed.json", R"({"states": {"run": {"pose": "run"}, "idle": {"pose": "idle"}, "jump": {"pose": "jump"}}})");
+    LogCapture log;
+    animator->SetController("Animators/Unnamed");
+    EXPECT_EQ(animator->CurrentState(), "idle");
+    const auto table = AnimatorTable::Load("Animators/Unnamed");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->states[0].name, "idle");
+    EXPECT_EQ(table->states[1].name, "jump");
+    EXPECT_EQ(table->states[2].name, "run");
+    EXPECT_TRUE(log.Lines().empty());
+}

@@ -114,6 +114,18 @@ TEST_F(ControllerTest, AJumpFollowsItsParabolaForwardAndEndsExactlyOnItsClock) {
     EXPECT_FLOAT_EQ(controller->JumpTime(), controller->JumpTotalTime());
 }
 
+// Quarter-second frames reach the end of a 1 s jump exactly: the jump ends on the next frame.
+TEST_F(ControllerTest, AJumpWhoseClockLandsOnItsEndStillEnds) {
+    controller->jumpVelocity = 8;
+    controller->jumpGravity = 16;
+    controller->Jump();
+    Frames(4, 0.25f);
+    EXPECT_TRUE(controller->Jumping());
+    Frame(0.25f);
+    EXPECT_FALSE(controller->Jumping());
+    EXPECT_EQ(idles, 1);
+}
+
 // A jump of the game's runner (up at 9, down at 18) lasts 1 s; its animation lasts as long.
 TEST_F(ControllerTest, TheJumpPoseLastsTheWholeJump) {
     controller->jumpVelocity = 9;

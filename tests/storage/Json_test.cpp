@@ -316,7 +316,7 @@ TEST(Json, DerivedVisitorsSeeNodesAndPaths) {
     Holder holder;
     RefWriter writer;
     holder.Reflect(writer);
-    EXPECT_EQ(writer.Text(), R"({"targets":["ref","ref"],"point":{"x":0,"weight":1.0}})");
+    EXPECT_EQ(json::Dump(writer.Root()), R"({"targets":["ref","ref"],"point":{"x":0,"weight":1.0}})");
     EXPECT_EQ(writer.paths, (std::vector<std::string>{"targets", "targets"}));
 
     JsonNode root = JsonNode::parse(R"({"targets":[1,2,3]})");

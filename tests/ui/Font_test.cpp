@@ -128,6 +128,28 @@ TEST(Font, GlyphImagesAreMadeOnFirstLayout) {
     EXPECT_EQ(font->Atlas().version, laidOut) << "each glyph is made once";
 }
 
+// A window makes the printable ASCII images ahead: laying them out later adds nothing, and
+// places the same quads as glyphs made on demand.
+TEST(Font, PreparedGlyphsAreNotMadeAgain) {
+    const auto ahead = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const auto onDemand = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_NE(onDemand, nullptr);
+    const std::uint32_t loaded = ahead->Atlas().version;
+    ahead->Prepare(U' ', U'~');
+    const std::uint32_t prepared = ahead->Atlas().version;
+    EXPECT_GT(prepared, loaded);
+    std::vector<GlyphQuad> quads, reference;
+    ahead->Layout("Tap to start!", 40, Rect{}, TextAlign::UpperLeft, quads);
+    EXPECT_EQ(ahead->Atlas().version, prepared) << "ASCII glyphs are made once";
+    onDemand->Layout("Tap to start!", 40, Rect{}, TextAlign::UpperLeft, reference);
+    ASSERT_EQ(quads.size(), reference.size());
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        EXPECT_EQ(quads[i].min, reference[i].min);
+        EXPECT_EQ(quads[i].max, reference[i].max);
+    }
+}
+
 TEST(Font, MissingFileGivesNothingAndAnError) {
     LogCapture capture;
     EXPECT_EQ(Font::Load("/nonexistent/font.ttf"), nullptr);
