@@ -1,5 +1,7 @@
 #pragma once
 // Runs `twinrun` commands in-process against a fresh preferences file.
+#include "support/ScratchStore.h"
+
 #include "engine/app/Cli.h"
 #include "engine/app/Games.h"
 #include "engine/storage/Json.h"
@@ -7,12 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace apptest {
 
@@ -48,25 +48,20 @@ inline CommandResult RunTwinrun(std::vector<std::string> args) {
 class TempPrefs : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("twinrun_app_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        prefs = (dir / "prefs.sqlite").string();
+        scratch.emplace("app");
+        dir = scratch->Path();
+        prefs = scratch->Store().string();
         engine::app::ClearGames();
         engine::app::ClearRunReports();
     }
     void TearDown() override {
         engine::app::ClearGames();
         engine::app::ClearRunReports();
-        std::filesystem::remove_all(dir);
+        scratch.reset();
     }
-    std::string WriteFile(const std::string& name, const std::string& text) const {
-        const auto path = dir / name;
-        std::ofstream(path) << text;
-        return path.string();
-    }
+    std::string WriteFile(const std::string& name, const std::string& text) const { return scratch->WriteFile(name, text); }
 
+    std::optional<testsupport::ScratchDir> scratch;
     std::filesystem::path dir;
     std::string prefs;
 };

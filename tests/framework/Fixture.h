@@ -1,5 +1,7 @@
 #pragma once
 // A world with a temporary content folder and preferences file, and fresh singletons.
+#include "support/ScratchStore.h"
+
 #include "framework/Register.h"
 #include "framework/Singleton.h"
 
@@ -15,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 struct FrameworkFixture : ::testing::Test {
     FrameworkFixture() {
@@ -23,10 +24,6 @@ struct FrameworkFixture : ::testing::Test {
         framework::RegisterComponents();
         engine::RegisterRenderComponents();
         engine::RegisterUiComponents();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               ("twinrun-fw-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "resources");
         std::filesystem::create_directories(root / "scenes");
         previousRoot = engine::content::Root();
@@ -40,7 +37,6 @@ struct FrameworkFixture : ::testing::Test {
         engine::Preferences::Instance().Close();
         engine::assets::Resources::Clear();
         engine::content::SetRoot(previousRoot);
-        std::filesystem::remove_all(root);
     }
     void Write(const std::string& relative, const std::string& text) {
         const auto file = root / relative;
@@ -52,7 +48,8 @@ struct FrameworkFixture : ::testing::Test {
         for (int i = 0; i < n; ++i) Frame();
     }
 
-    std::filesystem::path root;
+    testsupport::ScratchDir scratch{"fw"};
+    std::filesystem::path root = scratch.Path();
     std::filesystem::path previousRoot;
     engine::World world;
 };

@@ -2,6 +2,8 @@
 // A world holding a blob run built in code: the controller, a character with its head, camera
 // target and six-part body, the follow camera, the finish stage, the HUD pieces and a level
 // template of straight test parts. Preferences go to a temporary file; content is the real one.
+#include "support/ScratchStore.h"
+
 #include "engine/storage/Json.h"
 #include "jellomo/Blob.h"
 #include "jellomo/Character.h"
@@ -30,7 +32,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <unistd.h>
 
 namespace jmtest {
 
@@ -86,10 +87,6 @@ struct BlobFixture : ::testing::Test {
         Jellomo::RegisterComponents();
         ComponentRegistry::Instance().Add<StraightPart>();
         ComponentRegistry::Instance().Add<CountingElement>();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        prefs = std::filesystem::temp_directory_path() /
-                ("twinrun-jm-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + ".sqlite");
-        std::filesystem::remove(prefs);
         Preferences::Instance().Open(prefs);
         assets::Resources::Clear();
         assets::InstallSceneSource(world);
@@ -100,7 +97,6 @@ struct BlobFixture : ::testing::Test {
         framework::ResetSingletons();
         Preferences::Instance().Close();
         assets::Resources::Clear();
-        std::filesystem::remove(prefs);
     }
 
     // A level template of straight parts of these lengths and speeds, kept inactive.
@@ -225,7 +221,8 @@ struct BlobFixture : ::testing::Test {
     }
     bool SceneOpen(std::string_view name) const { return world.FindScene(name) != nullptr; }
 
-    std::filesystem::path prefs;
+    testsupport::ScratchDir scratch{"jm"};
+    std::filesystem::path prefs = scratch.Store();
     World world;
     Gameplay* gameplay = nullptr;
     Character* character = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // Blob levels from the real content: built and initialised in a world of their own, or played
 // end to end through the command's headless session with the game's scenes.
+#include "support/GameFixture.h"
+
 #include "app/RegisterGames.h"
 #include "jellomo/Game.h"
 #include "jellomo/Gameplay.h"
@@ -76,14 +78,12 @@ struct BlobRun {
     std::vector<std::pair<std::string, JsonNode>> replacements;
 
     app::ReportJson Play() {
-        framework::ResetSingletons();
-        assets::Resources::Clear();
+        testsupport::ResetGameState();
         for (auto& [path, tree] : replacements) {
             EXPECT_NE(assets::Resources::LoadPrefab(path), nullptr) << path;
             assets::Resources::Replace(path, tree);
         }
-        app::ClearRunReports();
-        twinrun::RegisterGames();
+        testsupport::RegisterProgramGames();
         Screen::SetSize(options.size.width, options.size.height);
         Audio::Init(Audio::Mode::Headless);
         std::string error;
@@ -99,22 +99,15 @@ struct BlobRun {
         }
         session.reset();
         Audio::Shutdown();
-        framework::ResetSingletons();
-        assets::Resources::Clear();
+        testsupport::ResetGameState();
         return report;
     }
 };
 
 // A preferences file of the test's own, removed afterwards.
 struct TempPrefs {
-    TempPrefs() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("twinrun-levels-" + std::to_string(getpid()) + "-" + info->name() + ".sqlite");
-        std::filesystem::remove(path);
-    }
-    ~TempPrefs() { std::filesystem::remove(path); }
-    std::filesystem::path path;
+    testsupport::ScratchDir scratch{"levels"};
+    std::filesystem::path path = scratch.Store();
 };
 
 // A run of the level by the game's autoplay bot on that seed, keeping its progress in prefs.

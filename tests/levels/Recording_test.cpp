@@ -1,10 +1,7 @@
 // Runs of the real games recorded with --record and replayed with --input: the replay starts from
 // what the recording names and ends as the recorded run did.
 #include "app/AppTestSupport.h"
-#include "app/RegisterGames.h"
-#include "framework/Singleton.h"
-
-#include "engine/assets/Resources.h"
+#include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -27,27 +22,15 @@ std::string ReadFile(const std::filesystem::path& file) {
 }
 
 struct Recording : ::testing::TestWithParam<const char*> {
-    Recording() {
-        Reset();
-        dir = std::filesystem::temp_directory_path() /
-              ("twinrun-recording-" + std::to_string(getpid()) + "-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        prefs = (dir / "prefs.sqlite").string();
-    }
+    Recording() { Reset(); }
     ~Recording() override {
         Reset();
         engine::app::ClearGames();
         engine::app::ClearRunReports();
-        std::filesystem::remove_all(dir);
     }
     static void Reset() {
-        framework::ResetSingletons();
-        engine::assets::Resources::Clear();
-        engine::app::ClearGames();
-        engine::app::ClearRunReports();
-        twinrun::RegisterGames();
+        testsupport::ResetGameState();
+        testsupport::RegisterProgramGames();
     }
     // Each command as its own process would: singletons and resources start afresh.
     CommandResult Run(std::vector<std::string> args) {
@@ -57,8 +40,9 @@ struct Recording : ::testing::TestWithParam<const char*> {
     std::string File(const std::string& name) const { return (dir / name).string(); }
     std::string Dump() { return Run({"prefs", "dump", "--prefs", prefs}).out; }
 
-    std::filesystem::path dir;
-    std::string prefs;
+    testsupport::ScratchDir scratch{"recording"};
+    std::filesystem::path dir = scratch.Path();
+    std::string prefs = scratch.Store().string();
 };
 
 // The report as a replay must end with it: everything but the seconds a window's run lasted.
@@ -116,12 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Games, Recording, ::testing::Values("blob", "stilt"));
 
 TEST(RecordingCommand, VerifyNeedsAFinishedRecording) {
     Recording::Reset();
-    const auto script = std::filesystem::temp_directory_path() / ("twinrun-plain-" + std::to_string(getpid()) + ".txt");
-    std::ofstream(script) << "5 quit\n";
-    const CommandResult r = apptest::RunTwinrun({"play", "--headless", "--input", script.string(), "--verify"});
+    const testsupport::ScratchDir scratch("plain");
+    const std::string script = scratch.WriteFile("plain.txt", "5 quit\n");
+    const CommandResult r = apptest::RunTwinrun({"play", "--headless", "--input", script, "--verify"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("--verify needs --input of a finished recording"), std::string::npos) << r.err;
-    std::filesystem::remove(script);
     engine::app::ClearGames();
     engine::app::ClearRunReports();
 }

@@ -1,7 +1,8 @@
 // Many runs of the blob game in one process: what one run leaves behind is gone by the next.
 #include "support/BlobReplays.h"
 
-#include "app/RegisterGames.h"
+#include "support/GameFixture.h"
+
 #include "framework/Singleton.h"
 
 #include "engine/assets/Resources.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -34,23 +34,10 @@ Census Count(engine::World& world) {
     return c;
 }
 
-struct Replays : ::testing::Test {
-    Replays() {
-        framework::ResetSingletons();
-        engine::assets::Resources::Clear();
-        twinrun::RegisterGames();
-        dir = std::filesystem::temp_directory_path() / ("twinrun-replays-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        options.prefsFile = (dir / "prefs.sqlite").string();
-    }
-    ~Replays() override {
-        framework::ResetSingletons();
-        engine::assets::Resources::Clear();
-        engine::app::ClearGames();
-        engine::app::ClearRunReports();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
+struct Replays : testsupport::GameTest {
+    Replays() : GameTest("replays") { options.prefsFile = scratch.Store().string(); }
+    ~Replays() override { engine::app::ClearGames(); }
+    std::filesystem::path dir = scratch.Path();
     engine::app::PlayOptions options;
 };
 

@@ -2,6 +2,8 @@
 // A world for the screens: preferences in a temporary file, the real content (skins, catalogue),
 // the ad stand-in, toasts through the desktop activity, and scene loads recorded by name (a
 // screen scene is built by a builder the test registers, everything else loads empty).
+#include "support/ScratchStore.h"
+
 #include "screens/Jellomo.h"
 #include "screens/Register.h"
 
@@ -37,7 +39,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace sctest {
@@ -83,11 +84,6 @@ struct ScreensFixture : ::testing::Test {
         Jellomo::RegisterComponents();
         services::RegisterComponents();
         screens::RegisterComponents();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("twinrun-screens-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         Preferences::Instance().Open(dir / "prefs.sqlite");
         assets::Resources::Clear();
         ads::AdSdk::Reset();
@@ -113,7 +109,6 @@ struct ScreensFixture : ::testing::Test {
         Preferences::Instance().Close();
         assets::Resources::Clear();
         Time::SetScale(1);
-        std::filesystem::remove_all(dir);
     }
 
     // Scene loads: "+Name" additive, "=Name" single, "-Name" unloaded by name.
@@ -198,7 +193,8 @@ struct ScreensFixture : ::testing::Test {
     }
     void Finish(SceneObject& root) { world->EndConstruction(root); }
 
-    std::filesystem::path dir;
+    testsupport::ScratchDir scratch{"screens"};
+    std::filesystem::path dir = scratch.Path();
     std::unique_ptr<World> world;
     std::map<std::string, std::function<void()>> builders;
     std::vector<std::string> scenes;

@@ -1,14 +1,8 @@
 // The blob game's meta flows end to end, headless through the command's own loop, pressed
 // through the screens' real buttons: the five-fold collect into the chest room, replay, level
 // skip, the reward skin and the shop.
+#include "support/GameFixture.h"
 #include "support/HeadlessGameRun.h"
-
-#include "framework/Register.h"
-#include "jellomo/Game.h"
-#include "screens/Register.h"
-#include "services/Register.h"
-#include "tools/Register.h"
-#include "track/Register.h"
 
 #include "engine/platform/Ads.h"
 #include "engine/storage/Preferences.h"
@@ -24,12 +18,7 @@ using engine::Preferences;
 
 struct FlowTest : HeadlessGameRun {
     FlowTest() {
-        framework::RegisterComponents();
-        track::RegisterTrackComponents();
-        services::RegisterComponents();
-        tools::RegisterComponents();
-        screens::RegisterComponents();
-        Jellomo::RegisterGame();
+        testsupport::RegisterProgramGames();
         ReplaceResource("Levels/Level1", kShortBlobLevel);
         options.level = 1;
     }

@@ -1,6 +1,7 @@
 // The screen scenes of the content: each loads without a fault and wires its screen, and a blob
 // run goes from its end through the result screen to the next level.
 #include "Fixture.h"
+#include "support/GameFixture.h"
 #include "support/HeadlessGameRun.h"
 
 #include "screens/CameraImage.h"
@@ -226,10 +227,7 @@ TEST_F(SceneFilesTest, EveryButtonHandlerNamedInEverySceneFileIsRegistered) {
 // ---- a whole blob run, through the command's headless loop
 
 struct BlobRunTest : HeadlessGameRun {
-    BlobRunTest() {
-        Jellomo::RegisterGame();
-        screens::RegisterComponents();
-    }
+    BlobRunTest() { testsupport::RegisterProgramGames(); }
     app::ReportJson Run(const std::string& script, std::string* log = nullptr) {
         Script(script);
         return HeadlessGameRun::Run(log);
@@ -237,10 +235,7 @@ struct BlobRunTest : HeadlessGameRun {
 };
 
 struct StiltRunTest : BlobRunTest {
-    StiltRunTest() {
-        Stiltano::RegisterGame();
-        options.game = Stiltano::kGameName;
-    }
+    StiltRunTest() { options.game = Stiltano::kGameName; }
 };
 
 

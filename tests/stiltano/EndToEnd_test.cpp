@@ -1,12 +1,8 @@
 // Whole stilt runs through the command's own session: boot scene, gameplay scene, a level played
 // by an input script, and the final report.
-#include "stiltano/Register.h"
+#include "support/GameFixture.h"
 
-#include "framework/Register.h"
-#include "framework/Singleton.h"
-#include "services/Register.h"
-#include "tools/Register.h"
-#include "track/Register.h"
+#include "stiltano/Register.h"
 
 #include "engine/app/Session.h"
 #include "engine/assets/Resources.h"
@@ -18,7 +14,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -26,24 +21,14 @@ using namespace engine;
 
 struct EndToEndTest : ::testing::Test {
     EndToEndTest() {
-        framework::ResetSingletons();
-        framework::RegisterComponents();
-        track::RegisterTrackComponents();
-        services::RegisterComponents();
-        tools::RegisterComponents();
-        Stiltano::RegisterGame();
-        assets::Resources::Clear();
+        testsupport::ResetGameState();
+        testsupport::RegisterProgramGames();
         Screen::SetSize(540, 960);
         Audio::Init(Audio::Mode::Headless);
-        const std::string stem = "twinrun-st-e2e-" + std::to_string(getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = std::filesystem::temp_directory_path() / stem;
-        std::filesystem::create_directories(dir);
     }
     ~EndToEndTest() override {
         framework::ResetSingletons();
         Audio::Shutdown();
-        std::filesystem::remove_all(dir);
     }
 
     // Plays the stilt game headless for the given seconds with the script; returns the report.
@@ -68,7 +53,8 @@ struct EndToEndTest : ::testing::Test {
         return session->Finish(seconds);
     }
 
-    std::filesystem::path dir;
+    testsupport::ScratchDir scratch{"st-e2e"};
+    std::filesystem::path dir = scratch.Path();
 };
 
 // The pointer goes down once the gameplay scene runs and drags 150 pixels to one side.

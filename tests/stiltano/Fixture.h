@@ -3,6 +3,8 @@
 // and a body (stilt-top, two weight meshes, a head), solid ground and the follow camera. The
 // result and overlay scenes are empty stand-ins; other scenes come from the real content.
 // Preferences go to a temporary file.
+#include "support/ScratchStore.h"
+
 #include "stiltano/FinishLine.h"
 #include "stiltano/Gameplay.h"
 #include "stiltano/Items.h"
@@ -33,7 +35,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace sttest {
 
@@ -76,10 +77,6 @@ struct StiltFixture : ::testing::Test {
         framework::RegisterComponents();
         track::RegisterTrackComponents();
         Stiltano::RegisterComponents();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        prefs = std::filesystem::temp_directory_path() /
-                ("twinrun-st-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + ".sqlite");
-        std::filesystem::remove(prefs);
         Preferences::Instance().Open(prefs);
         assets::Resources::Clear();
         InstallStandInScenes(world);
@@ -94,7 +91,6 @@ struct StiltFixture : ::testing::Test {
         framework::ResetSingletons();
         Preferences::Instance().Close();
         assets::Resources::Clear();
-        std::filesystem::remove(prefs);
     }
 
     // A finish line's frame consumes a stop request left by an earlier test.
@@ -244,7 +240,8 @@ struct StiltFixture : ::testing::Test {
     float BlendWeight(int mesh = 0) const { return body->skinnedMeshes[static_cast<std::size_t>(mesh)]->GetBlendShapeWeight(0); }
     std::string AnimatorState() const { return body->Animator()->CurrentState(); }
 
-    std::filesystem::path prefs;
+    testsupport::ScratchDir scratch{"st"};
+    std::filesystem::path prefs = scratch.Store();
     World world;
     SceneObject* level = nullptr;
     SceneObject* runner = nullptr;

@@ -1,6 +1,8 @@
 // The stilt game's meta flows end to end, headless through the command's own session, pressed
 // through the screens' real buttons: a won and a lost run's result screen, the plain and five-fold
 // collect, replay, level skip, the reward skin and the shop.
+#include "support/GameFixture.h"
+
 #include "stiltano/FinishLine.h"
 #include "stiltano/Gameplay.h"
 #include "stiltano/Items.h"
@@ -8,14 +10,9 @@
 #include "stiltano/PlayerController.h"
 #include "stiltano/Register.h"
 
-#include "framework/Register.h"
 #include "framework/Stiltano.h"
 #include "framework/Singleton.h"
-#include "screens/Register.h"
 #include "services/AdsMediator.h"
-#include "services/Register.h"
-#include "tools/Register.h"
-#include "track/Register.h"
 
 #include "engine/app/Session.h"
 #include "engine/assets/Resources.h"
@@ -38,7 +35,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,23 +44,12 @@ using nlohmann::json;
 
 struct StiltFlowTest : ::testing::Test {
     StiltFlowTest() {
-        framework::ResetSingletons();
-        framework::RegisterComponents();
-        track::RegisterTrackComponents();
-        services::RegisterComponents();
-        tools::RegisterComponents();
-        screens::RegisterComponents();
-        Stiltano::RegisterGame();
-        assets::Resources::Clear();
+        testsupport::ResetGameState();
+        testsupport::RegisterProgramGames();
         ads::AdSdk::Reset();
         services::AdsMediator::instance.Reset();
         Screen::SetSize(540, 960);
         Audio::Init(Audio::Mode::Headless);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("twinrun-st-flow-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         analytics::Analytics::Reset();
         analytics::Analytics::SetEventsFile(dir / "events.jsonl");
     }
@@ -75,7 +60,6 @@ struct StiltFlowTest : ::testing::Test {
         services::AdsMediator::instance.Reset();
         Audio::Shutdown();
         assets::Resources::Clear();
-        std::filesystem::remove_all(dir);
     }
 
     std::filesystem::path Prefs() const { return dir / "prefs.sqlite"; }
@@ -237,7 +221,8 @@ struct StiltFlowTest : ::testing::Test {
         scenes.clear();
     }
 
-    std::filesystem::path dir;
+    testsupport::ScratchDir scratch{"st-flow"};
+    std::filesystem::path dir = scratch.Path();
     std::unique_ptr<app::Session> session;
     std::vector<std::string> scenes;
     std::vector<std::string> tapPaths;  // taps view their path until applied

@@ -1,6 +1,8 @@
 #pragma once
 // A headless run of a registered game through the command's own loop, with a preferences file and
 // input script of the test's own, and the report line it ends with.
+#include "support/ScratchStore.h"
+
 #include "framework/Singleton.h"
 
 #include "engine/app/Games.h"
@@ -14,7 +16,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 // A straight road with three gems, then the finish corridor the game appends.
 inline constexpr const char* kShortBlobLevel = R"({"name": "Short", "components": [{"type": "Level"}], "children": [
@@ -30,19 +31,14 @@ struct HeadlessGameRun : ::testing::Test {
     explicit HeadlessGameRun(std::string game = "blob") {
         framework::ResetSingletons();
         engine::assets::Resources::Clear();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("twinrun-run-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::create_directories(dir);
         options.game = std::move(game);
         options.headless = true;
-        options.prefsFile = (dir / "prefs.sqlite").string();
+        options.prefsFile = scratch.Store().string();
     }
     ~HeadlessGameRun() override {
         framework::ResetSingletons();
         engine::assets::Resources::Clear();
         engine::app::ClearRunReports();
-        std::filesystem::remove_all(dir);
     }
 
     // Plays the template tree in place of the resource at path for this test.
@@ -67,6 +63,7 @@ struct HeadlessGameRun : ::testing::Test {
         return engine::app::ReportJson::parse(last);
     }
 
-    std::filesystem::path dir;
+    testsupport::ScratchDir scratch{"run"};
+    std::filesystem::path dir = scratch.Path();
     engine::app::PlayOptions options;
 };

@@ -1,5 +1,5 @@
 // The showcase scene end to end: headless, a scripted tap on its button, and an off-screen frame.
-#include "app/RegisterGames.h"
+#include "support/GameFixture.h"
 
 #include "engine/app/Games.h"
 #include "engine/app/Play.h"
@@ -12,26 +12,21 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using namespace engine;
 
 namespace {
 
-struct DemoTest : ::testing::Test {
-    DemoTest() {
-        twinrun::RegisterGames();
-        dir = std::filesystem::temp_directory_path() / ("twinrun-demo-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+struct DemoTest : testsupport::GameTest {
+    DemoTest() : GameTest("demo") {
         options.headless = true;
-        options.prefsFile = (dir / "prefs.sqlite").string();
+        options.prefsFile = scratch.Store().string();
     }
-    ~DemoTest() override { std::filesystem::remove_all(dir); }
     int Run() {
         out.str({});
         return app::RunHeadless(app::GetDemo(), options, out, err);
     }
-    std::filesystem::path dir;
+    std::filesystem::path dir = scratch.Path();
     app::PlayOptions options;
     std::ostringstream out, err;
 };

@@ -1,13 +1,9 @@
 #pragma once
 // A `twinrun` command run in this process with every game registered, a folder of the test's own,
 // and the player's store pointed into it (a tool must leave it alone: PlayerStore() stays missing).
-#include "app/RegisterGames.h"
-
-#include "framework/Singleton.h"
+#include "support/GameFixture.h"
 
 #include "engine/app/Cli.h"
-#include "engine/app/Games.h"
-#include "engine/assets/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +12,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-struct ToolCommandTest : ::testing::Test {
-    // The folder is "<temporary folder>/twinrun-<name>-<process>-<test>".
-    explicit ToolCommandTest(const std::string& name) {
-        framework::ResetSingletons();
-        engine::assets::Resources::Clear();
-        engine::app::ClearRunReports();
-        twinrun::RegisterGames();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("twinrun-" + name + "-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+struct ToolCommandTest : testsupport::GameTest {
+    // The folder is "<temporary folder>/twinrun-<name>-<process>-<suite>-<test>".
+    explicit ToolCommandTest(const std::string& name) : GameTest(name), dir(scratch.Path()) {
         const char* previous = std::getenv("TWINRUN_PREFS");
         keptPrefs = previous ? std::optional<std::string>(previous) : std::nullopt;
         setenv("TWINRUN_PREFS", PlayerStore().c_str(), 1);
@@ -37,9 +24,6 @@ struct ToolCommandTest : ::testing::Test {
     ~ToolCommandTest() override {
         if (keptPrefs) setenv("TWINRUN_PREFS", keptPrefs->c_str(), 1);
         else unsetenv("TWINRUN_PREFS");
-        framework::ResetSingletons();
-        engine::assets::Resources::Clear();
-        std::filesystem::remove_all(dir);
     }
     std::filesystem::path PlayerStore() const { return dir / "player.sqlite"; }
     // `twinrun <args>`: the exit code; out and err hold what it wrote.
