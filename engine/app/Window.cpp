@@ -100,7 +100,11 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
         err << "twinrun: no window (" << error << "); running headless\n";
         return std::nullopt;
     }
-    std::jthread sound([] { Audio::Init(Audio::Mode::Window); });
+    // SDL keeps an error text per thread; this one isn't SDL's, so its text is freed here.
+    std::jthread sound([] {
+        Audio::Init(Audio::Mode::Window);
+        SDL_TLSCleanup();
+    });
     auto surface = GlSurface::Open(options.size, &error);
     sound.join();
     regularGlyphs.join();

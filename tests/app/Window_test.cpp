@@ -5,7 +5,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace engine;
 using namespace engine::app;
@@ -167,18 +171,33 @@ class WindowLoop : public apptest::TempPrefs {};
 
 TEST_F(WindowLoop, RunsFramesInAWindowAndReports) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);  // the window keeps its recordings in the data folder
     PlayOptions options;
     options.frames = 3;
     options.prefsFile = prefs;
     options.size = {64, 96};
-    std::ostringstream out, err;
-    const auto code = RunWindow(nullptr, options, out, err);
+    for (int run = 0; run < 4; ++run) {
+        std::ostringstream out, err;
+        const auto code = RunWindow(nullptr, options, out, err);
+        ASSERT_TRUE(code.has_value()) << err.str();
+        EXPECT_EQ(*code, 0) << err.str();
+        const auto report = ReportJson::parse(out.str());
+        EXPECT_EQ(report["frames"], 3);
+        EXPECT_GT(report["seconds"].get<double>(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // recordings are named by the millisecond
+    }
     unsetenv("SDL_VIDEODRIVER");
-    ASSERT_TRUE(code.has_value()) << err.str();
-    EXPECT_EQ(*code, 0) << err.str();
-    const auto report = ReportJson::parse(out.str());
-    EXPECT_EQ(report["frames"], 3);
-    EXPECT_GT(report["seconds"].get<double>(), 0);
+    unsetenv("XDG_DATA_HOME");
+
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "twinrun" / "replays")) kept.push_back(entry.path());
+    EXPECT_EQ(kept.size(), 3u) << "the window keeps its last three runs";
+    for (const auto& file : kept) {
+        std::ifstream in(file);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, "# twinrun recording") << file;
+    }
 }
 
 }  // namespace
