@@ -16,11 +16,28 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace engine::app {
 namespace {
 
 constexpr int kDefaultTargetRate = 60;
+
+// A thread joined at the latest when it goes out of scope (the browser build's C++ library has no
+// std::jthread).
+class JoinedThread {
+public:
+    template <class Work> explicit JoinedThread(Work&& work) : thread_(std::forward<Work>(work)) {}
+    ~JoinedThread() { Join(); }
+    JoinedThread(const JoinedThread&) = delete;
+    JoinedThread& operator=(const JoinedThread&) = delete;
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
 // The boot scene's frames run back to back up to this many: nothing on them is worth a wait.
 constexpr long long kUnpacedBootFrames = 10;
 
@@ -90,8 +107,8 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
     // write to meanwhile.)
     const Font& regular = Font::Default(false);
     const Font& bold = Font::Default(true);
-    std::jthread regularGlyphs([&regular] { regular.Prepare(U' ', U'~'); });
-    std::jthread boldGlyphs([&bold] { bold.Prepare(U' ', U'~'); });
+    JoinedThread regularGlyphs([&regular] { regular.Prepare(U' ', U'~'); });
+    JoinedThread boldGlyphs([&bold] { bold.Prepare(U' ', U'~'); });
     // The sound device opens beside the window too: falling back to the dummy driver alone
     // waits about 100 ms for SDL's ALSA device watcher to stop. SDL's video is started before
     // and stays up until the sound has started: the two never start or stop at once.
@@ -101,14 +118,14 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
         return std::nullopt;
     }
     // SDL keeps an error text per thread; this one isn't SDL's, so its text is freed here.
-    std::jthread sound([] {
+    JoinedThread sound([] {
         Audio::Init(Audio::Mode::Window);
         SDL_TLSCleanup();
     });
     auto surface = GlSurface::Open(options.size, &error);
-    sound.join();
-    regularGlyphs.join();
-    boldGlyphs.join();
+    sound.Join();
+    regularGlyphs.Join();
+    boldGlyphs.Join();
     if (!surface) {
         Audio::Shutdown();
         ReleaseDisplay();
