@@ -48,10 +48,11 @@ target_include_directories(web_imgui PUBLIC ${TWINRUN_IMGUI_SOURCE} ${TWINRUN_IM
 target_compile_options(web_imgui PRIVATE -w)
 web_dep(PkgConfig::IMGUI LIBS web_imgui)
 
-# stb's image and font code, compiled once from Debian's headers.
+# stb's image, image-writing and font code, compiled once from Debian's headers (as Debian's libstb has it).
 file(WRITE ${CMAKE_BINARY_DIR}/web_stb.c
   "#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n"
-  "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n")
+  "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n"
+  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n")
 add_library(web_stb STATIC ${CMAKE_BINARY_DIR}/web_stb.c)
 target_include_directories(web_stb PRIVATE ${web_include}/stb)
 target_compile_options(web_stb PRIVATE -w)
