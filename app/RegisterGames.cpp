@@ -28,7 +28,8 @@ void ShowDebugOverlayOnRequest() {
         const engine::app::GameEntry* found = engine::app::FindGame(name);
         if (!found) continue;
         engine::app::GameEntry entry = *found;
-        entry.configure = [configure = entry.configure](engine::World& world, const engine::app::PlayOptions& options, std::string* error) {
+        entry.configure = [configure = entry.configure](engine::World& world, const engine::app::PlayOptions& options,
+                                                        std::string* error) {
             tools::JellomoGameDebug::shown = options.debug;
             tools::StiltanoGameDebug::shown = options.debug;
             return !configure || configure(world, options, error);
@@ -49,10 +50,11 @@ void RegisterGames() {
     Stiltano::RegisterGame();
     ShowDebugOverlayOnRequest();
     // Each game inspects its own levels.
-    engine::app::SetLevelInspector([](std::string_view game, std::string_view resource, std::ostream& out, std::ostream& err) {
-        if (game == Stiltano::kGameName) return Stiltano::InspectLevel(resource, out, err);
-        return Jellomo::InspectLevel(game, resource, out, err);
-    });
+    engine::app::SetLevelInspector(
+        [](std::string_view game, std::string_view resource, std::ostream& out, std::ostream& err) {
+            if (game == Stiltano::kGameName) return Stiltano::InspectLevel(resource, out, err);
+            return Jellomo::InspectLevel(game, resource, out, err);
+        });
     // Neither generator saves a level its game's bot can't win.
     Jellomo::RegisterLevelGenerator(tools::TryLevel);
     Stiltano::RegisterLevelGenerator(tools::TryLevel);

@@ -107,7 +107,10 @@ void BM_Teardown(benchmark::State& state, Teardown how) {
     state.counters["objects"] = objects;
 }
 BENCHMARK_CAPTURE(BM_Teardown, world, Teardown::World)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Teardown, destroy_all, Teardown::DestroyAll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Teardown, destroy_all, Teardown::DestroyAll)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // The tween pass alone (frame step 4), so its time divides over the running tweens.
 void BM_TweenPass(benchmark::State& state, Load load) {
@@ -119,7 +122,8 @@ void BM_TweenPass(benchmark::State& state, Load load) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) system.OnAnimate();  // the clock keeps the last frame's delta
     const auto spent = std::chrono::steady_clock::now() - start;
-    Report(state, CountingNew::Allocations() - before, std::chrono::duration_cast<std::chrono::nanoseconds>(spent), tweens);
+    Report(state, CountingNew::Allocations() - before, std::chrono::duration_cast<std::chrono::nanoseconds>(spent),
+           tweens);
     if (system.ActiveCount() != tweens) state.SkipWithError("tweens stopped running");
 }
 BENCHMARK_CAPTURE(BM_TweenPass, moves, Load::Moves)->Arg(1000)->Unit(benchmark::kMicrosecond);

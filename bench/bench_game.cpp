@@ -72,7 +72,8 @@ void RunBotLevel(benchmark::State& state, const std::string& game) {
         } else {
             InputRecorder recorder;
             recorder.blob = game == "blob";
-            const levelrun::Result played = levelrun::Run({game, level, true, {}, 0}, [&](engine::app::Session& s) { recorder.After(s); });
+            const levelrun::Result played =
+                levelrun::Run({game, level, true, {}, 0}, [&](engine::app::Session& s) { recorder.After(s); });
             r = levelrun::Run({game, level, false, recorder.script, static_cast<double>(played.frames) / 60.0});
             const std::string key = "\"" + game + "\"";
             if (r.report.substr(r.report.find(key)) != played.report.substr(played.report.find(key)))

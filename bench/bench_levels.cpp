@@ -14,10 +14,10 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Json.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/storage/Json.h"
 
 #include <benchmark/benchmark.h>
 

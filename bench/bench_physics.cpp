@@ -21,7 +21,9 @@
 namespace {
 
 // Bullet's blocks are counted with ours.
-void* CountedAlignedAlloc(size_t size, int alignment) { return CountingNew::Allocate(size, static_cast<std::size_t>(alignment)); }
+void* CountedAlignedAlloc(size_t size, int alignment) {
+    return CountingNew::Allocate(size, static_cast<std::size_t>(alignment));
+}
 void* CountedAlloc(size_t size) { return CountingNew::Allocate(size); }
 void CountedFree(void* p) { CountingNew::Release(p); }
 
@@ -62,7 +64,8 @@ struct Level {
     void Step() {
         if (body) {
             const float x = moverTransform->Position().x;
-            if ((x > 19 && body->Velocity().x > 0) || (x < -1 && body->Velocity().x < 0)) body->SetVelocity(-body->Velocity());
+            if ((x > 19 && body->Velocity().x > 0) || (x < -1 && body->Velocity().x < 0))
+                body->SetVelocity(-body->Velocity());
         } else {
             x_ += speed * direction_;
             if (x_ > 19 || x_ < -1) direction_ = -direction_;

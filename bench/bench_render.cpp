@@ -85,7 +85,8 @@ void BuildScene(World& world) {
     const auto red = std::make_shared<Material>(Color{0.9f, 0.2f, 0.2f, 1});
     const auto gem = std::make_shared<Material>(Color{0.2f, 0.9f, 0.5f, 0.7f});
     gem->SetRenderMode(RenderMode::Transparent);
-    const PrimitiveType kinds[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder};
+    const PrimitiveType kinds[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
+                                   PrimitiveType::Cylinder};
     for (int i = 0; i < 24; ++i) {
         const float z = 6.f + 4.f * static_cast<float>(i);
         AddShape(world, kinds[i % 4], {(i % 3 - 1) * 2.f + 4 * std::sin(z * 0.05f), 0.5f, z}, i % 2 ? gem : red);

@@ -68,7 +68,8 @@ void BotFinger::Send(int kind, engine::Vec2 position) {
         return;
     }
     const int span = std::max(touch.reactionMaxFrames - touch.reactionMinFrames, 0) + 1;
-    const int delay = std::max(touch.reactionMinFrames, 0) + static_cast<int>(Draw() % static_cast<std::uint32_t>(span));
+    const int delay =
+        std::max(touch.reactionMinFrames, 0) + static_cast<int>(Draw() % static_cast<std::uint32_t>(span));
     // A later decision never overtakes an earlier one.
     lastDue_ = std::max(lastDue_, FrameNow() + delay);
     if (count_ == pending_.size()) {

@@ -19,16 +19,19 @@ public:
 
     template <auto Method, class T>
     static OnEvent Bind(T* target) {
-        return OnEvent(target->GetHandle(), [](engine::Object* o, GameEvent type, engine::Component* sender, const void* param) {
-            (static_cast<T*>(o)->*Method)(type, sender, param);
-        });
+        return OnEvent(target->GetHandle(),
+                       [](engine::Object* o, GameEvent type, engine::Component* sender, const void* param) {
+                           (static_cast<T*>(o)->*Method)(type, sender, param);
+                       });
     }
 
     bool IsAlive() const { return engine::handles::Resolve(target_) != nullptr; }
     void operator()(GameEvent type, engine::Component* sender, const void* param) const {
         if (engine::Object* o = engine::handles::Resolve(target_)) thunk_(o, type, sender, param);
     }
-    friend bool operator==(const OnEvent& a, const OnEvent& b) { return a.target_ == b.target_ && a.thunk_ == b.thunk_; }
+    friend bool operator==(const OnEvent& a, const OnEvent& b) {
+        return a.target_ == b.target_ && a.thunk_ == b.thunk_;
+    }
 
 private:
     OnEvent(engine::Handle target, Thunk thunk) : target_(target), thunk_(thunk) {}
@@ -86,9 +89,10 @@ public:
     }
 
     void OnCreate() override {
-        sceneLoadedToken_ = this->Owner().GetWorld().sceneLoaded.Subscribe([this](engine::Scene&, engine::LoadMode mode) {
-            if (mode == engine::LoadMode::Single) RemoveRedundancies();
-        });
+        sceneLoadedToken_ =
+            this->Owner().GetWorld().sceneLoaded.Subscribe([this](engine::Scene&, engine::LoadMode mode) {
+                if (mode == engine::LoadMode::Single) RemoveRedundancies();
+            });
     }
     void OnDestroy() override {
         this->Owner().GetWorld().sceneLoaded.Unsubscribe(sceneLoadedToken_);

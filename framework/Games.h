@@ -10,8 +10,8 @@ namespace framework {
 // The scenes of each game; a value's name is its scene's name.
 enum class BlobScene { MainJM, GameplayJM, HomeJM, ResultJM, RewardSkinJM, ChestRoomJM, SettingsJM, ShopJM };
 enum class StiltScene { Main, Gameplay, Home, Result, RewardSkin, ChestRoom, Settings, Shop };
-inline constexpr std::array<std::string_view, 8> kBlobSceneNames{"MainJM",       "GameplayJM",  "HomeJM",     "ResultJM",
-                                                                 "RewardSkinJM", "ChestRoomJM", "SettingsJM", "ShopJM"};
+inline constexpr std::array<std::string_view, 8> kBlobSceneNames{
+    "MainJM", "GameplayJM", "HomeJM", "ResultJM", "RewardSkinJM", "ChestRoomJM", "SettingsJM", "ShopJM"};
 inline constexpr std::array<std::string_view, 8> kStiltSceneNames{"Main",       "Gameplay",  "Home",     "Result",
                                                                   "RewardSkin", "ChestRoom", "Settings", "Shop"};
 inline std::span<const std::string_view> EnumNames(BlobScene) { return kBlobSceneNames; }
@@ -40,8 +40,8 @@ struct BlobGame {
     static constexpr std::string_view kShopManager = "Jellomo.ShopManager";
 
     // Every effect the game plays, loaded before play.
-    static constexpr std::array<std::string_view, 9> kSounds = {"DM-CGS-46", "DM-CGS-15", "DM-CGS-44", "DM-CGS-47", "DM-CGS-45",
-                                                                "DM-CGS-32", "gem",       "hit-01",    "punch"};
+    static constexpr std::array<std::string_view, 9> kSounds = {
+        "DM-CGS-46", "DM-CGS-15", "DM-CGS-44", "DM-CGS-47", "DM-CGS-45", "DM-CGS-32", "gem", "hit-01", "punch"};
 
     static constexpr std::string_view kSkinFolder = "JMSkins/";
     static constexpr std::string_view kSkinPreviewFolder = "JMSkins/Preview/";
@@ -70,7 +70,7 @@ struct StiltGame {
     static constexpr std::string_view kDontDestroy = "Stiltano.DontDestroy";
     static constexpr std::string_view kShopManager = "Stiltano.ShopManager";
 
-    static constexpr std::array<std::string_view, 10> kSounds = {"punch", "bubble",  "tearing", "explosion", "hit-03",
+    static constexpr std::array<std::string_view, 10> kSounds = {"punch",   "bubble",  "tearing", "explosion", "hit-03",
                                                                  "collect", "jump-02", "block",   "win",       "lose"};
 
     static constexpr std::string_view kSkinFolder = "Skins/";

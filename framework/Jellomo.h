@@ -43,7 +43,7 @@ using ShopData = framework::ShopData;
 namespace kelvaneJM {
 using RandomPercent = framework::RandomPercent;
 using Utils = framework::Utils<framework::BlobGame>;
-}
+}  // namespace kelvaneJM
 
 using GameManager = framework::GameManager<framework::BlobGame>;
 using Profile = framework::Profile<framework::BlobGame>;

@@ -202,11 +202,13 @@ public:
     static void Preload(engine::SceneObject* templateObject, int qty) {
         Init(templateObject, qty);
         std::vector<engine::SceneObject*> spawned;
-        for (int i = 0; i < qty; ++i) spawned.push_back(Spawn(templateObject, engine::Vec3(0), engine::math::kIdentity));
+        for (int i = 0; i < qty; ++i)
+            spawned.push_back(Spawn(templateObject, engine::Vec3(0), engine::math::kIdentity));
         for (auto* o : spawned)
             if (o) Despawn(*o);
     }
-    static engine::SceneObject* Spawn(engine::SceneObject* templateObject, engine::Vec3 position, engine::Quat rotation) {
+    static engine::SceneObject* Spawn(engine::SceneObject* templateObject, engine::Vec3 position,
+                                      engine::Quat rotation) {
         if (!templateObject) return nullptr;
         Init(templateObject, DEFAULT_POOL_SIZE);
         return PoolOf(*templateObject).Spawn(position, rotation);

@@ -66,7 +66,8 @@ StoredRecord ReadStored(std::string_view key, const std::function<bool(std::stri
         return parsed ? StoredRecord::Read : StoredRecord::Unreadable;
     reported.insert_or_assign(std::string(key), *text);
     prefs.SetString(backup, *text);
-    for (std::size_t at = faults.find('\n'); at != std::string::npos; at = faults.find('\n', at)) faults.replace(at, 1, "; ");
+    for (std::size_t at = faults.find('\n'); at != std::string::npos; at = faults.find('\n', at))
+        faults.replace(at, 1, "; ");
     engine::log::Error("The saved record '{}' couldn't be read{} ({}); the old text is kept under '{}'", key,
                        parsed ? " in full" : "", faults, backup);
     return parsed ? StoredRecord::Read : StoredRecord::Unreadable;
@@ -77,7 +78,8 @@ bool Read(std::string_view saveName, UserData& record) {
                UserData read = record;
                if (!engine::json::FromText(text, read, &faults)) return false;
                if (read.level < 1 || read.level > kMaxLevel) {
-                   faults += fmt::format("{}level: {} lies outside 1..{}", faults.empty() ? "" : "\n", read.level, kMaxLevel);
+                   faults +=
+                       fmt::format("{}level: {} lies outside 1..{}", faults.empty() ? "" : "\n", read.level, kMaxLevel);
                    read.level = ClampLevel(read.level);
                }
                record = read;
@@ -97,7 +99,8 @@ UserData Merge(const UserData& stored, const UserData& base, const UserData& min
     return merged;
 }
 
-void MergeInto(const UserData& stored, const UserData& base, const UserData& mine, UserData& merged, bool levelSteppedBack) {
+void MergeInto(const UserData& stored, const UserData& base, const UserData& mine, UserData& merged,
+               bool levelSteppedBack) {
     merged.vip = Changed(stored.vip, base.vip, mine.vip);
     merged.firstOpen = stored.firstOpen && mine.firstOpen;
     merged.rateShowed = stored.rateShowed || mine.rateShowed;
@@ -106,7 +109,8 @@ void MergeInto(const UserData& stored, const UserData& base, const UserData& min
     merged.level = levelSteppedBack ? mine.level : std::max(stored.level, mine.level);
     merged.currentSkin = Changed(stored.currentSkin, base.currentSkin, mine.currentSkin);
     merged.ownedSkins = Changed(stored.ownedSkins, base.ownedSkins, mine.ownedSkins);
-    const bool mineAhead = std::pair(mine.unlockSkinIndex, mine.skinProgress) > std::pair(stored.unlockSkinIndex, stored.skinProgress);
+    const bool mineAhead =
+        std::pair(mine.unlockSkinIndex, mine.skinProgress) > std::pair(stored.unlockSkinIndex, stored.skinProgress);
     merged.unlockSkinIndex = mineAhead ? mine.unlockSkinIndex : stored.unlockSkinIndex;
     merged.skinProgress = mineAhead ? mine.skinProgress : stored.skinProgress;
     merged.keyAmount = AddChange(stored.keyAmount, base.keyAmount, mine.keyAmount);

@@ -29,7 +29,8 @@ struct UserData {
         r.Field("vip", vip);
         r.Field("firstOpen", firstOpen);
         r.Field("rateShowed", rateShowed);
-        r.Field("coins", coins, [](int c) { return c >= 0; }, "must be 0 or more");
+        r.Field(
+            "coins", coins, [](int c) { return c >= 0; }, "must be 0 or more");
         r.Field("level", level);
         r.Field("currentSkin", currentSkin);
         r.Field("ownedSkins", ownedSkins);
@@ -54,7 +55,8 @@ enum class StoredRecord { Missing, Read, Unreadable };
 // can't be read at all and adds a line to faults for every part it could not read. A fault of
 // either kind (or a value that is not a text) is logged as an error and the stored value is kept
 // under key + ".unreadable".
-StoredRecord ReadStored(std::string_view key, const std::function<bool(std::string_view text, std::string& faults)>& read);
+StoredRecord ReadStored(std::string_view key,
+                        const std::function<bool(std::string_view text, std::string& faults)>& read);
 // Whether a level asked for on the command line can be played; *error says why not.
 bool CheckStartLevel(int level, std::string* error);
 
@@ -180,12 +182,13 @@ private:
         if (!profile::Save(SAVE_NAME, data, base, data.level < savedLevel, alsoWrite)) return false;
         savedLevel = data.level;
         if (data.coins != coins)
-            if (auto* bus = EventManager<Game>::Instance()) bus->PostNotification(GameEvent::OnCoinChange, this, nullptr);
+            if (auto* bus = EventManager<Game>::Instance())
+                bus->PostNotification(GameEvent::OnCoinChange, this, nullptr);
         return true;
     }
 
     UserData data;
-    UserData base;  // the record as last read from or written to the store
+    UserData base;       // the record as last read from or written to the store
     int savedLevel = 1;  // the level this process played when it last loaded or saved
     bool needSave = false;
 };

@@ -8,7 +8,8 @@ namespace framework {
 class RandomPercent {
 public:
     explicit RandomPercent(std::span<const int> weights);
-    RandomPercent(std::initializer_list<int> weights) : RandomPercent(std::span<const int>(weights.begin(), weights.size())) {}
+    RandomPercent(std::initializer_list<int> weights)
+        : RandomPercent(std::span<const int>(weights.begin(), weights.size())) {}
 
     // One ticket drawn from all but the last (the draw's upper bound is exclusive of count - 1).
     // An empty list gives 0 and logs an error.

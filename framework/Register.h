@@ -3,4 +3,4 @@
 namespace framework {
 // Registers the framework components of both games.
 void RegisterComponents();
-}
+}  // namespace framework

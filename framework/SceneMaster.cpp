@@ -5,7 +5,9 @@
 
 namespace framework {
 
-float BannerShieldHeight(float screenWidthPixels, float dpi) { return engine::ads::BannerHeight(screenWidthPixels, dpi); }
+float BannerShieldHeight(float screenWidthPixels, float dpi) {
+    return engine::ads::BannerHeight(screenWidthPixels, dpi);
+}
 
 float ScreenDpi() { return engine::Screen::Dpi(); }
 

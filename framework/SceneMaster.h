@@ -99,9 +99,10 @@ public:
         engine::ui::CanvasGroup* group = panel->panelGroup.Get();
         if (!group) return;
         engine::tween::KillAll(*group);
-        engine::ui::FadeGroup(*group, 0.f, 0.2f).OnComplete([panelObject = engine::Ref<engine::SceneObject>(&panel->Owner())] {
-            if (panelObject) panelObject->SetActive(false);
-        });
+        engine::ui::FadeGroup(*group, 0.f, 0.2f)
+            .OnComplete([panelObject = engine::Ref<engine::SceneObject>(&panel->Owner())] {
+                if (panelObject) panelObject->SetActive(false);
+            });
     }
 
     void ShowBannerShield() {

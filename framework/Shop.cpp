@@ -28,9 +28,11 @@ void DropUnusableIds(const ShopData& catalogue, ShopSave& record, std::string& f
         if (!faults.empty()) faults += '\n';
         faults += fmt::format("{}: \"{}\" is no skin of the catalogue", field, id);
     };
-    for (const auto& entry : {std::pair{"owned", &record.owned}, {"newUnlocks", &record.newUnlocks}, {"rvLocks", &record.rvLocks}}) {
+    for (const auto& entry :
+         {std::pair{"owned", &record.owned}, {"newUnlocks", &record.newUnlocks}, {"rvLocks", &record.rvLocks}}) {
         const char* field = entry.first;  // a plain name: clang 14 (the browser build) can't capture bindings
-        std::erase_if(*entry.second, [&](const std::string& id) { return unusable(id) ? (note(field, id), true) : false; });
+        std::erase_if(*entry.second,
+                      [&](const std::string& id) { return unusable(id) ? (note(field, id), true) : false; });
     }
     if (!record.currentSkin.empty() && unusable(record.currentSkin)) {
         note("currentSkin", record.currentSkin);

@@ -24,7 +24,8 @@ class Singleton : public engine::Component {
 
     static T* Instance() {
         if (shuttingDown_) {
-            engine::log::Warning("{} Instance '{}' already destroyed. Returning null.", Game::kSingletonTag, T::kTypeName);
+            engine::log::Warning("{} Instance '{}' already destroyed. Returning null.", Game::kSingletonTag,
+                                 T::kTypeName);
             return nullptr;
         }
         std::lock_guard<std::recursive_mutex> lock(Mutex());
@@ -37,7 +38,8 @@ class Singleton : public engine::Component {
         }
         if (!instance_) {
             engine::World& world = engine::World::Current();
-            engine::SceneObject* object = world.CreateObject(std::string(T::kTypeName) + std::string(Game::kSingletonSuffix));
+            engine::SceneObject* object =
+                world.CreateObject(std::string(T::kTypeName) + std::string(Game::kSingletonSuffix));
             world.MarkPersistent(*object);
             auto component = std::make_unique<T>();
             T* created = component.get();

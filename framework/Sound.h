@@ -44,7 +44,8 @@ public:
         if (!settings::ReadFlag("SoundOn")) return;
         for (std::string_view key : Game::kSounds) {
             if (Dict().contains(key)) continue;
-            if (const engine::AudioClip* clip = engine::audio::Clips::Load(ClipPath(key))) dict.emplace(std::string(key), clip);
+            if (const engine::AudioClip* clip = engine::audio::Clips::Load(ClipPath(key)))
+                dict.emplace(std::string(key), clip);
         }
     }
 

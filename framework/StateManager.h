@@ -20,7 +20,9 @@ namespace framework {
 // An enumeration whose values have names (an EnumNames(E) found beside it): only such
 // enumerations key a state machine, so every state prints by name.
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(E{}); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames(E{});
+};
 
 // An enumeration value of a named enumeration type.
 class StateKey {
@@ -35,7 +37,7 @@ public:
         return k;
     }
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     bool Is(E value) const { return type_ == std::type_index(typeid(E)) && value_ == static_cast<int>(value); }
 
     const std::string& Name() const { return name_; }
@@ -123,7 +125,9 @@ public:
 
     const std::optional<StateKey>& CurrentStateKey() const { return stateKey_; }
     template <class E>
-    bool IsIn(E key) const { return stateKey_ && stateKey_->Is(key); }
+    bool IsIn(E key) const {
+        return stateKey_ && stateKey_->Is(key);
+    }
     State* CurrentState() const { return currentState_; }
     State* LastState() const { return lastState_; }
 

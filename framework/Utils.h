@@ -29,9 +29,13 @@ public:
     static inline engine::native::Object activity;
 
     static constexpr bool MobilePlatform() { return true; }
-    static void SetLayerRecursively(engine::SceneObject* obj, int newLayer) { framework::SetLayerRecursively(obj, newLayer); }
+    static void SetLayerRecursively(engine::SceneObject* obj, int newLayer) {
+        framework::SetLayerRecursively(obj, newLayer);
+    }
     static int RandomSign() { return framework::RandomSign(); }
-    static engine::Vec2 RandomWithinTriangle(const std::array<engine::Vec2, 3>& t) { return framework::RandomWithinTriangle(t); }
+    static engine::Vec2 RandomWithinTriangle(const std::array<engine::Vec2, 3>& t) {
+        return framework::RandomWithinTriangle(t);
+    }
     static engine::Vec2 Vector3XZ(engine::Vec3 v) { return framework::Vector3XZ(v); }
 
     // Sets the plugin up once; a setup that fails part-way is tried again next time.

@@ -33,25 +33,26 @@ constexpr float kOpenEdge = 100;
 // Half extents of a shape along the character's x and z axes; rotation takes its axes there.
 engine::Vec2 HalfExtentsXZ(const engine::ColliderShape& shape, const glm::mat3& rotation) {
     switch (shape.kind) {
-    case engine::ColliderShape::Kind::Box: {
-        const engine::Vec3 h = shape.halfExtents;
-        float x = 0, z = 0;
-        for (int i = 0; i < 3; ++i) {
-            x += std::fabs(rotation[i].x) * h[i];
-            z += std::fabs(rotation[i].z) * h[i];
+        case engine::ColliderShape::Kind::Box: {
+            const engine::Vec3 h = shape.halfExtents;
+            float x = 0, z = 0;
+            for (int i = 0; i < 3; ++i) {
+                x += std::fabs(rotation[i].x) * h[i];
+                z += std::fabs(rotation[i].z) * h[i];
+            }
+            return {x, z};
         }
-        return {x, z};
-    }
-    case engine::ColliderShape::Kind::Capsule:
-        return {shape.radius + shape.halfSegment, shape.radius + shape.halfSegment};
-    default: return {shape.radius, shape.radius};
+        case engine::ColliderShape::Kind::Capsule:
+            return {shape.radius + shape.halfSegment, shape.radius + shape.halfSegment};
+        default: return {shape.radius, shape.radius};
     }
 }
 
 engine::Vec3 ToFrame(const engine::Mat4& frame, engine::Vec3 p) { return engine::Vec3(frame * engine::Vec4(p, 1)); }
 
 // The lane unit width of a lane obstacle: the local x scale of its first lane object.
-template <class T> float UnitWidthOf(const std::vector<engine::Ref<T>>& lanes) {
+template <class T>
+float UnitWidthOf(const std::vector<engine::Ref<T>>& lanes) {
     const T* first = lanes.empty() ? nullptr : lanes.front().Get();
     return first ? first->GetTransform().LocalScale().x : 0.f;
 }
@@ -122,7 +123,8 @@ void AutoPlay::CollectTargets(::Level& level, const Character& character) {
     parts_.clear();
     if (const Blob* blob = character.Blob())
         for (const auto& ref : blob->BlobMuscles())
-            if (BlobMuscle* muscle = ref.Get()) parts_.push_back({muscle, muscle->Owner().GetComponent<engine::Collider>()});
+            if (BlobMuscle* muscle = ref.Get())
+                parts_.push_back({muscle, muscle->Owner().GetComponent<engine::Collider>()});
 }
 
 void AutoPlay::MeasureFigure(const Character& character) {
@@ -208,7 +210,8 @@ void AutoPlay::AddAhead(const Target& t, const engine::Mat4& toCharacter) {
         }
     } else if (const auto* spin = dynamic_cast<const SpinObstacle*>(element); spin && spin->move) {
         const engine::Vec3 pivot = ToFrame(toCharacter, spin->move->GetTransform().Position());
-        const float arm = std::hypot(centre.x - pivot.x, centre.z - pivot.z) + std::hypot(shape.halfExtents.x, shape.halfExtents.z);
+        const float arm =
+            std::hypot(centre.x - pivot.x, centre.z - pivot.z) + std::hypot(shape.halfExtents.x, shape.halfExtents.z);
         span = {pivot.x - arm, pivot.x + arm, pivot.z - arm, pivot.z + arm};
     }
 
@@ -287,8 +290,10 @@ void AutoPlay::Steer(Gameplay& game) {
         if (s > bestScore) bestScore = s, best = x;
     }
     lane_ = best;
-    if (!finger_.Pressed()) finger_.Press(*camera, framework::DragSteer::TOUCH_DEPTH, current, PressAcross(best - current));
-    else if (!finger_.SteerTo(*camera, framework::DragSteer::TOUCH_DEPTH, framework::DragSteer::DRAG_SCALE, best)) finger_.Release();
+    if (!finger_.Pressed())
+        finger_.Press(*camera, framework::DragSteer::TOUCH_DEPTH, current, PressAcross(best - current));
+    else if (!finger_.SteerTo(*camera, framework::DragSteer::TOUCH_DEPTH, framework::DragSteer::DRAG_SCALE, best))
+        finger_.Release();
 }
 
 }  // namespace Jellomo

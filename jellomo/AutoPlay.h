@@ -45,9 +45,7 @@ public:
     bool quitWhenOver = false;  // ends the program a second after the run ends
 
     void OnFrame() override;
-    void Reflect(engine::Reflector& r) override {
-        r.Field("quitWhenOver", quitWhenOver);
-    }
+    void Reflect(engine::Reflector& r) override { r.Field("quitWhenOver", quitWhenOver); }
 
     // How much the bot wants the head at lateral offset x (in the character's frame).
     float LaneScore(float x, float currentX);
@@ -69,7 +67,7 @@ private:
     struct Figure {
         float left = -BODY_HALF_WIDTH, right = BODY_HALF_WIDTH;  // whole figure
         float trunk = 0;                                         // the trunk's centre
-        float back = BODY_HALF_WIDTH;                             // reach behind its centre
+        float back = BODY_HALF_WIDTH;                            // reach behind its centre
     };
     // Lateral and forward extents of a collider in the character's frame.
     struct Span {

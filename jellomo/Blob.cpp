@@ -1,8 +1,8 @@
 #include "jellomo/Blob.h"
 
+#include "engine/platform/Haptics.h"
 #include "jellomo/Character.h"
 #include "jellomo/Gameplay.h"
-#include "engine/platform/Haptics.h"
 
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Log.h"

@@ -42,13 +42,11 @@ engine::app::ReportJson RunReport(engine::World&) {
     const Gameplay* game = Gameplay::Instance();
     if (!game) return {{"state", "None"}};
     const auto& key = game->StateManager().CurrentStateKey();
-    engine::app::ReportJson report = {{"state", key ? key->Name() : "None"},
-                                      {"EarnedGem", game->EarnedGem},
-                                      {"Finished", game->Finished}};
+    engine::app::ReportJson report = {
+        {"state", key ? key->Name() : "None"}, {"EarnedGem", game->EarnedGem}, {"Finished", game->Finished}};
     if (const ::Level* level = game->Level())
-        report["level"] = {{"part", level->PartIndex()},
-                           {"distance", level->GlobalTravelDistance()},
-                           {"length", level->Length()}};
+        report["level"] = {
+            {"part", level->PartIndex()}, {"distance", level->GlobalTravelDistance()}, {"length", level->Length()}};
     const Jellomo::Character* character = game->Character();
     if (const Blob* blob = character ? character->Blob() : nullptr) {
         engine::app::ReportJson parts = engine::app::ReportJson::array();
@@ -59,6 +57,5 @@ engine::app::ReportJson RunReport(engine::World&) {
     }
     return report;
 }
-
 
 }  // namespace Jellomo

@@ -1,8 +1,8 @@
 #include "jellomo/Gameplay.h"
 
+#include "engine/platform/Haptics.h"
 #include "jellomo/Blob.h"
 #include "jellomo/Character.h"
-#include "engine/platform/Haptics.h"
 #include "jellomo/Level.h"
 #include "jellomo/elements/BonusCoinElement.h"
 #include "jellomo/elements/ElementActions.h"
@@ -144,7 +144,8 @@ bool Gameplay::BuildLevel() {
     built->SetActive(true);
     level = built->GetComponent<::Level>();
     if (!level) {
-        Owner().GetWorld().Fail(fmt::format("Gameplay: the level template '{}' has no Level component; the run can't start", built->Name()));
+        Owner().GetWorld().Fail(fmt::format(
+            "Gameplay: the level template '{}' has no Level component; the run can't start", built->Name()));
         return false;
     }
     return true;
@@ -214,19 +215,20 @@ void Gameplay::Land() {
         .OnComplete([self] {
             if (self) self->OnLandingArrived();
         });
-    engine::tween::DelayedCall(duration * 0.5f, [self] {
-        Gameplay* g = self.Get();
-        if (!g || g->stateManager.IsIn(GameState::Lose)) return;
-        if (auto* camera = g->cameraController.Get()) {
-            camera->ChaseEnable = false;
-            camera->Owner().SetActive(false);
-        }
-        if (auto* stage = g->finishStage.Get())
-            if (auto* finishCamera = stage->FinishCamera.Get()) {
-                finishCamera->SetEnabled(true);
-                finishCamera->Owner().SetActive(true);
-            }
-    })
+    engine::tween::DelayedCall(duration * 0.5f,
+                               [self] {
+                                   Gameplay* g = self.Get();
+                                   if (!g || g->stateManager.IsIn(GameState::Lose)) return;
+                                   if (auto* camera = g->cameraController.Get()) {
+                                       camera->ChaseEnable = false;
+                                       camera->Owner().SetActive(false);
+                                   }
+                                   if (auto* stage = g->finishStage.Get())
+                                       if (auto* finishCamera = stage->FinishCamera.Get()) {
+                                           finishCamera->SetEnabled(true);
+                                           finishCamera->Owner().SetActive(true);
+                                       }
+                               })
         .SetRealTime()
         .SetTarget(&Owner());
 }
@@ -247,8 +249,9 @@ void Gameplay::Win() {
     SetProgressBarActive(false);
     const Jellomo::Character* c = character.Get();
     const float size = c && c->Blob() ? c->Blob()->Size() : 1.f;
-    EarnedGem = framework::AddAmounts(EarnedGem, engine::math::RoundToInt(size * 20 * static_cast<float>(GameConstanst::COIN_MUL_VALUE)),
-                                      "the win bonus");
+    EarnedGem = framework::AddAmounts(
+        EarnedGem, engine::math::RoundToInt(size * 20 * static_cast<float>(GameConstanst::COIN_MUL_VALUE)),
+        "the win bonus");
     ChangeState(GameState::Win);
 }
 

@@ -108,8 +108,8 @@ void Level::SwitchPart() {
         return;
     }
     if (iPath == count - 2)
-        Jellomo::MoveFogTowards(Jellomo::GameConstanst::FogStartDistanceNear, Jellomo::GameConstanst::FogEndDistanceNear,
-                                kNearFogTime, this);
+        Jellomo::MoveFogTowards(Jellomo::GameConstanst::FogStartDistanceNear,
+                                Jellomo::GameConstanst::FogEndDistanceNear, kNearFogTime, this);
 }
 
 void Level::ThrowBack(float distance) {

@@ -6,4 +6,4 @@ void RegisterComponents();
 // Registers every component the blob game's content names: the engine's, the framework's, the
 // track's and the game's.
 void RegisterContentComponents();
-}
+}  // namespace Jellomo

@@ -68,7 +68,8 @@ void CameraImage::CopyTarget(const engine::RenderTarget& target) {
 }
 
 void CameraImage::OnDestroy() {
-    if (engine::ui::Image* shown = image.Get(); shown && shown->SpriteTexture() == &texture_) shown->SetSpriteTexture(nullptr);
+    if (engine::ui::Image* shown = image.Get(); shown && shown->SpriteTexture() == &texture_)
+        shown->SetSpriteTexture(nullptr);
 }
 
 }  // namespace screens

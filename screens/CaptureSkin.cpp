@@ -50,7 +50,9 @@ engine::Routine CaptureSkin::IECapture() {
         camera = cam.Get();
         const auto& target = camera ? camera->TargetTexture() : nullptr;
         const auto file = PictureFile(engine::platform::DataFolder(), savePath, id);
-        if (!file) engine::log::Error("CaptureSkin: '{}' / '{}' is not a folder and a name inside the data folder", savePath, id);
+        if (!file)
+            engine::log::Error("CaptureSkin: '{}' / '{}' is not a folder and a name inside the data folder", savePath,
+                               id);
         else if (target) engine::gl::WritePng(engine::gl::ReadPixels(*target), *file);
 
         if (copy) copy->SetActive(false);

@@ -11,7 +11,8 @@ namespace {
 void Show(engine::SceneObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
-template <class T> void ShowOwner(const engine::Ref<T>& component, bool shown) {
+template <class T>
+void ShowOwner(const engine::Ref<T>& component, bool shown) {
     if (T* c = component.Get()) c->Owner().SetActive(shown);
 }
 bool Shown(const engine::Ref<engine::ui::Button>& button) { return button && button->Owner().ActiveSelf(); }
@@ -103,7 +104,9 @@ void ChestRoom::OnActivate() {
     RefreshButton();
 }
 
-void ChestRoom::OnDeactivate() { Svc::StopListening<&ChestRoom::OnCoinChange>(framework::GameEvent::OnCoinChange, this); }
+void ChestRoom::OnDeactivate() {
+    Svc::StopListening<&ChestRoom::OnCoinChange>(framework::GameEvent::OnCoinChange, this);
+}
 
 void ChestRoom::OnCoinChange(framework::GameEvent, engine::Component*, const void*) { ShowBalance(); }
 
@@ -135,7 +138,8 @@ void ChestRoom::OpenChest(ChestItemView& chest) {
     profile->SetKeyAmount(profile->KeyAmount() - 1);
     ColourKeys();
     const bool best = openCount == bestPrizeIndex;
-    const ChestItemData chestData = best ? bestPrize : ChestItemData{50 * engine::Random::Range(1, 6), std::nullopt, {}};
+    const ChestItemData chestData =
+        best ? bestPrize : ChestItemData{50 * engine::Random::Range(1, 6), std::nullopt, {}};
     chest.SetData(chestData, best);
     chest.Open();
     ClaimData(chestData);

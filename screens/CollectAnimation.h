@@ -73,8 +73,7 @@ public:
         if (!autoStart) return;
         if (delay > 0)
             engine::tween::DelayedCall(delay, [this] { Collect({}, {}, moveSpeed); }).SetRealTime().SetTarget(&Owner());
-        else
-            Collect({}, {}, moveSpeed);
+        else Collect({}, {}, moveSpeed);
     }
 
     // Runs the animation once; both callbacks may be empty.
@@ -84,10 +83,13 @@ public:
         const int n = static_cast<int>(icons.size());
         auto step = std::make_shared<std::function<void(float)>>(std::move(onStep));
         for (int i = 0; i < n; ++i) Launch(i, n, end, travel, step);
-        engine::tween::DelayedCall(CollectEndTime(travel, n), [this, done = std::move(onComplete)] {
-            if (done) done();
-            completeEvent.Raise();
-        }).SetRealTime().SetTarget(&Owner());
+        engine::tween::DelayedCall(CollectEndTime(travel, n),
+                                   [this, done = std::move(onComplete)] {
+                                       if (done) done();
+                                       completeEvent.Raise();
+                                   })
+            .SetRealTime()
+            .SetTarget(&Owner());
     }
 
 private:

@@ -12,7 +12,8 @@ LevelBarLayout LevelBarLayout::For(int level, int dotAmount) {
     if (layout.dotAmount == 0) return layout;
     layout.chapterIndex = (level - 1) / layout.dotAmount;
     if (layout.dotAmount > 1)
-        layout.fill = (1.f / static_cast<float>(layout.dotAmount - 1)) * static_cast<float>((level - 1) % layout.dotAmount);
+        layout.fill =
+            (1.f / static_cast<float>(layout.dotAmount - 1)) * static_cast<float>((level - 1) % layout.dotAmount);
     return layout;
 }
 
@@ -28,9 +29,13 @@ void ProfileUI::Reflect(engine::Reflector& r) {
 void ProfileUI::OnActivate() { Svc::Listen<&ProfileUI::OnCoinChange>(framework::GameEvent::OnCoinChange, this); }
 
 // Only its own listener goes: other widgets' coin listeners stay.
-void ProfileUI::OnDeactivate() { Svc::StopListening<&ProfileUI::OnCoinChange>(framework::GameEvent::OnCoinChange, this); }
+void ProfileUI::OnDeactivate() {
+    Svc::StopListening<&ProfileUI::OnCoinChange>(framework::GameEvent::OnCoinChange, this);
+}
 
-void ProfileUI::OnCoinChange(framework::GameEvent, engine::Component*, const void*) { screens::SetNumber(coinText.Get(), Svc::Coins()); }
+void ProfileUI::OnCoinChange(framework::GameEvent, engine::Component*, const void*) {
+    screens::SetNumber(coinText.Get(), Svc::Coins());
+}
 
 void ProfileUI::OnShow() {
     auto* bus = Svc::Bus::Instance();
@@ -53,7 +58,9 @@ void HomeScene::OnActivate() {
     screens::SetNumber(levelText.Get(), Svc::Level(), "LEVEL ");
 }
 
-void HomeScene::OnDeactivate() { Svc::StopListening<&HomeScene::OnCoinChange>(framework::GameEvent::OnCoinChange, this); }
+void HomeScene::OnDeactivate() {
+    Svc::StopListening<&HomeScene::OnCoinChange>(framework::GameEvent::OnCoinChange, this);
+}
 
 void HomeScene::OnCoinChange(framework::GameEvent, engine::Component*, const void*) {
     screens::SetNumber(globalGemText.Get(), Svc::Coins());

@@ -153,7 +153,9 @@ public:
         Svc::template StopListening<&GlobalCoin::OnCoinChange>(framework::GameEvent::OnCoinChange, this);
         Svc::template StopListening<&GlobalCoin::OnPreviewCoin>(framework::GameEvent::OnPreviewCoin, this);
     }
-    void OnCoinChange(framework::GameEvent, engine::Component*, const void*) { SetNumber(coinText.Get(), Svc::Coins()); }
+    void OnCoinChange(framework::GameEvent, engine::Component*, const void*) {
+        SetNumber(coinText.Get(), Svc::Coins());
+    }
     void OnPreviewCoin(framework::GameEvent, engine::Component*, const void* param) {
         if (param) SetNumber(coinText.Get(), *static_cast<const int*>(param));
     }

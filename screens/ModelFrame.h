@@ -27,11 +27,13 @@ std::optional<engine::Rect> ViewportBounds(const engine::Camera& camera, engine:
 // Scales holder and moves it across the view so that what it draws sits centred in the view with
 // margin (a fraction of the view) left on each side, touching the margin on the tighter axis.
 // Nothing changes when holder draws nothing the camera sees.
-void FitInView(const engine::Camera& camera, engine::SceneObject& holder, float margin, FramedPart part = FramedPart::Whole);
+void FitInView(const engine::Camera& camera, engine::SceneObject& holder, float margin,
+               FramedPart part = FramedPart::Whole);
 
 // Whether what holder draws lies inside the view with at least half the margin left on every
 // side and fills the framed space within a tenth on its tighter axis: a framed model that moves
 // a little (an idle animation) is left alone.
-bool Framed(const engine::Camera& camera, engine::SceneObject& holder, float margin, FramedPart part = FramedPart::Whole);
+bool Framed(const engine::Camera& camera, engine::SceneObject& holder, float margin,
+            FramedPart part = FramedPart::Whole);
 
 }  // namespace screens

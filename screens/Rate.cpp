@@ -13,8 +13,8 @@ std::string PercentEncode(std::string_view value) {
     out.reserve(value.size());
     for (const char c : value) {
         const auto b = static_cast<unsigned char>(c);
-        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-                                b == '.' || b == '_' || b == '~';
+        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                                b == '-' || b == '.' || b == '_' || b == '~';
         if (unreserved) {
             out += c;
         } else {
@@ -60,7 +60,8 @@ void RatePopup::OnStarClicked(int index) {
     starNumber = index;
     for (std::size_t i = 0; i < stars.size(); ++i)
         if (engine::SceneObject* star = stars[i].Get())
-            if (engine::Transform* filled = star->GetTransform().GetChild(0)) filled->Owner().SetActive(static_cast<int>(i) < index);
+            if (engine::Transform* filled = star->GetTransform().GetChild(0))
+                filled->Owner().SetActive(static_cast<int>(i) < index);
 }
 
 void RatePopup::OnRateClicked() {

@@ -27,7 +27,8 @@ void OpenStorePage(std::string_view storeAddress, std::string_view packageId);
 bool RateShowed();
 void SetRateShowed();
 // Each star's first child is its filled image, shown when filled(i).
-template <class Filled> void FillStars(engine::SceneObject* starGroup, Filled filled) {
+template <class Filled>
+void FillStars(engine::SceneObject* starGroup, Filled filled) {
     if (!starGroup) return;
     const auto& stars = starGroup->GetTransform().Children();
     for (std::size_t i = 0; i < stars.size(); ++i)

@@ -3,4 +3,4 @@
 namespace screens {
 // Registers the screens and widgets of both games.
 void RegisterComponents();
-}
+}  // namespace screens

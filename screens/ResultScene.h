@@ -102,11 +102,14 @@ public:
         if (!BeginLeaving()) return;
         SetActive(gemFX.Get(), true);
         SetButtonsInteractable(false);
-        engine::tween::DelayedCall(COLLECT_DELAY, [this] {
-            ShowInterstitial();
-            Svc::AddCoins(earnedGem_);
-            Close();
-        }).SetRealTime().SetTarget(&this->Owner());
+        engine::tween::DelayedCall(COLLECT_DELAY,
+                                   [this] {
+                                       ShowInterstitial();
+                                       Svc::AddCoins(earnedGem_);
+                                       Close();
+                                   })
+            .SetRealTime()
+            .SetTarget(&this->Owner());
     }
 
     // Five-fold collect for a rewarded ad: the gems fly to the counter, which counts up.
@@ -126,8 +129,9 @@ public:
             return;
         }
         const int balance = Svc::Coins();
-        animation->Collect(credit, [this, balance, amount](float p) { SetNumber(globalGemText.Get(), CountUp(balance, amount, p)); },
-                           COLLECT_MOVE_SPEED);
+        animation->Collect(
+            credit, [this, balance, amount](float p) { SetNumber(globalGemText.Get(), CountUp(balance, amount, p)); },
+            COLLECT_MOVE_SPEED);
     }
 
     void OnReplayClicked() {
@@ -152,12 +156,9 @@ public:
     void Close() {
         auto* profile = Svc::Profile::Instance();
         auto* shop = Svc::Shop::Instance();
-        if (profile && shop && profile->SkinProgress() >= 1 && !shop->IsFullSkin())
-            Svc::OpenScene(S::kRewardSkinScene);
-        else if (S::kHasChestRoom && profile && profile->KeyAmount() >= 3)
-            Svc::OpenScene(S::kChestRoomScene);
-        else
-            Svc::ReloadScene(S::kGameplayScene);
+        if (profile && shop && profile->SkinProgress() >= 1 && !shop->IsFullSkin()) Svc::OpenScene(S::kRewardSkinScene);
+        else if (S::kHasChestRoom && profile && profile->KeyAmount() >= 3) Svc::OpenScene(S::kChestRoomScene);
+        else Svc::ReloadScene(S::kGameplayScene);
         Svc::CloseScene(S::kResultScene);
     }
 
@@ -200,7 +201,8 @@ private:
         auto* shop = Svc::Shop::Instance();
         auto* profile = Svc::Profile::Instance();
         if (!fill || !shop || !profile) return;
-        const std::string skin = shop->IsFullSkin() ? shop->CurrentSkin() : shop->SkinInProgress(profile->UnlockSkinIndex());
+        const std::string skin =
+            shop->IsFullSkin() ? shop->CurrentSkin() : shop->SkinInProgress(profile->UnlockSkinIndex());
         if (skin.empty() || !shop->GetSkinPreview(skin)) return;
         const std::string path = std::string(S::Game::kSkinPreviewFolder) + skin;
         fill->SetSprite(path);

@@ -50,7 +50,8 @@ struct Services {
         return profile ? profile->Coins() : 0;
     }
     static void AddCoins(int amount) {
-        if (Profile* profile = Profile::Instance()) profile->SetCoins(framework::AddAmounts(profile->Coins(), amount, "coins"));
+        if (Profile* profile = Profile::Instance())
+            profile->SetCoins(framework::AddAmounts(profile->Coins(), amount, "coins"));
     }
     static void AddKeys(int amount) {
         if (Profile* profile = Profile::Instance()) profile->SetKeyAmount(profile->KeyAmount() + amount);

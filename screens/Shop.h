@@ -197,21 +197,24 @@ public:
 
     // The random button is live with enough coins; the strip shows the equipped skin's tile.
     void RefreshUI(framework::GameEvent, engine::Component*, const void*) {
-        if (engine::ui::Button* button = unlockButton.Get()) button->SetInteractable(Svc::Coins() >= UNLOCK_RANDOM_PRICE);
+        if (engine::ui::Button* button = unlockButton.Get())
+            button->SetInteractable(Svc::Coins() >= UNLOCK_RANDOM_PRICE);
         engine::ui::ForceLayout();
         engine::ui::ScrollView* view = scroll.Get();
         engine::ui::RectTransform* content = view ? view->Content() : nullptr;
         Tile* equipped = EquippedTile();
         if (!content || !equipped || content->Width() <= 0) return;
         const float x = content->GetTransform().InverseTransformPoint(equipped->GetTransform().Position()).x;
-        view->SetHorizontalNormalizedPosition(engine::math::Clamp01(static_cast<float>(engine::math::RoundToInt(x / content->Width()))));
+        view->SetHorizontalNormalizedPosition(
+            engine::math::Clamp01(static_cast<float>(engine::math::RoundToInt(x / content->Width()))));
     }
 
     void InitScroll() {
         engine::ui::ScrollView* view = scroll.Get();
         if (!view) return;
         if (valueChangedToken_ == 0)
-            valueChangedToken_ = view->onValueChanged.Subscribe([this](engine::Vec2 position) { OnValueChange(position); });
+            valueChangedToken_ =
+                view->onValueChanged.Subscribe([this](engine::Vec2 position) { OnValueChange(position); });
         engine::ui::RectTransform* content = view->Content();
         contentWidth = content ? content->Width() : 0;
         pageCount = content ? content->GetTransform().ChildCount() : 0;
@@ -229,7 +232,8 @@ public:
         if (!view || IsPressed()) return;
         if (glm::length(view->Velocity()) > snapVelocity) return;
         if (WasReleased()) view->SetVelocity({0, 0});
-        const float position = PageSnap::Step(view->HorizontalNormalizedPosition(), interval, snapForce, engine::Time::Delta());
+        const float position =
+            PageSnap::Step(view->HorizontalNormalizedPosition(), interval, snapForce, engine::Time::Delta());
         view->SetHorizontalNormalizedPosition(position);
         const int page = PageSnap::Page(position, pageCount);
         for (std::size_t i = 0; i < dots.size(); ++i) SetActive(dots[i].Get(), static_cast<int>(i) == page);
@@ -248,7 +252,8 @@ public:
             for (const std::string& id : shop->Data().skinList)
                 if (!framework::shop::Contains(record.owned, id)) locked.push_back(&id);
             if (locked.empty()) return std::string();
-            const std::string& picked = *locked[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(locked.size())))];
+            const std::string& picked =
+                *locked[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(locked.size())))];
             return TileOf(picked) ? picked : std::string();
         });
         if (Tile* tile = TileOf(sold)) tile->Sold();

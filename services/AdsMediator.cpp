@@ -33,7 +33,8 @@ using ErrorLines = std::array<std::string, engine::ads::kErrorCodeCount>;
 ErrorLines LinesPerError(std::string_view name, std::string_view what) {
     ErrorLines lines;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        lines[i] = fmt::format("{} failed to {} with error code: {}", name, what, engine::ads::ErrorCodeName(static_cast<ErrorCode>(i)));
+        lines[i] = fmt::format("{} failed to {} with error code: {}", name, what,
+                               engine::ads::ErrorCodeName(static_cast<ErrorCode>(i)));
     return lines;
 }
 
@@ -85,9 +86,12 @@ void AdsMediator::OnSdkInitialized() {
 void AdsMediator::Load(Format format) { AdSdk::Instance().Load(format, Unit(format)); }
 
 void AdsMediator::RetryLater(const FullScreen& kind) {
-    engine::tween::DelayedCall(RetryDelay(this->*kind.retries), [self = engine::Ref<AdsMediator>(this), format = kind.format] {
-        if (self) self->Load(format);
-    }).SetRealTime().SetTarget(this);
+    engine::tween::DelayedCall(RetryDelay(this->*kind.retries),
+                               [self = engine::Ref<AdsMediator>(this), format = kind.format] {
+                                   if (self) self->Load(format);
+                               })
+        .SetRealTime()
+        .SetTarget(this);
 }
 
 void AdsMediator::InitializeFullScreen(const FullScreen& kind) {
@@ -151,7 +155,8 @@ void AdsMediator::InitializeMRecAds() {
 
 void AdsMediator::ShowInterstitial() {
     AdSdk& sdk = AdSdk::Instance();
-    if (sdk.IsReady(Format::Interstitial, Unit(Format::Interstitial))) sdk.Show(Format::Interstitial, Unit(Format::Interstitial));
+    if (sdk.IsReady(Format::Interstitial, Unit(Format::Interstitial)))
+        sdk.Show(Format::Interstitial, Unit(Format::Interstitial));
 }
 
 void AdsMediator::ShowRewardedAd() {

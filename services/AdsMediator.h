@@ -28,7 +28,7 @@ public:
     // One full-screen format: its log name and its retry counter.
     struct FullScreen {
         engine::ads::Format format;
-        const char* name;          // "Interstitial", "Rewarded ad", "Rewarded interstitial ad"
+        const char* name;  // "Interstitial", "Rewarded ad", "Rewarded interstitial ad"
         int AdsMediator::*retries;
     };
 
@@ -54,7 +54,8 @@ private:
     void RetryLater(const FullScreen& kind);
     static const std::string& Unit(engine::ads::Format format);
     // Subscribes fn to event until this manager is destroyed.
-    template <class E, class F> void Subscribe(E& event, F&& fn) {
+    template <class E, class F>
+    void Subscribe(E& event, F&& fn) {
         const auto token = event.Subscribe(std::forward<F>(fn));
         unsubscribe_.push_back([&event, token] { event.Unsubscribe(token); });
     }

@@ -29,7 +29,8 @@ constexpr int kCrossingLanes = static_cast<int>(2 * AutoPlay::LANE_LIMIT / kCros
 float MovingPeriod(engine::Component& item) {
     for (engine::Transform* t = &item.GetTransform(); t; t = t->Parent()) {
         engine::SceneObject& o = t->Owner();
-        if (const auto* spin = o.GetComponent<Spin>(); spin && spin->move && item.GetTransform().IsChildOf(spin->move->GetTransform()))
+        if (const auto* spin = o.GetComponent<Spin>();
+            spin && spin->move && item.GetTransform().IsChildOf(spin->move->GetTransform()))
             return spin->time;
         if (const auto* patrol = o.GetComponent<Patrol>();
             patrol && patrol->move && item.GetTransform().IsChildOf(patrol->move->GetTransform()))
@@ -103,7 +104,8 @@ void AutoPlay::OnFrame() {
 
     if (body->Out() || FinishLine::Finished || !controller->Enabled()) {
         finger_.Release();
-        if (quitWhenOver && Owner().GetWorld().FindScene(framework::kStiltSceneNames[static_cast<std::size_t>(SceneID::Result)]) &&
+        if (quitWhenOver &&
+            Owner().GetWorld().FindScene(framework::kStiltSceneNames[static_cast<std::size_t>(SceneID::Result)]) &&
             ++overFrames_ == QUIT_DELAY_FRAMES)
             Owner().GetWorld().Quit();
         return;
@@ -122,7 +124,8 @@ void AutoPlay::OnFrame() {
 
     const engine::Vec3 world = runner.Position();
     const engine::Vec3 laneWorld = frame->GetTransform().TransformPoint({lane, local.y, local.z});
-    const bool walk = controller->Jumping() || WalkingIsSafe(clock_, world, laneWorld.x, controller->Speed(), radius, false) ||
+    const bool walk = controller->Jumping() ||
+                      WalkingIsSafe(clock_, world, laneWorld.x, controller->Speed(), radius, false) ||
                       !WalkingIsSafe(clock_, world, world.x, 0, radius, true);
     // A player who finds no gap goes through after a while.
     standingFrames_ = walk ? 0 : standingFrames_ + 1;
@@ -156,10 +159,14 @@ void AutoPlay::Collect(Gameplay& game, PlayerController& controller) {
         switch (kind) {
             case Kind::TallGate: formulas(static_cast<TallGate&>(c).calculation, {}); break;
             case Kind::WeightGate: formulas({}, static_cast<WeightGate&>(c).calculation); break;
-            case Kind::Scaler: formulas(static_cast<Scaler&>(c).calculationTall, static_cast<Scaler&>(c).calculationWeight); break;
+            case Kind::Scaler:
+                formulas(static_cast<Scaler&>(c).calculationTall, static_cast<Scaler&>(c).calculationWeight);
+                break;
             case Kind::Bomb: formulas(static_cast<Bomb&>(c).calculation, static_cast<Bomb&>(c).calculation); break;
             case Kind::Cutter: formulas(static_cast<Cutter&>(c).calculation, {}); break;
-            case Kind::Barrier: formulas(static_cast<Barrier&>(c).calculation, static_cast<Barrier&>(c).calculation); break;
+            case Kind::Barrier:
+                formulas(static_cast<Barrier&>(c).calculation, static_cast<Barrier&>(c).calculation);
+                break;
             default: break;
         }
         item.period = MovingPeriod(c);
@@ -195,7 +202,9 @@ void AutoPlay::Collect(Gameplay& game, PlayerController& controller) {
             order_.push_back(i);
         }
     }
-    std::sort(order_.begin(), order_.end(), [&](int a, int b) { return items_[static_cast<std::size_t>(a)].z < items_[static_cast<std::size_t>(b)].z; });
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+        return items_[static_cast<std::size_t>(a)].z < items_[static_cast<std::size_t>(b)].z;
+    });
     // Rows: static items other than gems, close together along the road. Gems count toward the row
     // they lie before.
     float rowStart = -1e9f;
@@ -288,7 +297,9 @@ float AutoPlay::CrossingLane(float runnerZ, float planned, float radius) {
         if (!Armed(item)) continue;
         const float z = frame.InverseTransformPoint(item.collider->ShapePosition()).z;
         const engine::ColliderShape shape = item.collider->Shape();
-        const float reach = shape.kind == engine::ColliderShape::Kind::Box ? std::max(shape.halfExtents.x, shape.halfExtents.z) : shape.radius;
+        const float reach = shape.kind == engine::ColliderShape::Kind::Box
+                                ? std::max(shape.halfExtents.x, shape.halfExtents.z)
+                                : shape.radius;
         if (z + reach + radius < runnerZ || z - runnerZ > APPROACH || z >= nextZ) continue;
         next = &track, nextZ = z;
     }
@@ -340,7 +351,8 @@ float AutoPlay::ChooseLane(float runnerZ, float currentX, const Body& body, floa
 }
 
 float AutoPlay::RowEnd(int row) const {
-    const int next = row + 1 < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row + 1)] : static_cast<int>(order_.size());
+    const int next = row + 1 < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row + 1)]
+                                                              : static_cast<int>(order_.size());
     float z = -1e9f;
     for (int k = rows_[static_cast<std::size_t>(row)]; k < next; ++k) {
         const Item& item = items_[static_cast<std::size_t>(order_[static_cast<std::size_t>(k)])];
@@ -392,7 +404,8 @@ float AutoPlay::Search(int row, int depth, float x, const Body& body, float radi
     if (row >= rows) return leaf(body);
     const int begin = rows_[static_cast<std::size_t>(row)];
     const int end = row + 1 < rows ? rows_[static_cast<std::size_t>(row + 1)] : static_cast<int>(order_.size());
-    if (items_[static_cast<std::size_t>(order_[static_cast<std::size_t>(begin)])].z > runnerZ + LOOK_AHEAD) return leaf(body);
+    if (items_[static_cast<std::size_t>(order_[static_cast<std::size_t>(begin)])].z > runnerZ + LOOK_AHEAD)
+        return leaf(body);
 
     // Gems on the way to the row, then the row itself.
     Body b = body;
@@ -406,7 +419,8 @@ float AutoPlay::Search(int row, int depth, float x, const Body& body, float radi
     }
     if (depth <= 1 || row + 1 >= rows) return leaf(b);
     float best = -1e30f;
-    for (float next : options_[static_cast<std::size_t>(row + 1)]) best = std::max(best, Search(row + 1, depth - 1, next, b, radius, runnerZ));
+    for (float next : options_[static_cast<std::size_t>(row + 1)])
+        best = std::max(best, Search(row + 1, depth - 1, next, b, radius, runnerZ));
     return best == -1e30f ? leaf(b) : best;
 }
 

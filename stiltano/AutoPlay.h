@@ -27,14 +27,14 @@ public:
     static constexpr float LOOK_AHEAD = 40;
     static constexpr int SEARCH_ROWS = 4;
     static constexpr float LANE_STEP = 0.25f;
-    static constexpr float LANE_LIMIT = 4;     // the runner's reach either side: road half-width less its radius
-    static constexpr float EDGE_MARGIN = 0.3f;  // lanes this close to an item's edge are too close to call
-    static constexpr float ROW_DEPTH = 1.5f;  // items closer than this along the road make one row
+    static constexpr float LANE_LIMIT = 4;       // the runner's reach either side: road half-width less its radius
+    static constexpr float EDGE_MARGIN = 0.3f;   // lanes this close to an item's edge are too close to call
+    static constexpr float ROW_DEPTH = 1.5f;     // items closer than this along the road make one row
     static constexpr float WAIT_HORIZON = 1.1f;  // seconds of walking checked against moving hazards
     static constexpr int MAX_ITEMS = 256;
     static constexpr int MAX_WAIT_FRAMES = 480;  // in front of one hazard
-    static constexpr float APPROACH = 14;     // a moving hazard this far ahead sets the lane
-    static constexpr float SWEEP_REACH = 6;   // how far along the road a moving hazard can reach
+    static constexpr float APPROACH = 14;        // a moving hazard this far ahead sets the lane
+    static constexpr float SWEEP_REACH = 6;      // how far along the road a moving hazard can reach
 
     bool quitWhenOver = false;  // ends the program a second after the result opens
     bool seekWorst = false;     // plays to lose: shows that a level can be lost
@@ -69,7 +69,7 @@ public:
         float period = 0;  // seconds after which a moving item is where it was
         float z = 0;       // along the road, at collection
         float halfWidth = 0;
-        float x = 0;       // across the road, in the runner's frame
+        float x = 0;  // across the road, in the runner's frame
     };
     // The body after the item acts on it, as the item's own code would change it.
     static Body Apply(const Item& item, Body body);
@@ -102,8 +102,8 @@ private:
     static bool Hits(const engine::ColliderShape& shape, const Sample& pose, engine::Vec3 runner, float radius);
 
     std::vector<Item> items_;
-    std::vector<int> rows_;  // first item index of each row of static items, in road order
-    std::vector<int> order_;  // static item indices in road order
+    std::vector<int> rows_;                    // first item index of each row of static items, in road order
+    std::vector<int> order_;                   // static item indices in road order
     std::vector<std::vector<float>> options_;  // lanes worth telling apart, per row
     std::vector<Track> tracks_;
     engine::Ref<Gameplay> game_;

@@ -17,7 +17,9 @@ void FinishLine::Stop() {
     engine::log::Error("Stop");
 }
 
-int FinishLine::Bonus(float power) { return framework::AddAmounts(engine::math::RoundToInt(power * 100), 10, "the finish bonus"); }
+int FinishLine::Bonus(float power) {
+    return framework::AddAmounts(engine::math::RoundToInt(power * 100), 10, "the finish bonus");
+}
 
 bool FinishLine::Running() const { return finishRoutine && Owner().GetWorld().Routines().IsRunning(finishRoutine); }
 
@@ -85,7 +87,8 @@ engine::Routine FinishLine::IEFinish() {
     if (body)
         if (engine::Animator* a = body->Animator()) a->SetTrigger("kick");
     if (runner && kickPoint) {
-        co_await engine::tween::Jump(runner->GetTransform(), kickPoint->GetTransform().Position(), kLeapHeight, 1, kLeapTime)
+        co_await engine::tween::Jump(runner->GetTransform(), kickPoint->GetTransform().Position(), kLeapHeight, 1,
+                                     kLeapTime)
             .SetEase(engine::tween::Ease::Linear)
             .Completion();
     }

@@ -46,9 +46,12 @@ public:
         EnableBuiltInOprt(false);
         DefineInfixOprt("-", [](double v) { return -v; });
         DefineInfixOprt("+", [](double v) { return v; });
-        DefineOprt("+", [](double a, double b) { return a + b; }, mu::prADD_SUB);
-        DefineOprt("-", [](double a, double b) { return a - b; }, mu::prADD_SUB);
-        DefineOprt("*", [](double a, double b) { return a * b; }, mu::prMUL_DIV);
+        DefineOprt(
+            "+", [](double a, double b) { return a + b; }, mu::prADD_SUB);
+        DefineOprt(
+            "-", [](double a, double b) { return a - b; }, mu::prADD_SUB);
+        DefineOprt(
+            "*", [](double a, double b) { return a * b; }, mu::prMUL_DIV);
         DefineOprt("/", Divide, mu::prMUL_DIV);
     }
 
@@ -81,7 +84,9 @@ void SetError(std::string* error, std::string_view expression, std::string_view 
     if (error) *error = "Formula '" + std::string(expression) + "' can't be evaluated: " + std::string(why);
 }
 
-std::string NotAllowed(char c) { return "'" + std::string(1, c) + "' is not allowed (numbers, + - * / and parentheses only)"; }
+std::string NotAllowed(char c) {
+    return "'" + std::string(1, c) + "' is not allowed (numbers, + - * / and parentheses only)";
+}
 
 // value × 100 to the 7 significant digits a float holds, so a value kept in hundredths is a
 // whole number (30, not 30.000002).
@@ -97,7 +102,8 @@ double Hundredths(float value) {
 // beyond the 32-bit range.
 std::optional<float> FromHundredths(double result) {
     const double whole = std::nearbyint(result);
-    if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+    if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
     return static_cast<float>(static_cast<std::int32_t>(whole)) / 100.f;
 }
 

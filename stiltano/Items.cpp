@@ -33,7 +33,8 @@ void Prepare(const engine::Component& item, std::string_view text, std::initiali
         if (why.empty()) why = prepared->Of(text).Error();
         else prepared->Of(text);
     if (!why.empty())
-        engine::log::Error("{} on '{}': the formula '{}' doesn't parse: {}", item.TypeName(), item.Owner().Name(), text, why);
+        engine::log::Error("{} on '{}': the formula '{}' doesn't parse: {}", item.TypeName(), item.Owner().Name(), text,
+                           why);
 }
 
 }  // namespace
@@ -250,7 +251,8 @@ void Spin::OnCreate() {
     if (!part) return;
     mySequence = engine::tween::Sequence();
     mySequence
-        .Append(engine::tween::RotateLocal(part->GetTransform(), end, time, engine::tween::RotateMode::Beyond360).SetEase(ease))
+        .Append(engine::tween::RotateLocal(part->GetTransform(), end, time, engine::tween::RotateMode::Beyond360)
+                    .SetEase(ease))
         .SetLoops(-1, engine::tween::LoopType::Restart)
         .SetEase(ease);
 }

@@ -26,7 +26,8 @@ void ConnectBone::OnCreate() {
 }
 
 void ConnectBone::OnFrame() {
-    if (engine::SceneObject* t = target.Get()) GetTransform().SetPosition(t->GetTransform().Position() + originOffset + offset);
+    if (engine::SceneObject* t = target.Get())
+        GetTransform().SetPosition(t->GetTransform().Position() + originOffset + offset);
 }
 
 Player* FindBody(engine::SceneObject& object) { return object.GetComponentInChildren<Player>(); }
@@ -42,7 +43,8 @@ void Player::Reflect(engine::Reflector& r) {
 void Player::OnCreate() {
     if (engine::Transform* parent = GetTransform().Parent())
         capsule = parent->Owner().GetComponentInParent<engine::CharacterController>();
-    if (engine::SkinnedMeshRenderer* bone = GetBone()) bone->SharedMaterial();  // made now: a cutter dresses its piece in it
+    if (engine::SkinnedMeshRenderer* bone = GetBone())
+        bone->SharedMaterial();  // made now: a cutter dresses its piece in it
 }
 
 void Player::CalculateTall(std::string_view formula) {
@@ -81,9 +83,10 @@ void Player::UpdateTall(float newTall) {
     const engine::Ref<SplineController> spline = splineController;
     const float from = spline ? spline->tall : 0;
     tallTween.Kill();
-    tallTween = engine::tween::Value(from, newTall, tweenTime, [spline](float v) {
-                    if (spline) spline->tall = v;
-                })
+    tallTween = engine::tween::Value(from, newTall, tweenTime,
+                                     [spline](float v) {
+                                         if (spline) spline->tall = v;
+                                     })
                     .SetTarget(this)
                     .OnComplete([this] {
                         UpdateCollider();
@@ -146,7 +149,9 @@ void Player::OpenResult() {
     if (auto* scenes = SceneMaster::Instance()) scenes->OpenScene(SceneID::Result);
 }
 
-engine::SkinnedMeshRenderer* Player::GetBone() const { return skinnedMeshes.empty() ? nullptr : skinnedMeshes[0].Get(); }
+engine::SkinnedMeshRenderer* Player::GetBone() const {
+    return skinnedMeshes.empty() ? nullptr : skinnedMeshes[0].Get();
+}
 
 float Player::CurrentBlendWeight() const {
     const engine::SkinnedMeshRenderer* bone = GetBone();

@@ -74,7 +74,8 @@ void PlayerController::RaiseAnimationNotices() {
 }
 
 void PlayerController::SteerByKeys(engine::Vec3 local, float delta) {
-    const float way = (engine::Input::KeyHeld(engine::Key::Right) ? 1.f : 0.f) - (engine::Input::KeyHeld(engine::Key::Left) ? 1.f : 0.f);
+    const float way = (engine::Input::KeyHeld(engine::Key::Right) ? 1.f : 0.f) -
+                      (engine::Input::KeyHeld(engine::Key::Left) ? 1.f : 0.f);
     const float limit = roadWidth - radius;
     xPosition = std::clamp(local.x + way * kKeySteerSpeed * delta, -limit, limit);
 }
@@ -82,7 +83,8 @@ void PlayerController::SteerByKeys(engine::Vec3 local, float delta) {
 void PlayerController::Steer(engine::Vec3 local, float smoothDelta) {
     engine::Camera* camera = MainCamera();
     if (!camera) return;
-    const engine::Vec3 finger = camera->ScreenToWorldPoint(framework::DragSteer::TouchPoint(engine::Input::PointerPosition()));
+    const engine::Vec3 finger =
+        camera->ScreenToWorldPoint(framework::DragSteer::TouchPoint(engine::Input::PointerPosition()));
     xPosition = drag_.Follow(finger, local, roadWidth - radius, smoothDelta);
 }
 

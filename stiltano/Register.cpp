@@ -122,5 +122,4 @@ engine::app::ReportJson StiltReport(engine::World& world) {
     return block;
 }
 
-
 }  // namespace Stiltano

@@ -37,8 +37,6 @@ void DemoScene::OnPlayClicked() {
     engine::log::Info("Demo button clicked {} times", clicks);
 }
 
-void Spinner::OnFrame() {
-    GetTransform().Rotate(degreesPerSecond * engine::Time::Delta(), engine::Space::Self);
-}
+void Spinner::OnFrame() { GetTransform().Rotate(degreesPerSecond * engine::Time::Delta(), engine::Space::Self); }
 
 }  // namespace tools

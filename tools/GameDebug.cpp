@@ -65,7 +65,8 @@ engine::Rect DebugButtonBox(DebugButton button) {
     const float height = static_cast<float>(DebugGui::ScreenHeight());
     const float banner = std::clamp(engine::Screen::BottomInset(), 0.f, height / 2);
     const float bottom = height - banner - kHeight;
-    if (button == DebugButton::SaveReplay) return {(width - kSaveWidth) / 2, bottom - kHeight - kRowGap, kSaveWidth, kHeight};
+    if (button == DebugButton::SaveReplay)
+        return {(width - kSaveWidth) / 2, bottom - kHeight - kRowGap, kSaveWidth, kHeight};
     const float x = button == DebugButton::Next ? width - kWidth : 0;
     return {x, bottom, kWidth, kHeight};
 }

@@ -56,7 +56,8 @@ struct CheckedGame {
 void SampleBlob(LevelRun& run) {
     const Jellomo::Gameplay* game = Jellomo::Gameplay::Instance();
     const Jellomo::Character* character = game ? game->Character() : nullptr;
-    if (const Jellomo::Blob* blob = character ? character->Blob() : nullptr) run.smallestSize = std::min(run.smallestSize, blob->Size());
+    if (const Jellomo::Blob* blob = character ? character->Blob() : nullptr)
+        run.smallestSize = std::min(run.smallestSize, blob->Size());
 }
 
 void FinishBlob(LevelRun& run) {
@@ -65,7 +66,8 @@ void FinishBlob(LevelRun& run) {
     if (!level) return;
     std::vector<Jellomo::BonusCoinElement*> balloons;
     level->Owner().GetComponentsInChildren(balloons, true);
-    run.balloonsMet = static_cast<int>(std::count_if(balloons.begin(), balloons.end(), [](const auto* b) { return b->Met(); }));
+    run.balloonsMet =
+        static_cast<int>(std::count_if(balloons.begin(), balloons.end(), [](const auto* b) { return b->Met(); }));
     run.balloonsPaid = Jellomo::BonusCoinElement::XCount - 1;
 }
 
@@ -94,7 +96,8 @@ bool IsBlob(std::string_view game) { return game == "blob"; }
 
 void RemoveStore(const std::filesystem::path& prefs) {
     std::error_code ignored;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(prefs.string() + suffix, ignored);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        std::filesystem::remove(prefs.string() + suffix, ignored);
 }
 
 // The margins the run never sampled (it never played) read as none.
@@ -121,9 +124,9 @@ Json RunJson(std::string_view game, std::uint32_t seed, const LevelRun& run) {
 
 // Back from a child process: every field, whatever the game.
 Json WireJson(const LevelRun& run) {
-    return {{"won", run.won},        {"frames", run.frames},           {"gems", run.gems},
-            {"size", run.smallestSize}, {"tall", run.lowestTall},       {"weight", run.lowestWeight},
-            {"met", run.balloonsMet}, {"paid", run.balloonsPaid},      {"failure", run.failure}};
+    return {{"won", run.won},           {"frames", run.frames},     {"gems", run.gems},
+            {"size", run.smallestSize}, {"tall", run.lowestTall},   {"weight", run.lowestWeight},
+            {"met", run.balloonsMet},   {"paid", run.balloonsPaid}, {"failure", run.failure}};
 }
 
 LevelRun FromWire(const Json& j) {
@@ -151,8 +154,8 @@ bool WriteAll(int fd, std::string_view text) {
 }
 
 // A child's share: plans first, first + jobs, ... one line each, "<index> <run>".
-[[noreturn]] void PlayShare(std::string_view game, const std::vector<CheckPlan>& plans, std::size_t first, std::size_t jobs,
-                            const std::filesystem::path& prefs, int fd) {
+[[noreturn]] void PlayShare(std::string_view game, const std::vector<CheckPlan>& plans, std::size_t first,
+                            std::size_t jobs, const std::filesystem::path& prefs, int fd) {
     for (std::size_t i = first; i < plans.size(); i += jobs) {
         const LevelRun run = PlayLevel(game, plans[i].level, plans[i].seed, plans[i].bot, prefs);
         if (!WriteAll(fd, fmt::format("{} {}\n", i, WireJson(run).dump()))) ::_exit(1);
@@ -233,8 +236,8 @@ struct LevelSummary {
     BotSummary expert, person;
 };
 
-BotSummary Summarise(std::string_view game, const std::vector<CheckPlan>& plans, const std::vector<LevelRun>& runs, int level,
-                     CheckBot bot) {
+BotSummary Summarise(std::string_view game, const std::vector<CheckPlan>& plans, const std::vector<LevelRun>& runs,
+                     int level, CheckBot bot) {
     BotSummary s;
     int count = 0;
     for (std::size_t i = 0; i < plans.size(); ++i) {
@@ -267,8 +270,9 @@ std::string SeedList(const std::vector<std::uint32_t>& seeds) {
 }
 
 std::string Describe(const framework::BotTouch& t) {
-    return fmt::format("a person's touch: each touch {} to {} frames late, drags off by up to {:.0f} % of the screen's width",
-                       t.reactionMinFrames, t.reactionMaxFrames, t.steeringError * 100);
+    return fmt::format(
+        "a person's touch: each touch {} to {} frames late, drags off by up to {:.0f} % of the screen's width",
+        t.reactionMinFrames, t.reactionMaxFrames, t.steeringError * 100);
 }
 
 // Levels the person wins more often than the level before.
@@ -282,27 +286,30 @@ std::vector<int> EasierThanBefore(const std::vector<LevelSummary>& levels) {
 void PrintTable(std::string_view game, const engine::app::LevelCheckOptions& o, const std::vector<LevelSummary>& levels,
                 std::ostream& out) {
     const bool blob = IsBlob(game);
-    out << fmt::format("{} game, levels {} to {}, seeds 1 to {}: wins of {} for the expert bot and for {}\n", game, o.first, o.last,
-                       o.seeds, o.seeds, Describe(framework::BotTouch::Person()));
+    out << fmt::format("{} game, levels {} to {}, seeds 1 to {}: wins of {} for the expert bot and for {}\n", game,
+                       o.first, o.last, o.seeds, o.seeds, Describe(framework::BotTouch::Person()));
     out << "frames and gems: the expert's mean over the seeds; margins: the lowest it reached on any seed"
         << (blob ? "; balloons: paid of met, over all seeds\n\n" : "\n\n");
     if (blob)
-        out << fmt::format("{:>5}  {:>6}  {:>6}  {:>5}  {:>13}  {:>8}  {:>6}\n", "level", "expert", "frames", "gems", "smallest size",
-                           "balloons", "person");
+        out << fmt::format("{:>5}  {:>6}  {:>6}  {:>5}  {:>13}  {:>8}  {:>6}\n", "level", "expert", "frames", "gems",
+                           "smallest size", "balloons", "person");
     else
         out << fmt::format("{:>5}  {:>6}  {:>6}  {:>5}  {:>14}  {:>14}  {:>6}\n", "level", "expert", "frames", "gems",
                            "lowest height", "lowest weight", "person");
     for (const LevelSummary& l : levels) {
         const BotSummary& e = l.expert;
-        const std::string wins = fmt::format("{}/{}", e.wins, o.seeds), person = fmt::format("{}/{}", l.person.wins, o.seeds);
+        const std::string wins = fmt::format("{}/{}", e.wins, o.seeds),
+                          person = fmt::format("{}/{}", l.person.wins, o.seeds);
         const std::string lost =
-            e.wins < o.seeds ? fmt::format("   lost on seed{} {}", e.lostSeeds.size() == 1 ? "" : "s", SeedList(e.lostSeeds)) : "";
+            e.wins < o.seeds
+                ? fmt::format("   lost on seed{} {}", e.lostSeeds.size() == 1 ? "" : "s", SeedList(e.lostSeeds))
+                : "";
         if (blob)
-            out << fmt::format("{:>5}  {:>6}  {:>6.0f}  {:>5.0f}  {:>13.2f}  {:>8}  {:>6}{}\n", l.level, wins, e.frames, e.gems,
-                               e.smallestSize, fmt::format("{} of {}", e.paid, e.met), person, lost);
+            out << fmt::format("{:>5}  {:>6}  {:>6.0f}  {:>5.0f}  {:>13.2f}  {:>8}  {:>6}{}\n", l.level, wins, e.frames,
+                               e.gems, e.smallestSize, fmt::format("{} of {}", e.paid, e.met), person, lost);
         else
-            out << fmt::format("{:>5}  {:>6}  {:>6.0f}  {:>5.0f}  {:>14.2f}  {:>14.2f}  {:>6}{}\n", l.level, wins, e.frames, e.gems,
-                               e.lowestTall, e.lowestWeight, person, lost);
+            out << fmt::format("{:>5}  {:>6}  {:>6.0f}  {:>5.0f}  {:>14.2f}  {:>14.2f}  {:>6}{}\n", l.level, wins,
+                               e.frames, e.gems, e.lowestTall, e.lowestWeight, person, lost);
     }
     const std::vector<int> easier = EasierThanBefore(levels);
     std::string list;
@@ -317,12 +324,17 @@ Json CheckJson(std::string_view game, const engine::app::LevelCheckOptions& o, c
               {"first", o.first},
               {"last", o.last},
               {"seeds", o.seeds},
-              {"person", {{"reactionFrames", {person.reactionMinFrames, person.reactionMaxFrames}}, {"steeringError", person.steeringError}}},
+              {"person",
+               {{"reactionFrames", {person.reactionMinFrames, person.reactionMaxFrames}},
+                {"steeringError", person.steeringError}}},
               {"levels", Json::array()}};
     for (const LevelSummary& l : levels)
-        j["levels"].push_back({{"level", l.level},
-                               {"expert", {{"wins", l.expert.wins}, {"winRate", double(l.expert.wins) / o.seeds}, {"runs", l.expert.runs}}},
-                               {"person", {{"wins", l.person.wins}, {"winRate", double(l.person.wins) / o.seeds}, {"runs", l.person.runs}}}});
+        j["levels"].push_back(
+            {{"level", l.level},
+             {"expert",
+              {{"wins", l.expert.wins}, {"winRate", double(l.expert.wins) / o.seeds}, {"runs", l.expert.runs}}},
+             {"person",
+              {{"wins", l.person.wins}, {"winRate", double(l.person.wins) / o.seeds}, {"runs", l.person.runs}}}});
     j["lost"] = lost;
     return j;
 }
@@ -349,7 +361,8 @@ int Refuse(std::ostream& err, const std::string& message) {
 
 }  // namespace
 
-LevelRun PlayLevel(std::string_view game, int level, std::uint32_t seed, CheckBot bot, const std::filesystem::path& prefs) {
+LevelRun PlayLevel(std::string_view game, int level, std::uint32_t seed, CheckBot bot,
+                   const std::filesystem::path& prefs) {
     LevelRun run;
     run.smallestSize = run.lowestTall = run.lowestWeight = kNone;
     const CheckedGame* checked = FindCheckedGame(game);
@@ -369,7 +382,8 @@ LevelRun PlayLevel(std::string_view game, int level, std::uint32_t seed, CheckBo
 
     const engine::LogLevel logged = engine::log::MinimumLevel();
     engine::log::SetMinimumLevel(engine::LogLevel::Error);
-    framework::BotFinger::SetTouch(bot == CheckBot::Person ? framework::BotTouch::Person() : framework::BotTouch::Expert());
+    framework::BotFinger::SetTouch(bot == CheckBot::Person ? framework::BotTouch::Person()
+                                                           : framework::BotTouch::Expert());
     framework::ResetSingletons();
     engine::Screen::SetSize(options.size.width, options.size.height);
     engine::Audio::Init(engine::Audio::Mode::Headless);
@@ -381,12 +395,14 @@ LevelRun PlayLevel(std::string_view game, int level, std::uint32_t seed, CheckBo
         }
         checked->finish(run);
         run.frames = session->Frames();
-        const engine::app::ReportJson report = session->Finish(static_cast<double>(run.frames) * engine::app::kHeadlessFrameTime);
+        const engine::app::ReportJson report =
+            session->Finish(static_cast<double>(run.frames) * engine::app::kHeadlessFrameTime);
         const auto profile = report.find("profile");
         run.won = profile != report.end() && profile->value("level", 0) > level;
         const auto block = report.find(std::string(checked->reportBlock));
         if (block != report.end()) run.gems = block->value(std::string(checked->gemsKey), 0LL);
-        if (!run.won && run.frames >= engine::app::kAutoplayFrames) run.failure = "its run didn't end within five minutes";
+        if (!run.won && run.frames >= engine::app::kAutoplayFrames)
+            run.failure = "its run didn't end within five minutes";
     } else {
         run.failure = error;
     }
@@ -405,9 +421,12 @@ std::string TryLevel(std::string_view game, int level) {
     const LevelRun run = PlayLevel(game, level, 1, CheckBot::Expert, scratch.Path() / "prefs.sqlite");
     if (run.won) return {};
     if (!run.failure.empty()) return "the bot doesn't win it on seed 1: " + run.failure;
-    if (IsBlob(game)) return fmt::format("the bot doesn't win it on seed 1 (lost after {} frames, smallest size {:.2f})", run.frames, run.smallestSize);
-    return fmt::format("the bot doesn't win it on seed 1 (lost after {} frames, lowest height {:.2f}, lowest weight {:.2f})", run.frames,
-                       run.lowestTall, run.lowestWeight);
+    if (IsBlob(game))
+        return fmt::format("the bot doesn't win it on seed 1 (lost after {} frames, smallest size {:.2f})", run.frames,
+                           run.smallestSize);
+    return fmt::format(
+        "the bot doesn't win it on seed 1 (lost after {} frames, lowest height {:.2f}, lowest weight {:.2f})",
+        run.frames, run.lowestTall, run.lowestWeight);
 }
 
 std::vector<LevelRun> PlayAll(std::string_view game, const std::vector<CheckPlan>& plans, int jobs) {
@@ -454,7 +473,8 @@ std::vector<LevelRun> PlayAll(std::string_view game, const std::vector<CheckPlan
     for (std::size_t i = 0; i < plans.size(); ++i)
         if (!back[i]) {
             runs[i] = {};
-            runs[i].failure = started.empty() ? "no process could be started to play it" : "its process ended before the run did";
+            runs[i].failure =
+                started.empty() ? "no process could be started to play it" : "its process ended before the run did";
         }
     return runs;
 }
@@ -462,7 +482,8 @@ std::vector<LevelRun> PlayAll(std::string_view game, const std::vector<CheckPlan
 int CheckLevels(const engine::app::LevelCheckOptions& options, std::ostream& out, std::ostream& err) {
     engine::app::LevelCheckOptions o = options;
     const engine::app::GameEntry* entry = engine::app::FindGame(o.game);
-    if (!FindCheckedGame(o.game) || !entry || !entry->hasBot) return Refuse(err, fmt::format("no game '{}' to check (blob or stilt)", o.game));
+    if (!FindCheckedGame(o.game) || !entry || !entry->hasBot)
+        return Refuse(err, fmt::format("no game '{}' to check (blob or stilt)", o.game));
     const int stored = StoredLevels(o.game);
     if (o.first == 0 && o.last == 0) {
         o.first = 1;
@@ -470,8 +491,10 @@ int CheckLevels(const engine::app::LevelCheckOptions& options, std::ostream& out
     }
     if (o.first > o.last) return Refuse(err, fmt::format("FIRST ({}) comes after LAST ({})", o.first, o.last));
     if (o.first < 1 || o.last > stored)
-        return Refuse(err, fmt::format("the {} game stores levels 1 to {}; {} to {} is outside them", o.game, stored, o.first, o.last));
-    if (o.seeds < 1 || o.seeds > kMaxSeeds) return Refuse(err, fmt::format("--seeds takes 1 to {}, not {}", kMaxSeeds, o.seeds));
+        return Refuse(err, fmt::format("the {} game stores levels 1 to {}; {} to {} is outside them", o.game, stored,
+                                       o.first, o.last));
+    if (o.seeds < 1 || o.seeds > kMaxSeeds)
+        return Refuse(err, fmt::format("--seeds takes 1 to {}, not {}", kMaxSeeds, o.seeds));
     if (o.jobs < 0 || o.jobs > 64) return Refuse(err, fmt::format("--jobs takes 1 to 64, not {}", o.jobs));
     if (!o.chartFile.empty()) {
         const std::filesystem::path chart(o.chartFile);
@@ -495,14 +518,16 @@ int CheckLevels(const engine::app::LevelCheckOptions& options, std::ostream& out
     std::vector<int> lost;
     int code = 0;
     for (int level = o.first; level <= o.last; ++level) {
-        LevelSummary l{level, Summarise(o.game, plans, runs, level, CheckBot::Expert), Summarise(o.game, plans, runs, level, CheckBot::Person)};
+        LevelSummary l{level, Summarise(o.game, plans, runs, level, CheckBot::Expert),
+                       Summarise(o.game, plans, runs, level, CheckBot::Person)};
         if (l.expert.wins < o.seeds) {
             lost.push_back(level);
-            err << fmt::format("twinrun: level check: {} level {} is lost by the bot on seed{} {} of 1 to {}\n", o.game, level,
-                               l.expert.lostSeeds.size() == 1 ? "" : "s", SeedList(l.expert.lostSeeds), o.seeds);
+            err << fmt::format("twinrun: level check: {} level {} is lost by the bot on seed{} {} of 1 to {}\n", o.game,
+                               level, l.expert.lostSeeds.size() == 1 ? "" : "s", SeedList(l.expert.lostSeeds), o.seeds);
             code = 1;
         }
-        for (const std::string& failure : l.expert.failures) err << fmt::format("twinrun: level check: {} level {}, {}\n", o.game, level, failure);
+        for (const std::string& failure : l.expert.failures)
+            err << fmt::format("twinrun: level check: {} level {}, {}\n", o.game, level, failure);
         for (const std::string& failure : l.person.failures) {
             err << fmt::format("twinrun: level check: {} level {}, a person's {}\n", o.game, level, failure);
             code = 1;
@@ -527,33 +552,42 @@ std::string WinRateChart(std::string_view game, int first, const std::vector<Cha
 
     std::string svg = fmt::format(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" viewBox=\"0 0 {0} {1}\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"12\">\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" viewBox=\"0 0 {0} {1}\" "
+        "font-family=\"DejaVu Sans, sans-serif\" font-size=\"12\">\n"
         "<rect width=\"{0}\" height=\"{1}\" fill=\"#ffffff\"/>\n"
         "<text x=\"{2}\" y=\"30\" font-size=\"16\" font-weight=\"bold\">{3} game: win rate by level</text>\n",
         kWidth, kHeight, kLeft, game);
     for (int percent = 0; percent <= 100; percent += 25) {
         const double py = y(percent / 100.0);
-        svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#dddddd\"/>\n", kLeft, py, kLeft + plotW, py);
-        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\">{} %</text>\n", kLeft - 6, py + 4, percent);
+        svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#dddddd\"/>\n",
+                           kLeft, py, kLeft + plotW, py);
+        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\">{} %</text>\n", kLeft - 6, py + 4,
+                           percent);
     }
     const std::size_t every = count > 30 ? 5 : 1;
     for (std::size_t i = 0; i < count; ++i) {
         const int level = first + static_cast<int>(i);
         if (level % static_cast<int>(every) != 0 && i != 0) continue;
-        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">{}</text>\n", x(i), kTop + plotH + 18, level);
+        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">{}</text>\n", x(i),
+                           kTop + plotH + 18, level);
     }
-    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">level</text>\n", kLeft + plotW / 2, kHeight - 14);
-    svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"none\" stroke=\"#888888\"/>\n", kLeft, kTop,
-                       plotW, plotH);
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">level</text>\n", kLeft + plotW / 2,
+                       kHeight - 14);
+    svg += fmt::format(
+        "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"none\" stroke=\"#888888\"/>\n",
+        kLeft, kTop, plotW, plotH);
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const ChartLine& line = lines[l];
         std::string points;
-        for (std::size_t i = 0; i < line.rates.size(); ++i) points += fmt::format("{}{:.1f},{:.1f}", i ? " " : "", x(i), y(line.rates[i]));
-        svg += fmt::format("<polyline fill=\"none\" stroke=\"{}\" stroke-width=\"2.5\" points=\"{}\"><title>{}</title></polyline>\n", line.color,
-                           points, line.name);
+        for (std::size_t i = 0; i < line.rates.size(); ++i)
+            points += fmt::format("{}{:.1f},{:.1f}", i ? " " : "", x(i), y(line.rates[i]));
+        svg += fmt::format(
+            "<polyline fill=\"none\" stroke=\"{}\" stroke-width=\"2.5\" points=\"{}\"><title>{}</title></polyline>\n",
+            line.color, points, line.name);
         const double legendX = kLeft + plotW - 170, legendY = 22 + 18.0 * static_cast<double>(l);
-        svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"{}\" stroke-width=\"2.5\"/>\n", legendX,
-                           legendY, legendX + 24, legendY, line.color);
+        svg += fmt::format(
+            "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"{}\" stroke-width=\"2.5\"/>\n",
+            legendX, legendY, legendX + 24, legendY, line.color);
         svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", legendX + 30, legendY + 4, line.name);
     }
     svg += "</svg>\n";

@@ -27,12 +27,13 @@ struct LevelRun {
     float smallestSize = 0;
     float lowestTall = 0, lowestWeight = 0;
     int balloonsMet = 0, balloonsPaid = 0;  // the blob game's bonus balloons
-    std::string failure;                     // why the run couldn't be played; empty when it was
+    std::string failure;                    // why the run couldn't be played; empty when it was
 };
 
 // Level `level` of the game as the resources keep it, played on seed by the bot, with its progress
 // in the store at prefs (made afresh, removed after).
-LevelRun PlayLevel(std::string_view game, int level, std::uint32_t seed, CheckBot bot, const std::filesystem::path& prefs);
+LevelRun PlayLevel(std::string_view game, int level, std::uint32_t seed, CheckBot bot,
+                   const std::filesystem::path& prefs);
 
 // The generators' trial: the expert bot on seed 1; empty when it wins, else what happened.
 std::string TryLevel(std::string_view game, int level);

@@ -103,7 +103,8 @@ int PictureLevels(const engine::app::GameEntry& entry, int first, int last, cons
         seen = shot.taken;
         const std::string file = LevelScreenshotPath(shot.level).string();
         if (!shot.written || shot.level != next) {
-            err << "twinrun: level shots: the picture of level " << shot.level << " couldn't be written to " << file << '\n';
+            err << "twinrun: level shots: the picture of level " << shot.level << " couldn't be written to " << file
+                << '\n';
             code = 1;
             break;
         }
@@ -131,14 +132,16 @@ int StoredLevels(std::string_view game) {
     return count;
 }
 
-int ShootLevels(std::string_view game, int first, int last, const std::string& folder, std::ostream& out, std::ostream& err) {
+int ShootLevels(std::string_view game, int first, int last, const std::string& folder, std::ostream& out,
+                std::ostream& err) {
     const PicturedGame* pictured = FindPicturedGame(game);
     const engine::app::GameEntry* entry = engine::app::FindGame(game);
     if (!pictured || !entry) return Refuse(err, fmt::format("no game '{}' to picture (blob or stilt)", game));
     if (first > last) return Refuse(err, fmt::format("FIRST ({}) comes after LAST ({})", first, last));
     const int stored = StoredLevels(game);
     if (first < 1 || last > stored)
-        return Refuse(err, fmt::format("the {} game stores levels 1 to {}; {} to {} is outside them", game, stored, first, last));
+        return Refuse(
+            err, fmt::format("the {} game stores levels 1 to {}; {} to {} is outside them", game, stored, first, last));
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec))

@@ -16,6 +16,7 @@ int StoredLevels(std::string_view game);
 // One picture path a line on out and 0; 2 (a message on err) for a game without level pictures,
 // a range outside 1..StoredLevels or backwards, or a folder that can't be made; 1 when a picture
 // can't be drawn or written.
-int ShootLevels(std::string_view game, int first, int last, const std::string& folder, std::ostream& out, std::ostream& err);
+int ShootLevels(std::string_view game, int first, int last, const std::string& folder, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace tools

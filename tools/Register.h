@@ -3,4 +3,4 @@
 namespace tools {
 // Registers the display and showcase components.
 void RegisterComponents();
-}
+}  // namespace tools

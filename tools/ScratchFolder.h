@@ -12,7 +12,8 @@ class ScratchFolder {
 public:
     // "<temporary folder>/twinrun-<name>-XXXXXX"; Path() is empty when it couldn't be made.
     explicit ScratchFolder(std::string_view name) {
-        std::string pattern = (std::filesystem::temp_directory_path() / ("twinrun-" + std::string(name) + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("twinrun-" + std::string(name) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~ScratchFolder() {

@@ -10,8 +10,10 @@
 
 namespace track {
 
-template <class Track> class RoadPiece;
-template <class Track> class GroupElement;
+template <class Track>
+class RoadPiece;
+template <class Track>
+class GroupElement;
 
 template <class Track>
 class Element : public engine::Component {

@@ -14,8 +14,8 @@ namespace track {
 
 enum class EnvironmentTheme { BlueCity = 0, PurpleCity = 1, Abstract = 2, ConeAbstract = 3, Water = 4 };
 inline constexpr int kThemeCount = 5;
-inline constexpr std::array<std::string_view, kThemeCount> kThemeNames{"BlueCity", "PurpleCity", "Abstract", "ConeAbstract",
-                                                                      "Water"};
+inline constexpr std::array<std::string_view, kThemeCount> kThemeNames{"BlueCity", "PurpleCity", "Abstract",
+                                                                       "ConeAbstract", "Water"};
 inline std::span<const std::string_view> EnumNames(EnvironmentTheme) { return kThemeNames; }
 
 // Draws a theme with an exclusive upper bound of count - 1, so the last theme is never drawn.
@@ -35,6 +35,5 @@ public:
             if (auto* o = themes[i].Get()) o->SetActive(static_cast<int>(i) == static_cast<int>(theme));
     }
 };
-
 
 }  // namespace track

@@ -37,7 +37,9 @@ Vec3 CurvePath::GetPointAtTime(float t) const {
     return u * u * points[0] + 2 * u * t * points[1] + t * t * points[2];
 }
 
-Vec3 CurvePath::Derivative(float t) const { return 2 * (1 - t) * (points[1] - points[0]) + 2 * t * (points[2] - points[1]); }
+Vec3 CurvePath::Derivative(float t) const {
+    return 2 * (1 - t) * (points[1] - points[0]) + 2 * t * (points[2] - points[1]);
+}
 
 namespace {
 
@@ -112,7 +114,8 @@ void CurvePath::CalculateEvenlySpacedPoints() {
     distanceSinceLastEvenPoint = 0;
 
     const Vec3 sum = points[0] + points[1] + points[2];
-    const int divisions = std::min(CeilToInt((Distance(P[0], sum) + Distance(P[2], sum)) * resolution * 10), MAX_SAMPLES);
+    const int divisions =
+        std::min(CeilToInt((Distance(P[0], sum) + Distance(P[2], sum)) * resolution * 10), MAX_SAMPLES);
     const float steps = static_cast<float>(divisions);
     distanceSinceLastEvenPoint = WalkSamples(P, divisions, spacing, 0, [&](int i, float walked) {
         const float t = static_cast<float>(i) / steps;

@@ -3,4 +3,4 @@
 namespace track {
 // Registers the road, element-group and scenery components of both games.
 void RegisterTrackComponents();
-}
+}  // namespace track

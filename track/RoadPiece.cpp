@@ -9,7 +9,8 @@ template <class P>
 void AppendSegment(CentreLine& line, std::span<const Vec3> control) {
     auto path = std::make_unique<P>();
     path->Create(control, CentreLine::SPACING, CentreLine::RESOLUTION);
-    line.evenlySpacedPoints.insert(line.evenlySpacedPoints.end(), path->EvenlyPoints().begin(), path->EvenlyPoints().end());
+    line.evenlySpacedPoints.insert(line.evenlySpacedPoints.end(), path->EvenlyPoints().begin(),
+                                   path->EvenlyPoints().end());
     line.tangents.insert(line.tangents.end(), path->Tangents().begin(), path->Tangents().end());
     line.paths.push_back(std::move(path));
 }
@@ -21,7 +22,8 @@ Vec3 LastDirection(const std::vector<Vec3>& points, Vec3 current) {
 }  // namespace
 
 bool CentreLine::Usable(std::span<const Vec3> points) {
-    return points.size() >= 2 && points.size() <= MAX_CONTROL_POINTS && std::all_of(points.begin(), points.end(), IsSaneCoordinate);
+    return points.size() >= 2 && points.size() <= MAX_CONTROL_POINTS &&
+           std::all_of(points.begin(), points.end(), IsSaneCoordinate);
 }
 
 bool CentreLine::Build(std::span<const Vec3> P, float c) {
@@ -92,8 +94,8 @@ std::shared_ptr<engine::Mesh> CentreLine::CreateMesh(float w, float h) {
         if (i + 1 < N) {
             const std::uint32_t s[] = {idx(b), idx(b + 8), idx(b + 1), idx(b + 1), idx(b + 8), idx(b + 9)};
             std::copy(std::begin(s), std::end(s), surface.begin() + static_cast<std::ptrdiff_t>(6 * i));
-            const std::uint32_t wl[] = {idx(b + 4),  idx(b + 6), idx(b + 14), idx(b + 12), idx(b + 4), idx(b + 14),
-                                        idx(b + 5),  idx(b + 15), idx(b + 7), idx(b + 13), idx(b + 15), idx(b + 5)};
+            const std::uint32_t wl[] = {idx(b + 4), idx(b + 6),  idx(b + 14), idx(b + 12), idx(b + 4),  idx(b + 14),
+                                        idx(b + 5), idx(b + 15), idx(b + 7),  idx(b + 13), idx(b + 15), idx(b + 5)};
             std::copy(std::begin(wl), std::end(wl), walls.begin() + static_cast<std::ptrdiff_t>(12 * i));
         }
     }

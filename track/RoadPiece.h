@@ -70,15 +70,18 @@ public:
     const CentreLine& Line() const { return line; }
     float Length() const override { return line.length; }
     bool IsAirLine() const override { return false; }
-    Vec3 EndPoint() const override { return this->GetTransform().TransformPoint(points.empty() ? Vec3(0) : points.back()); }
+    Vec3 EndPoint() const override {
+        return this->GetTransform().TransformPoint(points.empty() ? Vec3(0) : points.back());
+    }
     Vec3 OutDirection() const override;
     Vec3 GetPointAtTime(float t) override;
     engine::Quat GetDirectionAtTime(float t) override;
 
     void Reflect(engine::Reflector& r) override {
         TrackPart<Track>::Reflect(r);
-        r.Field("points", points, [](const std::vector<Vec3>& p) { return CentreLine::Usable(p); },
-                "must be 2 to 256 points, each coordinate finite and within 100000");
+        r.Field(
+            "points", points, [](const std::vector<Vec3>& p) { return CentreLine::Usable(p); },
+            "must be 2 to 256 points, each coordinate finite and within 100000");
         r.Field(Track::kCornerField, turnCurvePercent, engine::Within(0.f, 1.f), "must be a fraction from 0 to 1");
         r.Field("thickness", thickness, engine::Within(0.f, MAX_THICKNESS), "must be 0 to 1000");
     }
@@ -93,7 +96,8 @@ private:
 template <class Track>
 void RoadPiece<Track>::CreateRoad() {
     if (!line.Build(points, engine::math::Clamp01(turnCurvePercent)))
-        engine::log::Error("road piece '{}': {} control points make no usable centre line", this->Owner().Name(), points.size());
+        engine::log::Error("road piece '{}': {} control points make no usable centre line", this->Owner().Name(),
+                           points.size());
     auto* holder = this->Owner().template GetComponent<engine::MeshFilter>();
     if (!holder) holder = this->Owner().template AddComponent<engine::MeshFilter>();
     holder->SetSharedMesh(line.CreateMesh(Track::HalfWidth(this->Width), thickness));
@@ -161,4 +165,4 @@ using GroupPath = track::RoadPiece<track::BlobTrack>;
 namespace RoadCreatorST {
 using SolidRoad = track::RoadPiece<track::StiltTrack>;
 using RoadPart = track::TrackPart<track::StiltTrack>;
-}
+}  // namespace RoadCreatorST

@@ -47,7 +47,8 @@ class TrackPart : public engine::Component {
     }
 
     void Reflect(engine::Reflector& r) override {
-        r.Field("speed", speed, [](float v) { return v > 0 && v <= MAX_SPEED; }, "must be above 0 and at most 1000");
+        r.Field(
+            "speed", speed, [](float v) { return v > 0 && v <= MAX_SPEED; }, "must be above 0 and at most 1000");
         r.Field("Width", Width);
     }
 

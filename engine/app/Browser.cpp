@@ -47,7 +47,11 @@ int Speed(const PlayOptions& options) {
 
 // Hands the final line to the page (Module.onResult), which shows it and logs it.
 void ReportToPage(const std::string& line) {
-    EM_ASM({ if (Module.onResult) Module.onResult(UTF8ToString($0)); }, line.c_str());
+    EM_ASM(
+        {
+            if (Module.onResult) Module.onResult(UTF8ToString($0));
+        },
+        line.c_str());
 }
 
 // A hidden page gets no animation frames: its game time and sound stop at once, not at the next
@@ -78,12 +82,19 @@ void NoticeSaves(BrowserRun* run) {
     const auto at = std::filesystem::last_write_time(Preferences::Instance().File(), error);
     if (error || at == run->savedAt) return;
     run->savedAt = at;
-    EM_ASM({ if (Module.onSaved) Module.onSaved(); });
+    EM_ASM({
+        if (Module.onSaved) Module.onSaved();
+    });
 }
 
 // Game time and frames so far, for the page and its tests (Module.gameTime, Module.gameFrames).
 void TellPage(const Clock& clock) {
-    EM_ASM({ Module.gameTime = $0; Module.gameFrames = $1; }, clock.time, static_cast<double>(clock.frameCount));
+    EM_ASM(
+        {
+            Module.gameTime = $0;
+            Module.gameFrames = $1;
+        },
+        clock.time, static_cast<double>(clock.frameCount));
 }
 
 // How many fixed frames a self-playing run owes after `elapsed` real seconds at its speed: as
@@ -139,7 +150,9 @@ void DrawFrame(void* arg) {
     TellPage(run->session->GetWorld().GetClock());
     if (!run->drewFrame) {
         run->drewFrame = true;
-        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
     }
     if (run->session->Done()) Finish(run);
 }

@@ -71,7 +71,8 @@ const CLI::Validator kFileInExistingFolder(
     [](std::string& text) {
         const std::filesystem::path file(text);
         std::error_code ec;
-        if (text.empty() || std::filesystem::is_directory(file, ec)) return std::string("expected a file, not a folder");
+        if (text.empty() || std::filesystem::is_directory(file, ec))
+            return std::string("expected a file, not a folder");
         const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
         if (!std::filesystem::is_directory(folder, ec)) return "no folder " + folder.string();
         return std::string();
@@ -80,10 +81,11 @@ const CLI::Validator kFileInExistingFolder(
 
 void AddRunOptions(CLI::App& cmd, RunArguments& a) {
     cmd.add_flag("--headless", a.options.headless, "Run without a window: fixed 1/60 s frames, JSON result");
-    a.framesOption = cmd.add_option("--frames", a.frames, "Frames to run (headless default 600; 5 minutes with --autoplay)")
-                         ->check(WholeNumber(1, kMaxFrames));
-    a.secondsOption = cmd.add_option("--seconds", a.seconds, "Seconds to run, at 60 frames a second")
-                          ->check(kRunSeconds);
+    a.framesOption =
+        cmd.add_option("--frames", a.frames, "Frames to run (headless default 600; 5 minutes with --autoplay)")
+            ->check(WholeNumber(1, kMaxFrames));
+    a.secondsOption =
+        cmd.add_option("--seconds", a.seconds, "Seconds to run, at 60 frames a second")->check(kRunSeconds);
     a.framesOption->excludes(a.secondsOption);
     cmd.add_option("--input", a.options.inputFile, "Input script to play")->check(CLI::ExistingFile);
     a.seedOption = cmd.add_option("--seed", a.seed, "Seed of the random source");
@@ -93,7 +95,8 @@ void AddRunOptions(CLI::App& cmd, RunArguments& a) {
     a.sizeOption = cmd.add_option("--size", a.size, "Screen size in pixels")->check(kScreenSize);
     cmd.add_option("--record", a.options.recordFile, "Write the run as a recording that replays it")
         ->check(kFileInExistingFolder);
-    cmd.add_flag("--verify", a.options.verify, "With --input of a recording: exit 1 unless the replay ends as recorded");
+    cmd.add_flag("--verify", a.options.verify,
+                 "With --input of a recording: exit 1 unless the replay ends as recorded");
     cmd.add_option("--log-level", a.logLevel, "Least level logged")->check(CLI::IsMember({"info", "warn", "error"}));
 }
 
@@ -184,22 +187,26 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     });
     int first = 0, last = 0;
     std::uint32_t generateSeed = 1;
-    CLI::App* generate = levelCmd->add_subcommand("generate", "Build levels FIRST to LAST with the level generator and save them");
+    CLI::App* generate =
+        levelCmd->add_subcommand("generate", "Build levels FIRST to LAST with the level generator and save them");
     generate->add_option("FIRST", first)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
     generate->add_option("LAST", last)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
     generate->add_option("--seed", generateSeed, "Seed of the random source (default 1)");
     std::string generateGame;
-    generate->add_option("--game", generateGame, "The game whose levels are built (default: the blob game's generator)");
+    generate->add_option("--game", generateGame,
+                         "The game whose levels are built (default: the blob game's generator)");
     generate->callback([&] {
         run = [&] {
-            const LevelGenerator& generator = generateGame.empty() ? GetLevelGenerator() : GetLevelGenerator(generateGame);
+            const LevelGenerator& generator =
+                generateGame.empty() ? GetLevelGenerator() : GetLevelGenerator(generateGame);
             return generator ? generator(first, last, generateSeed, out, err) : NotAvailable("level generate", err);
         };
     });
 
     int shotsFirst = 0, shotsLast = 0;
     std::string shotsGame, shotsFolder;
-    CLI::App* shots = levelCmd->add_subcommand("shots", "Write a picture of each level FIRST to LAST (DIR/level_NNN.png), headless");
+    CLI::App* shots =
+        levelCmd->add_subcommand("shots", "Write a picture of each level FIRST to LAST (DIR/level_NNN.png), headless");
     shots->add_option("GAME", shotsGame)->required();
     shots->add_option("FIRST", shotsFirst)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
     shots->add_option("LAST", shotsLast)->required()->check(WholeNumber(1, std::numeric_limits<int>::max()));
@@ -207,22 +214,27 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     shots->callback([&] {
         run = [&] {
             const LevelShooter& shooter = GetLevelShooter();
-            return shooter ? shooter(shotsGame, shotsFirst, shotsLast, shotsFolder, out, err) : NotAvailable("level shots", err);
+            return shooter ? shooter(shotsGame, shotsFirst, shotsLast, shotsFolder, out, err)
+                           : NotAvailable("level shots", err);
         };
     });
 
     LevelCheckOptions check;
     std::vector<int> checkRange;
-    CLI::App* checkCmd = levelCmd->add_subcommand(
-        "check", "Play every stored level of a game (or FIRST to LAST) with its bot over seeds 1 to N, headless; exit 1 when one is lost");
+    CLI::App* checkCmd = levelCmd->add_subcommand("check",
+                                                  "Play every stored level of a game (or FIRST to LAST) with its bot "
+                                                  "over seeds 1 to N, headless; exit 1 when one is lost");
     checkCmd->add_option("GAME", check.game, "blob or stilt")->required();
     checkCmd->add_option("RANGE", checkRange, "FIRST LAST: the levels to play (default: every stored level)")
         ->expected(2)
         ->check(WholeNumber(1, std::numeric_limits<int>::max()));
-    checkCmd->add_option("--seeds", check.seeds, "Seeds 1 to N for each level and bot (default 5)")->check(WholeNumber(1, 1000));
+    checkCmd->add_option("--seeds", check.seeds, "Seeds 1 to N for each level and bot (default 5)")
+        ->check(WholeNumber(1, 1000));
     checkCmd->add_flag("--json", check.json, "Print one JSON object instead of the table");
-    checkCmd->add_option("--chart", check.chartFile, "Draw the win rates by level into this SVG file")->check(kFileInExistingFolder);
-    checkCmd->add_option("--jobs", check.jobs, "Processes playing at once (default: one a core, at most 8)")->check(WholeNumber(1, 64));
+    checkCmd->add_option("--chart", check.chartFile, "Draw the win rates by level into this SVG file")
+        ->check(kFileInExistingFolder);
+    checkCmd->add_option("--jobs", check.jobs, "Processes playing at once (default: one a core, at most 8)")
+        ->check(WholeNumber(1, 64));
     checkCmd->callback([&] {
         run = [&] {
             if (checkRange.size() == 2) {
@@ -237,7 +249,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string contentGame;
     CLI::App* contentCmd = app.add_subcommand("content", "Content tools");
     contentCmd->require_subcommand(1);
-    CLI::App* write = contentCmd->add_subcommand("write", "Write a game's hand-made templates from its tables into the content folder");
+    CLI::App* write = contentCmd->add_subcommand(
+        "write", "Write a game's hand-made templates from its tables into the content folder");
     write->add_option("GAME", contentGame)->required();
     write->callback([&] {
         run = [&] {

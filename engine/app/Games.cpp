@@ -162,10 +162,14 @@ const LevelInspector& GetLevelInspector() { return InspectorSlot(); }
 void SetLevelGenerator(LevelGenerator generator) { GeneratorSlot() = std::move(generator); }
 const LevelGenerator& GetLevelGenerator() { return GeneratorSlot(); }
 
-void SetLevelGenerator(std::string_view game, LevelGenerator generator) { SetForGame(GameGenerators(), game, std::move(generator)); }
+void SetLevelGenerator(std::string_view game, LevelGenerator generator) {
+    SetForGame(GameGenerators(), game, std::move(generator));
+}
 const LevelGenerator& GetLevelGenerator(std::string_view game) { return ForGame(GameGenerators(), game); }
 
-void SetContentWriter(std::string_view game, ContentWriter writer) { SetForGame(ContentWriters(), game, std::move(writer)); }
+void SetContentWriter(std::string_view game, ContentWriter writer) {
+    SetForGame(ContentWriters(), game, std::move(writer));
+}
 const ContentWriter& GetContentWriter(std::string_view game) { return ForGame(ContentWriters(), game); }
 
 void SetLevelShooter(LevelShooter shooter) { ShooterSlot() = std::move(shooter); }

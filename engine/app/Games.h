@@ -48,14 +48,15 @@ ReportJson BuildRunReport(World& world, long long frames, double seconds, std::u
 std::string ReportLine(const ReportJson& report);
 
 // `twinrun level inspect <game> <resource>`: writes JSON to out, returns the exit code.
-using LevelInspector = std::function<int(std::string_view game, std::string_view resource, std::ostream& out,
-                                         std::ostream& err)>;
+using LevelInspector =
+    std::function<int(std::string_view game, std::string_view resource, std::ostream& out, std::ostream& err)>;
 void SetLevelInspector(LevelInspector inspector);
 const LevelInspector& GetLevelInspector();
 
 // `twinrun level generate <first> <last> [--seed N]`: writes the level templates first to last,
 // returns the exit code.
-using LevelGenerator = std::function<int(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err)>;
+using LevelGenerator =
+    std::function<int(int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err)>;
 void SetLevelGenerator(LevelGenerator generator);
 const LevelGenerator& GetLevelGenerator();
 // `twinrun level generate --game <game> ...`: one game's own generator, apart from the one above.

@@ -26,11 +26,13 @@ class ScratchStore {
 public:
     ScratchStore() {
         std::error_code ec;
-        file_ = std::filesystem::temp_directory_path(ec) / fmt::format("twinrun-replay-{}-{}.sqlite", ::getpid(), Serial());
+        file_ =
+            std::filesystem::temp_directory_path(ec) / fmt::format("twinrun-replay-{}-{}.sqlite", ::getpid(), Serial());
     }
     ~ScratchStore() {
         std::error_code ec;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(file_.string() + suffix, ec);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            std::filesystem::remove(file_.string() + suffix, ec);
     }
     ScratchStore(const ScratchStore&) = delete;
     ScratchStore& operator=(const ScratchStore&) = delete;
@@ -111,7 +113,8 @@ int Play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
 
 int PlayGame(const GameEntry* game, const PlayOptions& options, std::ostream& out, std::ostream& err) {
     if (options.autoplay && !(game && game->hasBot)) {
-        err << "twinrun: --autoplay: the " << (game ? game->name : std::string("chosen")) << " game has no bot to play it\n";
+        err << "twinrun: --autoplay: the " << (game ? game->name : std::string("chosen"))
+            << " game has no bot to play it\n";
         return 2;
     }
     ConfigureLog(options);

@@ -14,23 +14,23 @@ struct ScreenSize {
 };
 
 struct PlayOptions {
-    std::string game;                    // empty: the first registered game, else the boot scene alone
+    std::string game;  // empty: the first registered game, else the boot scene alone
     std::optional<int> level;
     bool headless = false;
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::string inputFile;
     bool autoplay = false;
-    bool debug = false;                  // the developer overlay from the start
+    bool debug = false;  // the developer overlay from the start
     std::optional<std::uint32_t> seed;
-    std::string prefsFile;               // empty: Preferences::DefaultPath()
+    std::string prefsFile;  // empty: Preferences::DefaultPath()
     std::string screenshotFile;
     ScreenSize size;
-    bool sizeGiven = false;              // --size was on the command line
+    bool sizeGiven = false;  // --size was on the command line
     LogLevel logLevel = LogLevel::Info;
-    std::string recordFile;              // write the run as a recording (window runs keep their own too)
-    bool verify = false;                 // replaying a recording: compare the outcome with the recorded one
-    bool replayWindow = false;           // headless, but the platform behaves as in the window it was recorded in
+    std::string recordFile;     // write the run as a recording (window runs keep their own too)
+    bool verify = false;        // replaying a recording: compare the outcome with the recorded one
+    bool replayWindow = false;  // headless, but the platform behaves as in the window it was recorded in
 };
 
 inline constexpr double kHeadlessFrameRate = 60.0;

@@ -13,7 +13,8 @@
 namespace engine::app {
 namespace {
 
-template <class T> std::optional<T> WholeNumber(std::string_view text) {
+template <class T>
+std::optional<T> WholeNumber(std::string_view text) {
     T value{};
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);

@@ -27,7 +27,8 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
-template <class T> std::optional<T> Number(std::string_view text) {
+template <class T>
+std::optional<T> Number(std::string_view text) {
     T value{};
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -55,9 +56,7 @@ bool ReadHeaderLine(std::string_view key, std::string_view value, RecordingHeade
     return true;  // other comments are the script's own
 }
 
-std::string Shown(const ReportJson& value) {
-    return value.dump(-1, ' ', false, ReportJson::error_handler_t::replace);
-}
+std::string Shown(const ReportJson& value) { return value.dump(-1, ' ', false, ReportJson::error_handler_t::replace); }
 
 std::string Differ(const std::string& path, const ReportJson& recorded, const ReportJson& replayed) {
     if (recorded.is_object() && replayed.is_object()) {
@@ -117,7 +116,11 @@ std::string FirstDifference(const ReportJson& recorded, const ReportJson& replay
 }
 
 RunRecorder::RunRecorder(std::string game, bool window, std::uint32_t seed, ReportJson prefs)
-    : game_(std::move(game)), window_(window), seed_(seed), prefs_(std::move(prefs)), step_(static_cast<float>(kHeadlessFrameTime)) {
+    : game_(std::move(game)),
+      window_(window),
+      seed_(seed),
+      prefs_(std::move(prefs)),
+      step_(static_cast<float>(kHeadlessFrameTime)) {
     events_.reserve(std::size_t{256} << 10);
 }
 
@@ -138,7 +141,8 @@ void RunRecorder::Observe(const InputEvent& event) {
 }
 
 std::string RunRecorder::Text(const ReportJson* result) const {
-    std::string text = fmt::format("{}\n# game {}\n# mode {}\n", kRecordingFirstLine, game_, window_ ? "window" : "headless");
+    std::string text =
+        fmt::format("{}\n# game {}\n# mode {}\n", kRecordingFirstLine, game_, window_ ? "window" : "headless");
     if (level_) text += fmt::format("# level {}\n", *level_);
     text += fmt::format("# seed {}\n# size {}x{}\n# prefs {}\n", seed_, size_.width, size_.height, Shown(prefs_));
     if (cut_) text += "# cut\n";
@@ -197,7 +201,8 @@ void PruneWindowRecordings(int keep) {
     std::vector<std::filesystem::path> runs;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ec) && name.starts_with("run-") && name.ends_with(".txt")) runs.push_back(entry.path());
+        if (entry.is_regular_file(ec) && name.starts_with("run-") && name.ends_with(".txt"))
+            runs.push_back(entry.path());
     }
     if (static_cast<int>(runs.size()) <= keep) return;
     // Names carry the start time with the same number of digits, so they sort by age.

@@ -37,7 +37,7 @@ inline constexpr std::size_t kMaxRecordingBytes = std::size_t{4} << 20;
 
 struct RecordingHeader {
     std::string game;
-    bool window = false;               // played in a window (ads wait for their close control)
+    bool window = false;  // played in a window (ads wait for their close control)
     std::optional<int> level;
     std::optional<std::uint32_t> seed;
     std::optional<ScreenSize> size;

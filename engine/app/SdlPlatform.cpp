@@ -62,8 +62,8 @@ std::unique_ptr<GlSurface> GlSurface::Open(ScreenSize size, std::string* error) 
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    surface->window_ = SDL_CreateWindow("twinrun", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                        size.height, flags);
+    surface->window_ =
+        SDL_CreateWindow("twinrun", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (!surface->window_) {
         if (error) *error = std::string("the window can't be created: ") + SDL_GetError();
         return nullptr;

@@ -148,7 +148,8 @@ ReportJson Session::Finish(double seconds) {
     if (!world_->Failure().empty()) report["failed"] = world_->Failure();
     if (screenshotFailed_) report["screenshot"] = "not written";
     const Preferences& prefs = Preferences::Instance();
-    if (prefs.FailedWrites() > 0) report["saved"] = {{"failed", prefs.FailedWrites()}, {"reason", prefs.FirstWriteFailure()}};
+    if (prefs.FailedWrites() > 0)
+        report["saved"] = {{"failed", prefs.FailedWrites()}, {"reason", prefs.FirstWriteFailure()}};
     if (recorder_) WriteRecording(report);
     return report;
 }

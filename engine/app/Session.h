@@ -20,8 +20,8 @@ enum class Backend { Headless, Window, Browser };
 class Session {
 public:
     // Reads the input script, opens the preferences, seeds the random source, starts the platform
-    // block of the report (PlatformReport.h), registers the components, builds the world, lets the game configure it and asks for its boot scene.
-    // Headless runs stop at FrameLimit() and seed with kDefaultHeadlessSeed unless told;
+    // block of the report (PlatformReport.h), registers the components, builds the world, lets the game configure it
+    // and asks for its boot scene. Headless runs stop at FrameLimit() and seed with kDefaultHeadlessSeed unless told;
     // windows run until closed (or --frames/--seconds) and seed from the system unless told.
     // Nothing, and *error says why, when the run is refused before it starts.
     static std::unique_ptr<Session> Start(const GameEntry* game, const PlayOptions& options, Backend backend,

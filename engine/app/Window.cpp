@@ -27,7 +27,8 @@ constexpr int kDefaultTargetRate = 60;
 // std::jthread).
 class JoinedThread {
 public:
-    template <class Work> explicit JoinedThread(Work&& work) : thread_(std::forward<Work>(work)) {}
+    template <class Work>
+    explicit JoinedThread(Work&& work) : thread_(std::forward<Work>(work)) {}
     ~JoinedThread() { Join(); }
     JoinedThread(const JoinedThread&) = delete;
     JoinedThread& operator=(const JoinedThread&) = delete;
@@ -42,7 +43,8 @@ private:
 constexpr long long kUnpacedBootFrames = 10;
 
 double SecondsSince(Uint64 start) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 // Sleeps out the rest of the frame when vsync hasn't already held it to the target rate.
@@ -158,7 +160,8 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
         surface->Present();
         if (firstGameFrame) {
             // The steady clock is CLOCK_MONOTONIC: a launcher can set it against its own.
-            const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            const double at =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
             log::Info("First game frame presented: frame {}, steady clock {:.6f} s", session->Frames(), at);
         }
         if (!last && (firstGame.Shown() || session->Frames() >= kUnpacedBootFrames)) Pace(frameStart);

@@ -11,8 +11,8 @@
 namespace engine::app {
 
 struct WindowMetrics {
-    int width = 1, height = 1;            // the window in window coordinates
-    float scaleX = 1, scaleY = 1;         // window coordinates to framebuffer pixels
+    int width = 1, height = 1;     // the window in window coordinates
+    float scaleX = 1, scaleY = 1;  // window coordinates to framebuffer pixels
 };
 
 class GlSurface;

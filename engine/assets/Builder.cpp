@@ -56,8 +56,8 @@ bool CheckComponentList(const JsonNode& node, std::string_view key, std::string_
 
 bool CheckNode(const JsonNode& node, std::string_view source, const std::string& parentPath) {
     if (!node.is_object()) {
-        ReportFault(source, fmt::format("{}: expected an object node, found {}", parentPath.empty() ? "root" : parentPath,
-                                        node.type_name()));
+        ReportFault(source, fmt::format("{}: expected an object node, found {}",
+                                        parentPath.empty() ? "root" : parentPath, node.type_name()));
         return false;
     }
     const std::string path = Join(parentPath, NameForMessages(node));
@@ -99,7 +99,8 @@ struct ObjectHeader {
 
 ObjectHeader HeaderOf(const SceneObject& object) {
     const Transform& t = object.GetTransform();
-    return {object.Name(), object.Tag(), object.Layer(), object.ActiveSelf(), t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+    return {object.Name(),     object.Tag(),      object.Layer(), object.ActiveSelf(),
+            t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
 }
 
 void SetHeader(SceneObject& object, const ObjectHeader& header) {
@@ -305,7 +306,8 @@ void RenameBinding(JsonNode& text, const JsonNode& types) {
     const std::string& value = text.get_ref<const std::string&>();
     const std::size_t dot = value.rfind('.');
     if (dot == std::string::npos) return;
-    if (auto it = types.find(value.substr(0, dot)); it != types.end()) text = it->get<std::string>() + value.substr(dot);
+    if (auto it = types.find(value.substr(0, dot)); it != types.end())
+        text = it->get<std::string>() + value.substr(dot);
 }
 
 // A component entry's "type", its references' "component" and its texts written "Type.Handler".
@@ -390,7 +392,8 @@ SceneObject* Builder::BuildNode(const JsonNode& node, Transform* parent, File& f
         return object;
     }
     for (std::string_view key : {kAddedComponents, kObjects, kTypes})
-        if (node.contains(key)) ReportFault(file.source, fmt::format("{}: {}: only a template instance has these", path, key));
+        if (node.contains(key))
+            ReportFault(file.source, fmt::format("{}: {}: only a template instance has these", path, key));
     AddComponents(node, kComponents, *object, file, path);
     AddChildren(node, *object, file, path);
     return object;
@@ -404,7 +407,8 @@ void Builder::ApplyOverrides(const JsonNode& node, SceneObject& object, File& fi
         std::vector<std::pair<SceneObject*, std::string>> targets;
         for (const auto& [key, value] : objects->items()) {
             SceneObject* target = key.empty() ? nullptr : FindByPath(object, key);
-            if (!target) ReportFault(file.source, fmt::format("{}: objects: no object at \"{}\" in the template", path, key));
+            if (!target)
+                ReportFault(file.source, fmt::format("{}: objects: no object at \"{}\" in the template", path, key));
             targets.emplace_back(target, key);
         }
         std::size_t i = 0;
@@ -421,7 +425,8 @@ void Builder::ApplyObjectOverride(const JsonNode& node, SceneObject& object, Fil
     ReportFaults(file.source, path, reader.Errors());
     SetHeader(object, header);
     for (std::string_view key : {std::string_view("prefab"), kObjects, kTypes})
-        if (node.contains(key)) ReportFault(file.source, fmt::format("{}: {}: not taken in an object override", path, key));
+        if (node.contains(key))
+            ReportFault(file.source, fmt::format("{}: {}: not taken in an object override", path, key));
     OverrideComponents(node, object, file, path);
     AddComponents(node, kAddedComponents, object, file, path);
     AddChildren(node, object, file, path);
@@ -443,7 +448,8 @@ void Builder::OverrideComponents(const JsonNode& node, SceneObject& object, cons
         }
         Component* component = NthComponent(object, type, index);
         if (!component) {
-            ReportFault(file.source, fmt::format("{}: components: the template has no {} number {} here", path, type, index));
+            ReportFault(file.source,
+                        fmt::format("{}: components: the template has no {} number {} here", path, type, index));
             continue;
         }
         if (auto enabled = entry.find("enabled"); enabled != entry.end()) {
@@ -465,16 +471,19 @@ void Builder::AddChildren(const JsonNode& node, SceneObject& object, File& file,
         if (at->is_number_unsigned() && at->get<std::size_t>() < object.GetTransform().Children().size())
             built->GetTransform().SetSiblingIndex(at->get<int>());
         else
-            ReportFault(file.source, fmt::format("{}: siblingIndex: expected a child number from 0 to {}", Join(path, built->Name()),
-                                                 object.GetTransform().Children().size() - 1));
+            ReportFault(file.source,
+                        fmt::format("{}: siblingIndex: expected a child number from 0 to {}", Join(path, built->Name()),
+                                    object.GetTransform().Children().size() - 1));
     }
     --depth_;
 }
 
-SceneObject* Builder::BuildInstance(const JsonNode& node, Transform* parent, const File& file, const std::string& parentPath) {
+SceneObject* Builder::BuildInstance(const JsonNode& node, Transform* parent, const File& file,
+                                    const std::string& parentPath) {
     const std::string& resourcePath = node["prefab"].get_ref<const std::string&>();
     auto path = [&] { return Join(parentPath, NameForMessages(node)); };  // for messages only
-    if (std::any_of(openTemplates_.begin(), openTemplates_.end(), [&](const std::string* open) { return *open == resourcePath; })) {
+    if (std::any_of(openTemplates_.begin(), openTemplates_.end(),
+                    [&](const std::string* open) { return *open == resourcePath; })) {
         ReportFault(file.source, fmt::format("{}: template \"{}\" contains itself", path(), resourcePath));
         return nullptr;
     }
@@ -485,7 +494,8 @@ SceneObject* Builder::BuildInstance(const JsonNode& node, Transform* parent, con
     }
     const auto types = node.find(kTypes);
     if (types == node.end()) return Build(*prefab, parent);
-    if (!types->is_object() || !std::all_of(types->begin(), types->end(), [](const JsonNode& v) { return v.is_string(); })) {
+    if (!types->is_object() ||
+        !std::all_of(types->begin(), types->end(), [](const JsonNode& v) { return v.is_string(); })) {
         ReportFault(file.source, fmt::format("{}: types: expected an object of type names", path()));
         return Build(*prefab, parent);
     }
@@ -529,7 +539,8 @@ void Builder::ReadSettings(const Pending& pending) {
     SettingsReader reader(*pending.entry, *pending.file);
     pending.component->Reflect(reader);
     if (!reader.Errors().empty())
-        ReportFaults(pending.file->source, objectPaths_[pending.objectPath] + ": " + std::string(pending.component->TypeName()),
+        ReportFaults(pending.file->source,
+                     objectPaths_[pending.objectPath] + ": " + std::string(pending.component->TypeName()),
                      reader.Errors());
     if (pending.isOverride) ReportUnknownSettings(pending);
 }
@@ -545,7 +556,8 @@ void Builder::ReportUnknownSettings(const Pending& pending) {
     for (const auto& [key, value] : pending.entry->items()) {
         if (key == "type" || key == "enabled" || key == "index") continue;
         if (std::find(names->second.begin(), names->second.end(), key) == names->second.end())
-            ReportFault(pending.file->source, fmt::format("{}: {}: {}: no such setting", objectPaths_[pending.objectPath], type, key));
+            ReportFault(pending.file->source,
+                        fmt::format("{}: {}: {}: no such setting", objectPaths_[pending.objectPath], type, key));
     }
 }
 

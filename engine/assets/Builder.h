@@ -36,10 +36,10 @@ class Builder {
 public:
     // The objects one file's references resolve among.
     struct File {
-        std::string source;                  // for messages
-        SceneObject* root = nullptr;         // a template's root: paths start below it
-        std::vector<SceneObject*> roots;     // a scene's roots: a path's first name picks one
-        std::span<const Handle> externals;   // a copy's references to objects outside it
+        std::string source;                    // for messages
+        SceneObject* root = nullptr;           // a template's root: paths start below it
+        std::vector<SceneObject*> roots;       // a scene's roots: a path's first name picks one
+        std::span<const Handle> externals;     // a copy's references to objects outside it
         std::shared_ptr<const JsonNode> tree;  // a kept file's tree: objects record their origin in it
     };
 
@@ -67,11 +67,12 @@ private:
         const JsonNode* entry;
         const File* file;
         std::size_t objectPath;  // in objectPaths_
-        bool isOverride;  // settings over a template's: unknown ones are reported
+        bool isOverride;         // settings over a template's: unknown ones are reported
     };
 
     SceneObject* BuildNode(const JsonNode& node, Transform* parent, File& file, const std::string& parentPath);
-    SceneObject* BuildInstance(const JsonNode& node, Transform* parent, const File& file, const std::string& parentPath);
+    SceneObject* BuildInstance(const JsonNode& node, Transform* parent, const File& file,
+                               const std::string& parentPath);
     SceneObject* CreateObject(const std::string& name, Transform* parent);
     void ApplyOverrides(const JsonNode& node, SceneObject& object, File& file, const std::string& path);
     void ApplyObjectOverride(const JsonNode& node, SceneObject& object, File& file, const std::string& path);
@@ -89,10 +90,10 @@ private:
     std::vector<Pending> pending_;
     std::vector<Component*> built_;  // every component made, for the loaded notice
     std::vector<SceneObject*> constructionRoots_;
-    std::vector<std::string> objectPaths_;  // of objects with pending settings, for messages
-    std::size_t usedPaths_ = 0;              // the rest are kept for their storage
+    std::vector<std::string> objectPaths_;           // of objects with pending settings, for messages
+    std::size_t usedPaths_ = 0;                      // the rest are kept for their storage
     std::vector<const std::string*> openTemplates_;  // resource paths being built, against cycles
-    int depth_ = 0;  // 0 while building an object that starts a construction
+    int depth_ = 0;                                  // 0 while building an object that starts a construction
     std::map<std::string, std::vector<std::string>, std::less<>> settingNames_;  // by component type
 };
 

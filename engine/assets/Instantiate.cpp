@@ -19,8 +19,10 @@ void Place(SceneObject* object, Vec3 position, Quat rotation) {
     if (object) object->GetTransform().SetPose(position, rotation);
 }
 
-SceneObject* CopyInto(Builder& builder, SceneObject& original, Transform* parent, std::vector<Handle>& externals, JsonNode& tree) {
-    tree = Writer(original, {.externals = &externals, .rootAsInstance = true, .savingAs = {}, .instances = true}).Write();
+SceneObject* CopyInto(Builder& builder, SceneObject& original, Transform* parent, std::vector<Handle>& externals,
+                      JsonNode& tree) {
+    tree =
+        Writer(original, {.externals = &externals, .rootAsInstance = true, .savingAs = {}, .instances = true}).Write();
     Builder::File& file = builder.AddFile(fmt::format("copy of \"{}\"", original.Name()));
     file.externals = externals;
     file.root = builder.Build(tree, parent, file);
@@ -84,8 +86,8 @@ JsonNode PrefabTree(SceneObject& root, std::string_view path) {
     Writer writer(root, {.externals = nullptr, .rootAsInstance = false, .savingAs = path, .instances = true});
     JsonNode tree = writer.Write();
     if (writer.DroppedReferences() > 0)
-        log::Warning("{}: {} reference(s) to objects outside \"{}\" saved as empty", content::ResourceFile(path, "json").string(),
-                     writer.DroppedReferences(), root.Name());
+        log::Warning("{}: {} reference(s) to objects outside \"{}\" saved as empty",
+                     content::ResourceFile(path, "json").string(), writer.DroppedReferences(), root.Name());
     return tree;
 }
 

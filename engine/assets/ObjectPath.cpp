@@ -21,7 +21,8 @@ std::size_t OccurrenceSuffix(std::string_view text) {
     const std::size_t open = text.rfind('[');
     if (open == std::string_view::npos || open + 2 > text.size() - 1) return std::string_view::npos;
     const std::string_view digits = text.substr(open + 1, text.size() - open - 2);
-    const bool allDigits = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    const bool allDigits =
+        std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     return allDigits && digits.size() <= 9 ? open : std::string_view::npos;
 }
 
@@ -29,7 +30,8 @@ Segment ParseSegment(std::string_view text) {
     const std::size_t open = OccurrenceSuffix(text);
     if (open == std::string_view::npos) return {text, 0};
     std::size_t occurrence = 0;
-    for (char c : text.substr(open + 1, text.size() - open - 2)) occurrence = occurrence * 10 + static_cast<std::size_t>(c - '0');
+    for (char c : text.substr(open + 1, text.size() - open - 2))
+        occurrence = occurrence * 10 + static_cast<std::size_t>(c - '0');
     return {text.substr(0, open), occurrence};
 }
 
@@ -80,7 +82,7 @@ std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& 
 std::optional<std::string> PathFrom(const SceneObject& root, const SceneObject& target,
                                     const std::function<std::string(const SceneObject&)>& segment) {
     std::vector<const SceneObject*> chain;
-    for (const SceneObject* o = &target; o != &root; ) {
+    for (const SceneObject* o = &target; o != &root;) {
         chain.push_back(o);
         const Transform* parent = o->GetTransform().Parent();
         if (!parent) return std::nullopt;
@@ -107,7 +109,8 @@ std::vector<std::string> ChildSegments(const SceneObject& parent) {
 
 SceneObject* FindByPath(SceneObject& root, std::string_view path) {
     SceneObject* current = &root;
-    while (current && !path.empty()) current = FindSegment(current->GetTransform().Children(), ParseSegment(TakeSegment(path)));
+    while (current && !path.empty())
+        current = FindSegment(current->GetTransform().Children(), ParseSegment(TakeSegment(path)));
     return current;
 }
 

@@ -13,7 +13,9 @@
 namespace engine::assets {
 
 Prefab::Prefab(std::string resourcePath, std::string file, JsonNode tree)
-    : resourcePath_(std::move(resourcePath)), file_(std::move(file)), tree_(std::make_shared<const JsonNode>(std::move(tree))) {}
+    : resourcePath_(std::move(resourcePath)),
+      file_(std::move(file)),
+      tree_(std::make_shared<const JsonNode>(std::move(tree))) {}
 Prefab::~Prefab() = default;
 
 namespace {
@@ -156,7 +158,8 @@ void Resources::Replace(std::string_view path, JsonNode tree) {
     const std::string key = Key(path, "json");
     Documents().erase(key);
     auto& cache = Prefabs();
-    if (auto it = cache.find(key); it != cache.end()) it->second->tree_ = std::make_shared<const JsonNode>(std::move(tree));
+    if (auto it = cache.find(key); it != cache.end())
+        it->second->tree_ = std::make_shared<const JsonNode>(std::move(tree));
     else cache.emplace(key, std::make_unique<Prefab>(std::string(path), key, std::move(tree)));
 }
 

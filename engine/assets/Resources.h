@@ -22,7 +22,8 @@ struct Resources {
     static const JsonNode* LoadJson(std::string_view path);
     // Reads the data asset at <path>.json (an object) into out: missing keys keep their values;
     // wrongly typed fields are reported and keep theirs. False when missing or malformed.
-    template <class T> static bool LoadData(std::string_view path, T& out) {
+    template <class T>
+    static bool LoadData(std::string_view path, T& out) {
         return LoadDataInto(path, &out, &json::detail::ReflectRecord<T>);
     }
     // The image at <path>.png as RGBA8.

@@ -14,7 +14,8 @@ namespace engine::assets {
 
 class SettingsWriter final : public JsonWriter {
 public:
-    SettingsWriter(Writer& writer, const SceneObject& base, bool compare) : writer_(writer), base_(base), compare_(compare) {}
+    SettingsWriter(Writer& writer, const SceneObject& base, bool compare)
+        : writer_(writer), base_(base), compare_(compare) {}
 
     void RefField(std::string_view name, Handle& handle, RefKind kind) override {
         Put(name, writer_.Reference(handle, kind, base_, compare_));
@@ -44,7 +45,8 @@ const SceneObject* OwnerOf(const Object& target) {
 
 // The reference form naming component on owner at path: the plain path when the field's type picks
 // it out as the first fitting component, else the path with its type and number.
-JsonNode ComponentReference(const SceneObject& owner, const Component& component, const std::string& path, RefKind kind) {
+JsonNode ComponentReference(const SceneObject& owner, const Component& component, const std::string& path,
+                            RefKind kind) {
     std::size_t sameType = 0;
     bool firstFitting = true;
     for (const auto& c : owner.Components()) {
@@ -70,7 +72,8 @@ bool Same(const T& a, const T& b) {
 }
 
 bool Same(const JsonNode& a, const JsonNode& b) {
-    if (a.is_number_float() && b.is_number_float()) return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+    if (a.is_number_float() && b.is_number_float())
+        return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
     if (a.type() != b.type()) return false;
     if (a.is_array()) {
         if (a.size() != b.size()) return false;
@@ -131,7 +134,8 @@ bool SameOrigin(const SceneObject& a, const SceneObject& b) {
 
 }  // namespace
 
-Writer::Writer(const SceneObject& root, std::vector<Handle>* externals) : Writer(root, Options{.externals = externals, .rootAsInstance = false, .savingAs = {}, .instances = true}) {}
+Writer::Writer(const SceneObject& root, std::vector<Handle>* externals)
+    : Writer(root, Options{.externals = externals, .rootAsInstance = false, .savingAs = {}, .instances = true}) {}
 Writer::Writer(const SceneObject& root, Options options) : root_(root), options_(options) {}
 Writer::~Writer() = default;
 
@@ -209,7 +213,8 @@ bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, const 
     for (std::size_t i = 0; i < bc.size(); ++i) {
         if (lc[i]->TypeName() != bc[i]->TypeName()) return false;
         const std::size_t index = typeSeen[lc[i]->TypeName()]++;
-        if (JsonNode entry = DiffComponent(*lc[i], *bc[i], index, diff); !entry.is_null()) overrides.push_back(std::move(entry));
+        if (JsonNode entry = DiffComponent(*lc[i], *bc[i], index, diff); !entry.is_null())
+            overrides.push_back(std::move(entry));
     }
     if (!overrides.empty()) out["components"] = std::move(overrides);
     if (lc.size() > bc.size()) {
@@ -250,7 +255,8 @@ bool Writer::DiffObject(const SceneObject& live, const SceneObject& base, const 
 
 JsonNode Writer::DiffComponent(const Component& live, const Component& base, std::size_t index, Diff& diff) {
     auto cached = baselineSettings_.find(&base);
-    if (cached == baselineSettings_.end()) cached = baselineSettings_.emplace(&base, WriteComponent(base, diff.baseRoot, true)).first;
+    if (cached == baselineSettings_.end())
+        cached = baselineSettings_.emplace(&base, WriteComponent(base, diff.baseRoot, true)).first;
     const JsonNode& b = cached->second;
     const JsonNode l = WriteComponent(live, diff.liveRoot, true);
     if (Same(l, b)) return nullptr;

@@ -53,7 +53,8 @@ private:
     JsonNode WriteComponent(const Component& component, const SceneObject& base, bool compare);
     std::optional<JsonNode> WriteInstance(const SceneObject& object);
     // basePath: where base sits below the template's root ("" for the root).
-    bool DiffObject(const SceneObject& live, const SceneObject& base, const std::string& basePath, Diff& diff, JsonNode& out);
+    bool DiffObject(const SceneObject& live, const SceneObject& base, const std::string& basePath, Diff& diff,
+                    JsonNode& out);
     JsonNode DiffComponent(const Component& live, const Component& base, std::size_t index, Diff& diff);
     // An instance of the template as it builds, before any notice; null when it can't be built.
     const SceneObject* Baseline(const std::string& path);

@@ -65,7 +65,8 @@ const AudioClip* Clips::Load(std::string_view path) {
 std::unique_ptr<AudioClip> Clips::FromText(std::string path, std::string_view text, std::string* error) {
     const auto definition = ParseSoundDefinition(text, error);
     if (!definition) return nullptr;
-    return std::make_unique<AudioClip>(std::move(path), definition->sampleRate, definition->channels, Synthesise(*definition));
+    return std::make_unique<AudioClip>(std::move(path), definition->sampleRate, definition->channels,
+                                       Synthesise(*definition));
 }
 
 void Clips::Clear() {

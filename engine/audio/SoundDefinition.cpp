@@ -14,28 +14,34 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr float kMaxLength = 10;      // seconds a sound may last
-constexpr float kMinFade = 0.001f;    // every voice fades in and out at least this long (no clicks)
+constexpr float kMaxLength = 10;    // seconds a sound may last
+constexpr float kMinFade = 0.001f;  // every voice fades in and out at least this long (no clicks)
 constexpr float kTwoPi = 6.28318530718f;
 
-template <class E> struct NamedValue {
+template <class E>
+struct NamedValue {
     std::string_view name;
     E value;
 };
 
 constexpr std::array<NamedValue<Waveform>, 5> kWaveforms{{
-    {"sine", Waveform::Sine}, {"square", Waveform::Square}, {"triangle", Waveform::Triangle},
-    {"saw", Waveform::Saw}, {"noise", Waveform::Noise},
+    {"sine", Waveform::Sine},
+    {"square", Waveform::Square},
+    {"triangle", Waveform::Triangle},
+    {"saw", Waveform::Saw},
+    {"noise", Waveform::Noise},
 }};
 constexpr std::array<NamedValue<SweepCurve>, 4> kCurves{{
-    {"linear", SweepCurve::Linear}, {"exponential", SweepCurve::Exponential},
-    {"easeIn", SweepCurve::EaseIn}, {"easeOut", SweepCurve::EaseOut},
+    {"linear", SweepCurve::Linear},
+    {"exponential", SweepCurve::Exponential},
+    {"easeIn", SweepCurve::EaseIn},
+    {"easeOut", SweepCurve::EaseOut},
 }};
 
 // Keys a layer may hold; the sound's own object may hold them too, as defaults for its layers.
 constexpr std::array<std::string_view, 18> kLayerKeys{
-    "wave", "frequency", "endFrequency", "curve", "duration", "attack", "decay", "sustain", "release",
-    "noise", "duty", "pan", "vibrato", "lowpass", "lowpassEnd", "seed", "delay", "notes"};
+    "wave",  "frequency", "endFrequency", "curve",   "duration", "attack",     "decay", "sustain", "release",
+    "noise", "duty",      "pan",          "vibrato", "lowpass",  "lowpassEnd", "seed",  "delay",   "notes"};
 constexpr std::array<std::string_view, 5> kSoundKeys{"sampleRate", "channels", "volume", "arrange", "layers"};
 
 std::string_view KindName(const Json& v) {
@@ -62,7 +68,8 @@ public:
             const bool soundKey = std::ranges::find(kSoundKeys, key) != kSoundKeys.end();
             const bool layerKey = std::ranges::find(kLayerKeys, key) != kLayerKeys.end();
             if (!soundKey && !layerKey) return Fail(key, "unknown field");
-            if (layers && (key == "delay" || key == "notes")) return Fail(key, "belongs in a layer when the sound has layers");
+            if (layers && (key == "delay" || key == "notes"))
+                return Fail(key, "belongs in a layer when the sound has layers");
         }
         if (!Int(root, "", "sampleRate", out.sampleRate)) return false;
         if (out.sampleRate != 22050 && out.sampleRate != 44100 && out.sampleRate != 48000)
@@ -94,7 +101,8 @@ public:
             if (!Layer(layer, path, voice, origin, out)) return false;
             cursor = std::max(cursor, out.voices.back().start + out.voices.back().duration);
         }
-        if (out.Length() > kMaxLength) return Fail("layers", fmt::format("the sound lasts {:.2f} s; at most {} s", out.Length(), kMaxLength));
+        if (out.Length() > kMaxLength)
+            return Fail("layers", fmt::format("the sound lasts {:.2f} s; at most {} s", out.Length(), kMaxLength));
         return true;
     }
 
@@ -131,7 +139,8 @@ private:
     bool VoiceFields(const Json& obj, const std::string& path, Voice& v) {
         const bool hadEnd = obj.contains("endFrequency");
         if (!Named(obj, path, "wave", kWaveforms, v.wave)) return false;
-        if (obj.contains("frequency") && !Frequency(obj["frequency"], Join(path, "frequency"), v.frequency)) return false;
+        if (obj.contains("frequency") && !Frequency(obj["frequency"], Join(path, "frequency"), v.frequency))
+            return false;
         if (hadEnd && !Frequency(obj["endFrequency"], Join(path, "endFrequency"), v.endFrequency)) return false;
         if (!hadEnd && obj.contains("frequency")) v.endFrequency = v.frequency;
         if (!Named(obj, path, "curve", kCurves, v.curve)) return false;
@@ -147,7 +156,8 @@ private:
         if (!Cutoff(obj, path, "lowpass", v.lowpass)) return false;
         if (hadLowpassEnd && !Cutoff(obj, path, "lowpassEnd", v.lowpassEnd)) return false;
         if (!hadLowpassEnd && obj.contains("lowpass")) v.lowpassEnd = v.lowpass;
-        if ((v.lowpass == 0) != (v.lowpassEnd == 0)) return Fail(Join(path, "lowpassEnd"), "lowpass and lowpassEnd are both 0 or both set");
+        if ((v.lowpass == 0) != (v.lowpassEnd == 0))
+            return Fail(Join(path, "lowpassEnd"), "lowpass and lowpassEnd are both 0 or both set");
         if (!Vibrato(obj, path, v)) return false;
         int seed = static_cast<int>(v.seed);
         if (!Int(obj, path, "seed", seed)) return false;
@@ -163,7 +173,8 @@ private:
         if (!vib.is_object()) return Fail(vibPath, fmt::format("expected an object, found {}", KindName(vib)));
         for (auto& [key, value] : vib.items())
             if (key != "rate" && key != "depth") return Fail(vibPath + "." + key, "unknown field");
-        return Number(vib, vibPath, "rate", v.vibratoRate, 0, 50) && Number(vib, vibPath, "depth", v.vibratoDepth, 0, 12);
+        return Number(vib, vibPath, "rate", v.vibratoRate, 0, 50) &&
+               Number(vib, vibPath, "depth", v.vibratoDepth, 0, 12);
     }
 
     bool Arrangement(const Json& root, bool& sequence) {
@@ -177,11 +188,14 @@ private:
     bool Frequency(const Json& value, const std::string& path, float& out) {
         if (value.is_string()) {
             const auto f = NoteFrequency(value.get<std::string>());
-            if (!f) return Fail(path, fmt::format("\"{}\" is not a note name such as \"A4\" or \"C#5\"", value.get<std::string>()));
+            if (!f)
+                return Fail(
+                    path, fmt::format("\"{}\" is not a note name such as \"A4\" or \"C#5\"", value.get<std::string>()));
             out = *f;
             return true;
         }
-        if (!value.is_number()) return Fail(path, fmt::format("expected a frequency in Hz or a note name, found {}", KindName(value)));
+        if (!value.is_number())
+            return Fail(path, fmt::format("expected a frequency in Hz or a note name, found {}", KindName(value)));
         const double f = value.get<double>();
         if (!(f >= 1 && f <= 20000)) return Fail(path, "must lie between 1 and 20000 Hz");
         out = static_cast<float>(f);
@@ -207,7 +221,8 @@ private:
     bool Int(const Json& obj, const std::string& path, std::string_view key, int& out) {
         const auto it = obj.find(key);
         if (it == obj.end()) return true;
-        if (!it->is_number_integer()) return Fail(Join(path, key), fmt::format("expected a whole number, found {}", KindName(*it)));
+        if (!it->is_number_integer())
+            return Fail(Join(path, key), fmt::format("expected a whole number, found {}", KindName(*it)));
         const auto v = it->get<long long>();
         if (v < -2147483647LL || v > 2147483647LL) return Fail(Join(path, key), "out of range");
         out = static_cast<int>(v);
@@ -215,16 +230,21 @@ private:
     }
 
     template <class E, std::size_t N>
-    bool Named(const Json& obj, const std::string& path, std::string_view key, const std::array<NamedValue<E>, N>& names, E& out) {
+    bool Named(const Json& obj, const std::string& path, std::string_view key,
+               const std::array<NamedValue<E>, N>& names, E& out) {
         const auto it = obj.find(key);
         if (it == obj.end()) return true;
         if (it->is_string()) {
             const std::string text = it->get<std::string>();
             for (const auto& n : names)
-                if (n.name == text) { out = n.value; return true; }
+                if (n.name == text) {
+                    out = n.value;
+                    return true;
+                }
         }
         std::string expected;
-        for (std::size_t i = 0; i < N; ++i) expected += fmt::format("{}\"{}\"", i == 0 ? "" : (i + 1 == N ? " or " : ", "), names[i].name);
+        for (std::size_t i = 0; i < N; ++i)
+            expected += fmt::format("{}\"{}\"", i == 0 ? "" : (i + 1 == N ? " or " : ", "), names[i].name);
         return Fail(Join(path, key), fmt::format("{} is not one of {}", it->dump(), expected));
     }
 
@@ -328,7 +348,8 @@ void RenderVoice(const Voice& v, int sampleRate, int channels, std::vector<float
         float s = Oscillator(v.wave, phase, v.duty, noise);
         if (v.noise > 0) s = s * (1 - v.noise) + noise.Next() * v.noise;
         if (v.lowpass > 0) {
-            const float cutoff = std::min(SweepValue(SweepCurve::Exponential, v.lowpass, v.lowpassEnd, u), rate * 0.45f);
+            const float cutoff =
+                std::min(SweepValue(SweepCurve::Exponential, v.lowpass, v.lowpassEnd, u), rate * 0.45f);
             const float alpha = 1 - std::exp(-kTwoPi * cutoff / rate);
             filtered[0] += alpha * (s - filtered[0]);
             filtered[1] += alpha * (filtered[0] - filtered[1]);
@@ -354,7 +375,9 @@ float SoundDefinition::Length() const {
     return end;
 }
 
-int SoundDefinition::FrameCount() const { return static_cast<int>(std::lround(Length() * static_cast<float>(sampleRate))); }
+int SoundDefinition::FrameCount() const {
+    return static_cast<int>(std::lround(Length() * static_cast<float>(sampleRate)));
+}
 
 std::optional<SoundDefinition> ParseSoundDefinition(std::string_view text, std::string* error) {
     Json root;
@@ -385,8 +408,13 @@ std::optional<float> NoteFrequency(std::string_view name) {
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return std::nullopt;
     int semitone = kSemitone[static_cast<std::size_t>(name[0] - 'A')];
     std::size_t i = 1;
-    if (name[i] == '#') { ++semitone; ++i; }
-    else if (name[i] == 'b') { --semitone; ++i; }
+    if (name[i] == '#') {
+        ++semitone;
+        ++i;
+    } else if (name[i] == 'b') {
+        --semitone;
+        ++i;
+    }
     if (i + 1 != name.size() || name[i] < '0' || name[i] > '9') return std::nullopt;
     const int octave = name[i] - '0';
     const int midi = (octave + 1) * 12 + semitone;

@@ -21,24 +21,24 @@ enum class SweepCurve : std::uint8_t { Linear, Exponential, EaseIn, EaseOut };
 // One tone of a sound, placed at an absolute start time.
 struct Voice {
     Waveform wave = Waveform::Sine;
-    float start = 0;          // seconds from the beginning of the sound
-    float duration = 0.25f;   // seconds, release included
-    float frequency = 440;    // Hz at the start of the voice
-    float endFrequency = 440; // Hz at its end
+    float start = 0;           // seconds from the beginning of the sound
+    float duration = 0.25f;    // seconds, release included
+    float frequency = 440;     // Hz at the start of the voice
+    float endFrequency = 440;  // Hz at its end
     SweepCurve curve = SweepCurve::Exponential;
-    float attack = 0.005f;    // seconds from silence to full level
-    float decay = 0.05f;      // seconds from full to sustain level
-    float sustain = 0.7f;     // level held until the release, 0..1
-    float release = 0.1f;     // seconds from sustain level to silence, ending with the voice
-    float noise = 0;          // share of white noise mixed into the tone, 0..1
-    float volume = 1;         // 0..1
-    float duty = 0.5f;        // high share of a square wave's period
-    float pan = 0;            // -1 left .. 1 right (stereo sounds)
-    float vibratoRate = 0;    // Hz
-    float vibratoDepth = 0;   // semitones
-    float lowpass = 0;        // two-pole low-pass cutoff in Hz at the start; 0 for none
-    float lowpassEnd = 0;     // cutoff at the end
-    std::uint32_t seed = 1;   // noise stream of this voice
+    float attack = 0.005f;   // seconds from silence to full level
+    float decay = 0.05f;     // seconds from full to sustain level
+    float sustain = 0.7f;    // level held until the release, 0..1
+    float release = 0.1f;    // seconds from sustain level to silence, ending with the voice
+    float noise = 0;         // share of white noise mixed into the tone, 0..1
+    float volume = 1;        // 0..1
+    float duty = 0.5f;       // high share of a square wave's period
+    float pan = 0;           // -1 left .. 1 right (stereo sounds)
+    float vibratoRate = 0;   // Hz
+    float vibratoDepth = 0;  // semitones
+    float lowpass = 0;       // two-pole low-pass cutoff in Hz at the start; 0 for none
+    float lowpassEnd = 0;    // cutoff at the end
+    std::uint32_t seed = 1;  // noise stream of this voice
 };
 
 struct SoundDefinition {

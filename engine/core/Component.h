@@ -19,27 +19,26 @@ class Collider;
 // chain of declared types above it, for type tests) and which per-frame hooks the type (or a base
 // between it and Component) overrides, so passes visit only those. A type below another declared
 // component type names that nearest one after the name: TWINRUN_COMPONENT("Jellomo.Kicker", Element).
-#define TWINRUN_COMPONENT(NAME, ...)                                                     \
-    TWINRUN_COMPONENT_BASE(__VA_ARGS__)                                                  \
-    static constexpr std::string_view kTypeName = NAME;                                  \
-    std::string_view TypeName() const override { return kTypeName; }                     \
-    unsigned Hooks() const override {                                                    \
-        using TwinrunSelf = std::remove_cvref_t<decltype(*this)>;                        \
-        return ::engine::HooksOf(&TwinrunSelf::OnFrame, &TwinrunSelf::OnLateFrame,       \
-                                 &TwinrunSelf::OnFixedStep);                              \
-    }                                                                                    \
-                                                                                         \
+#define TWINRUN_COMPONENT(NAME, ...)                                                                           \
+    TWINRUN_COMPONENT_BASE(__VA_ARGS__)                                                                        \
+    static constexpr std::string_view kTypeName = NAME;                                                        \
+    std::string_view TypeName() const override { return kTypeName; }                                           \
+    unsigned Hooks() const override {                                                                          \
+        using TwinrunSelf = std::remove_cvref_t<decltype(*this)>;                                              \
+        return ::engine::HooksOf(&TwinrunSelf::OnFrame, &TwinrunSelf::OnLateFrame, &TwinrunSelf::OnFixedStep); \
+    }                                                                                                          \
+                                                                                                               \
 private:
 
 // The type record alone, for a base that is looked up but not registered (an abstract element).
-#define TWINRUN_COMPONENT_BASE(...)                                                      \
-public:                                                                                  \
-    using ComponentParent = ::engine::ParentOr<__VA_ARGS__>;                             \
-    static constexpr ::engine::ComponentType kComponentType =                            \
-        ::engine::ComponentType::Below(ComponentParent::kComponentType);                 \
-    const ::engine::ComponentType& GetComponentType() const override {                   \
+#define TWINRUN_COMPONENT_BASE(...)                                                              \
+public:                                                                                          \
+    using ComponentParent = ::engine::ParentOr<__VA_ARGS__>;                                     \
+    static constexpr ::engine::ComponentType kComponentType =                                    \
+        ::engine::ComponentType::Below(ComponentParent::kComponentType);                         \
+    const ::engine::ComponentType& GetComponentType() const override {                           \
         static_assert(std::is_base_of_v<ComponentParent, std::remove_cvref_t<decltype(*this)>>); \
-        return kComponentType;                                                           \
+        return kComponentType;                                                                   \
     }
 
 class Component;
@@ -61,7 +60,9 @@ struct ComponentType {
         return type;
     }
     // This type is other or lies below it.
-    bool IsA(const ComponentType& other) const { return this == &other || (other.depth < depth && above[other.depth] == &other); }
+    bool IsA(const ComponentType& other) const {
+        return this == &other || (other.depth < depth && above[other.depth] == &other);
+    }
 };
 
 // The per-frame hooks a component type overrides.
@@ -143,7 +144,8 @@ concept DeclaredComponent = std::is_same_v<decltype(&T::GetComponentType), const
 template <class T>
 T* ComponentCast(Component* component) {
     if constexpr (std::is_base_of_v<Component, T>) {
-        static_assert(DeclaredComponent<std::remove_const_t<T>>, "declare the type with TWINRUN_COMPONENT or TWINRUN_COMPONENT_BASE");
+        static_assert(DeclaredComponent<std::remove_const_t<T>>,
+                      "declare the type with TWINRUN_COMPONENT or TWINRUN_COMPONENT_BASE");
         return component && component->GetComponentType().IsA(T::kComponentType) ? static_cast<T*>(component) : nullptr;
     } else {
         return dynamic_cast<T*>(component);

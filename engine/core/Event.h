@@ -44,7 +44,9 @@ private:
         Token token;
         std::function<void(Args...)> fn;
     };
-    void Compact() { std::erase_if(entries_, [](const Entry& e) { return !e.fn; }); }
+    void Compact() {
+        std::erase_if(entries_, [](const Entry& e) { return !e.fn; });
+    }
 
     std::vector<Entry> entries_;
     Token lastToken_ = 0;

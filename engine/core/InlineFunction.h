@@ -20,11 +20,12 @@ public:
     InlineFunction(std::nullptr_t) {}
 
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, InlineFunction> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-    InlineFunction(F&& f) {
+    requires(!std::is_same_v<std::remove_cvref_t<F>, InlineFunction> &&
+             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) InlineFunction(F&& f) {
         using T = std::decay_t<F>;
         static_assert(sizeof(T) <= Size, "the callable doesn't fit the inline storage");
-        static_assert(alignof(T) <= alignof(std::max_align_t), "the callable needs more alignment than the storage has");
+        static_assert(alignof(T) <= alignof(std::max_align_t),
+                      "the callable needs more alignment than the storage has");
         ::new (static_cast<void*>(storage_)) T(std::forward<F>(f));
         call_ = [](void* self, Args... args) -> R { return (*static_cast<T*>(self))(std::forward<Args>(args)...); };
         move_ = [](void* to, void* from) {
@@ -50,7 +51,9 @@ public:
     ~InlineFunction() { Reset(); }
 
     explicit operator bool() const { return call_ != nullptr; }
-    R operator()(Args... args) const { return call_(const_cast<unsigned char*>(storage_), std::forward<Args>(args)...); }
+    R operator()(Args... args) const {
+        return call_(const_cast<unsigned char*>(storage_), std::forward<Args>(args)...);
+    }
 
 private:
     void Take(InlineFunction& o) {

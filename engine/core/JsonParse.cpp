@@ -36,7 +36,8 @@ std::size_t TooDeep(std::string_view text, int limit) {
 std::string Reason(std::string_view what) {
     if (const std::size_t tag = what.find("] "); tag != std::string_view::npos) what.remove_prefix(tag + 2);
     if (const std::size_t column = what.find("column "); column != std::string_view::npos)
-        if (const std::size_t colon = what.find(": ", column); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+        if (const std::size_t colon = what.find(": ", column); colon != std::string_view::npos)
+            what.remove_prefix(colon + 2);
     return std::string(what);
 }
 
@@ -128,7 +129,9 @@ bool ParseInto(std::string_view text, J& out, std::string* error) {
         return false;
     }
     if (!ok) {
-        if (error) *error = Position(text, builder.offset) + ": " + (builder.reason.empty() ? "malformed JSON" : builder.reason);
+        if (error)
+            *error =
+                Position(text, builder.offset) + ": " + (builder.reason.empty() ? "malformed JSON" : builder.reason);
         return false;
     }
     out = std::move(parsed);
@@ -147,7 +150,9 @@ std::string Position(std::string_view text, std::size_t offset) {
 }
 
 bool Parse(std::string_view text, nlohmann::json& out, std::string* error) { return ParseInto(text, out, error); }
-bool Parse(std::string_view text, nlohmann::ordered_json& out, std::string* error) { return ParseInto(text, out, error); }
+bool Parse(std::string_view text, nlohmann::ordered_json& out, std::string* error) {
+    return ParseInto(text, out, error);
+}
 
 std::optional<nlohmann::ordered_json> ReadFile(const std::filesystem::path& file, std::string* error) {
     if (error) error->clear();

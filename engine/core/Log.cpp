@@ -61,7 +61,10 @@ LogCapture::LogCapture() : previous_(gCapture) { gCapture = this; }
 LogCapture::~LogCapture() {
     // Captures nest like scopes; unlink this one wherever it sits.
     for (LogCapture** p = &gCapture; *p; p = &(*p)->previous_) {
-        if (*p == this) { *p = previous_; break; }
+        if (*p == this) {
+            *p = previous_;
+            break;
+        }
     }
 }
 

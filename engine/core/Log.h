@@ -23,9 +23,18 @@ inline void Info(std::string_view text) { Write(LogLevel::Info, text); }
 inline void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 inline void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-template <class... A> void Info(fmt::format_string<A...> f, A&&... a) { Info(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
-template <class... A> void Warning(fmt::format_string<A...> f, A&&... a) { Warning(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
-template <class... A> void Error(fmt::format_string<A...> f, A&&... a) { Error(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
+template <class... A>
+void Info(fmt::format_string<A...> f, A&&... a) {
+    Info(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+}
+template <class... A>
+void Warning(fmt::format_string<A...> f, A&&... a) {
+    Warning(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+}
+template <class... A>
+void Error(fmt::format_string<A...> f, A&&... a) {
+    Error(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+}
 
 // Lines below this level are neither printed nor captured.
 void SetMinimumLevel(LogLevel level);

@@ -19,7 +19,8 @@ int Random::Range(int minInclusive, int maxExclusive) {
     // Rejection keeps every value equally likely.
     const std::uint64_t limit = (std::uint64_t{1} << 32) / span * span;
     std::uint64_t draw;
-    do draw = Engine()(); while (draw >= limit);
+    do draw = Engine()();
+    while (draw >= limit);
     return static_cast<int>(minInclusive + static_cast<std::int64_t>(draw % span));
 }
 

@@ -34,12 +34,17 @@ struct RefKind {
 
 template <class T>
 RefKind RefKindOf() {
-    if constexpr (std::is_same_v<T, SceneObject>) return {true, [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }};
-    else return {false, [](const Object* o) { return ComponentCast<const T>(dynamic_cast<const Component*>(o)) != nullptr; }};
+    if constexpr (std::is_same_v<T, SceneObject>)
+        return {true, [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }};
+    else
+        return {false,
+                [](const Object* o) { return ComponentCast<const T>(dynamic_cast<const Component*>(o)) != nullptr; }};
 }
 
 template <class T>
-concept ReflectedRecord = requires(T& t, class Reflector& r) { t.Reflect(r); };
+concept ReflectedRecord = requires(T& t, class Reflector& r) {
+    t.Reflect(r);
+};
 
 class Reflector {
 public:
@@ -87,7 +92,7 @@ public:
     }
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(std::string_view name, E& value) {
         int v = static_cast<int>(value);
         if constexpr (requires { EnumNames(E{}); }) EnumField(name, v, EnumNames(E{}));

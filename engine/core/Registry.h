@@ -16,7 +16,10 @@ public:
 
     static ComponentRegistry& Instance();
 
-    template <class T> void Add() { Add(T::kTypeName, [] { return std::unique_ptr<Component>(std::make_unique<T>()); }); }
+    template <class T>
+    void Add() {
+        Add(T::kTypeName, [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+    }
     void Add(std::string_view typeName, Factory factory);
     // Nothing when the type is unknown.
     std::unique_ptr<Component> Create(std::string_view typeName) const;

@@ -50,12 +50,14 @@ public:
     // Room for n components, for builders that know how many are coming.
     void ReserveComponents(std::size_t n) { components_.reserve(n); }
 
-    template <class T> T* GetComponent() const {
+    template <class T>
+    T* GetComponent() const {
         for (auto& c : components_)
             if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroying()) return t;
         return nullptr;
     }
-    template <class T> void GetComponents(std::vector<T*>& out) const {
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
             if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroying()) out.push_back(t);
     }
@@ -75,7 +77,8 @@ public:
     void SetTemplatePath(std::string path) { templatePath_ = std::move(path); }
 
     // Depth-first, this object first.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) {
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) {
         T* found = nullptr;
         VisitDepthFirst(includeInactive, [&](SceneObject& o) {
             found = o.GetComponent<T>();
@@ -83,14 +86,16 @@ public:
         });
         return found;
     }
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) {
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) {
         VisitDepthFirst(includeInactive, [&](SceneObject& o) {
             o.GetComponents<T>(out);
             return true;
         });
     }
     // The nearest on this object or its ancestors.
-    template <class T> T* GetComponentInParent() {
+    template <class T>
+    T* GetComponentInParent() {
         for (Transform* t = &transform_; t; t = t->Parent())
             if (T* c = t->Owner().GetComponent<T>()) return c;
         return nullptr;
@@ -98,7 +103,8 @@ public:
 
     // Visits this object and its descendants depth-first while fn returns true; inactive
     // subtrees are skipped unless includeInactive.
-    template <class Fn> bool VisitDepthFirst(bool includeInactive, Fn&& fn) {
+    template <class Fn>
+    bool VisitDepthFirst(bool includeInactive, Fn&& fn) {
         if (!includeInactive && !ActiveInHierarchy()) return true;
         if (!fn(*this)) return false;
         for (Transform* child : transform_.Children())

@@ -69,13 +69,9 @@ Vec3 Transform::LossyScale() const {
     return s;
 }
 
-void Transform::SetPosition(Vec3 p) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-void Transform::SetRotation(Quat q) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
-}
+void Transform::SetRotation(Quat q) { SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * q : q); }
 
 void Transform::SetEulerAngles(Vec3 degrees) { SetRotation(math::Euler(degrees)); }
 

@@ -212,7 +212,8 @@ void World::DestroyNow(Component& component) {
     }
     Retire(component);
     auto& list = component.owner_->components_;
-    const auto at = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
     if (at != list.end()) {
         destroyedComponents_.push_back(std::move(*at));
         list.erase(at);
@@ -231,7 +232,8 @@ void World::ForgetDestroyed() {
     ForgetComponents([](const Component* c) { return c->gone_; });
     for (auto& scene : scenes_) scene->DropDestroyedRoots();
     destroyedComponents_.clear();  // before the objects: a component may reach its object as it goes
-    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroying_ && o->scene_ == nullptr; });
+    std::erase_if(objects_,
+                  [](const std::unique_ptr<SceneObject>& o) { return o->destroying_ && o->scene_ == nullptr; });
 }
 
 // ---- scenes ----
@@ -354,7 +356,8 @@ void World::LoadSceneNow(const std::string& name, LoadMode mode) {
 
 namespace {
 // A hook may create another system (first GetSystem), growing the list; indexing survives that.
-template <class Fn> void ForEachSystem(std::vector<std::unique_ptr<System>>& systems, Fn fn) {
+template <class Fn>
+void ForEachSystem(std::vector<std::unique_ptr<System>>& systems, Fn fn) {
     for (std::size_t i = 0; i < systems.size(); ++i)
         if (System* s = systems[i].get()) fn(*s);
 }
@@ -376,7 +379,8 @@ void World::Frame(float realDelta) {
     ForEachSystem(systems_, [](System& s) { s.OnFrameEnd(); });
 }
 
-template <class Fn> void World::RunPass(std::vector<Component*>& list, Fn hook) {
+template <class Fn>
+void World::RunPass(std::vector<Component*>& list, Fn hook) {
     std::size_t i = 0;
     while (i < list.size()) {
         Component* c = list[i];
@@ -386,9 +390,10 @@ template <class Fn> void World::RunPass(std::vector<Component*>& list, Fn hook) 
             ++i;
         } else {
             // The call switched components on or off: go on after this one.
-            i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), order,
-                                                          [](std::uint64_t o, const Component* x) { return o < x->order_; }) -
-                                         list.begin());
+            i = static_cast<std::size_t>(
+                std::upper_bound(list.begin(), list.end(), order,
+                                 [](std::uint64_t o, const Component* x) { return o < x->order_; }) -
+                list.begin());
         }
     }
 }

@@ -72,13 +72,15 @@ public:
     Event<Scene&> sceneUnloaded;
 
     // Finding.
-    template <class T> T* FindFirst() const {
+    template <class T>
+    T* FindFirst() const {
         for (Component* c : components_)
             if (c->IsActiveAndEnabled() && !c->IsDestroying())
                 if (auto* t = ComponentCast<T>(c)) return t;
         return nullptr;
     }
-    template <class T> void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
         for (Component* c : components_)
             if ((includeInactive || c->IsActiveAndEnabled()) && !c->IsDestroying())
                 if (auto* t = ComponentCast<T>(c)) out.push_back(t);
@@ -96,13 +98,15 @@ public:
     void Fail(std::string reason);
     const std::string& Failure() const { return failure_; }
 
-    template <class T> T& GetSystem() {
+    template <class T>
+    T& GetSystem() {
         const std::size_t id = SystemId<T>();
         if (id >= systems_.size()) systems_.resize(id + 1);
         if (!systems_[id]) systems_[id] = std::make_unique<T>(*this);
         return static_cast<T&>(*systems_[id]);
     }
-    template <class T> T* FindSystem() const {
+    template <class T>
+    T* FindSystem() const {
         const std::size_t id = SystemId<T>();
         return id < systems_.size() ? static_cast<T*>(systems_[id].get()) : nullptr;
     }
@@ -120,7 +124,8 @@ private:
     };
 
     static std::size_t NextSystemId();
-    template <class T> static std::size_t SystemId() {
+    template <class T>
+    static std::size_t SystemId() {
         static const std::size_t id = NextSystemId();
         return id;
     }
@@ -135,7 +140,8 @@ private:
     static bool RegisteredBefore(const Component* a, const Component* b);
     // Calls the hook of each component in the list that has started, in registration order;
     // components the calls switch on join the pass if they come later in that order.
-    template <class Fn> void RunPass(std::vector<Component*>& list, Fn hook);
+    template <class Fn>
+    void RunPass(std::vector<Component*>& list, Fn hook);
     void StartPending();
     void RunFixedSteps();
     void StartAndRunFrame();

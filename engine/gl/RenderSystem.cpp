@@ -144,10 +144,10 @@ struct SurfaceUniforms {
 
 SurfaceUniforms Locate(GLuint program) {
     const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
-    return {at("u_model"),     at("u_view"),        at("u_projection"), at("u_normalMatrix"), at("u_blendWeight"),
-            at("u_color"),     at("u_texture"),     at("u_textureMode"), at("u_lit"),          at("u_toLight"),
-            at("u_lightColor"), at("u_ambient"),    at("u_fogMode"),    at("u_fogParams"),    at("u_fogColor"),
-            at("u_far")};
+    return {at("u_model"),       at("u_view"),      at("u_projection"), at("u_normalMatrix"),
+            at("u_blendWeight"), at("u_color"),     at("u_texture"),    at("u_textureMode"),
+            at("u_lit"),         at("u_toLight"),   at("u_lightColor"), at("u_ambient"),
+            at("u_fogMode"),     at("u_fogParams"), at("u_fogColor"),   at("u_far")};
 }
 
 // The six planes bounding what a camera sees, as (normal, offset) with the inside positive.
@@ -271,14 +271,14 @@ void RenderSystem::RenderCamera(Camera& camera) {
     BindTarget(target);
     glDepthMask(GL_TRUE);
     switch (camera.ClearFlags()) {
-    case ClearFlags::SolidColor: {
-        const Color c = camera.BackgroundColor();
-        glClearColor(c.r, c.g, c.b, c.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-    }
-    case ClearFlags::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case ClearFlags::Nothing: break;
+        case ClearFlags::SolidColor: {
+            const Color c = camera.BackgroundColor();
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case ClearFlags::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case ClearFlags::Nothing: break;
     }
 
     glUseProgram(programs_->surface);
@@ -314,7 +314,9 @@ void RenderSystem::CollectDrawItems(Camera& camera, const Mat4& viewProjection, 
             // Submesh i takes material i; a renderer without materials draws with the default one.
             const Material* m = nullptr;
             if (materials.empty()) m = materials::Default().get();
-            else if (s < static_cast<int>(materials.size())) m = materials[static_cast<std::size_t>(s)] ? materials[static_cast<std::size_t>(s)].get() : materials::Default().get();
+            else if (s < static_cast<int>(materials.size()))
+                m = materials[static_cast<std::size_t>(s)] ? materials[static_cast<std::size_t>(s)].get()
+                                                           : materials::Default().get();
             if (!m) continue;
             auto& list = m->IsTransparent() ? transparent_ : opaque_;
             list.push_back({r, gpu, m, s, depth, static_cast<int>(list.size())});
@@ -350,7 +352,8 @@ void RenderSystem::SetFrameUniforms(Camera& camera, const Mat4& view, const Mat4
 
     // The same fog for surfaces and particles.
     const int fogMode = settings.fog ? static_cast<int>(settings.fogMode) + 1 : 0;
-    for (auto [program, at] : {std::pair{programs_->surface, &programs_->surfaceAt}, std::pair{programs_->particles, &programs_->particleAt}}) {
+    for (auto [program, at] : {std::pair{programs_->surface, &programs_->surfaceAt},
+                               std::pair{programs_->particles, &programs_->particleAt}}) {
         glUseProgram(program);
         glUniform1i(at->fogMode, fogMode);
         glUniform3f(at->fogParams, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
@@ -437,7 +440,8 @@ void RenderSystem::DrawParticles(Camera& camera, const Mat4& view, const Mat4& p
         for (const Particle& p : system->Particles()) {
             for (const Vec2& corner : kCorners) {
                 const Vec3 v = p.position + (right * (corner.x - 0.5f) + up * (corner.y - 0.5f)) * p.size;
-                particleVertices_.insert(particleVertices_.end(), {v.x, v.y, v.z, corner.x, corner.y, p.color.r, p.color.g, p.color.b, p.color.a});
+                particleVertices_.insert(particleVertices_.end(), {v.x, v.y, v.z, corner.x, corner.y, p.color.r,
+                                                                   p.color.g, p.color.b, p.color.a});
             }
         }
     }
@@ -453,7 +457,8 @@ void RenderSystem::DrawParticles(Camera& camera, const Mat4& view, const Mat4& p
     const auto bytes = static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(float));
     if (particleVertices_.size() > p.particleCapacity) {
         p.particleCapacity = particleVertices_.capacity();
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.particleCapacity * sizeof(float)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.particleCapacity * sizeof(float)), nullptr,
+                     GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, particleVertices_.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices_.size() / kParticleFloats));

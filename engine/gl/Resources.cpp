@@ -36,7 +36,8 @@ struct GpuTarget final : GpuResource {
 };
 
 // The slot's resource of type T when it belongs to the live context, else a fresh one.
-template <class T> T& SlotResource(GpuSlot& slot, bool& fresh) {
+template <class T>
+T& SlotResource(GpuSlot& slot, bool& fresh) {
     auto* r = static_cast<T*>(slot.Get());
     fresh = !r || r->generation != ContextGeneration();
     if (fresh) {
@@ -127,8 +128,8 @@ unsigned BitmapTextureId(const Bitmap& bitmap) {
         const bool single = bitmap.channels == 1;
         const bool empty = bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.empty();
         const std::uint8_t blank[4] = {0, 0, 0, 0};
-        glTexImage2D(GL_TEXTURE_2D, 0, single ? GL_R8 : GL_RGBA8, empty ? 1 : bitmap.width, empty ? 1 : bitmap.height, 0,
-                     single ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, empty ? blank : bitmap.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, single ? GL_R8 : GL_RGBA8, empty ? 1 : bitmap.width, empty ? 1 : bitmap.height,
+                     0, single ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, empty ? blank : bitmap.pixels.data());
         SetSampling(TextureWrap::Clamp, TextureFilter::Linear);
     }
     return it->id;
@@ -147,7 +148,8 @@ GpuTarget* PrepareTarget(const RenderTarget& target) {
     if (fresh || gpu.version != target.Version()) {
         gpu.version = target.Version();
         glBindTexture(GL_TEXTURE_2D, gpu.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.Width(), target.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.Width(), target.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         SetSampling(TextureWrap::Clamp, TextureFilter::Linear);
         glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, target.Width(), target.Height());
@@ -193,7 +195,8 @@ const GpuMesh* PrepareMesh(const Mesh& mesh) {
     gpu.version = mesh.Version();
     gpu.valid = IndicesInRange(mesh);
     if (!gpu.valid) {
-        log::Error("Mesh '{}' has triangle indices beyond its {} vertices; it isn't drawn", mesh.Name(), mesh.VertexCount());
+        log::Error("Mesh '{}' has triangle indices beyond its {} vertices; it isn't drawn", mesh.Name(),
+                   mesh.VertexCount());
         return nullptr;
     }
     if (fresh) {
@@ -211,7 +214,8 @@ const GpuMesh* PrepareMesh(const Mesh& mesh) {
         float* v = &vertices[i * 8];
         const Vec3 p = mesh.Vertices()[i];
         v[0] = p.x, v[1] = p.y, v[2] = p.z;
-        if (i < mesh.Normals().size()) v[3] = mesh.Normals()[i].x, v[4] = mesh.Normals()[i].y, v[5] = mesh.Normals()[i].z;
+        if (i < mesh.Normals().size())
+            v[3] = mesh.Normals()[i].x, v[4] = mesh.Normals()[i].y, v[5] = mesh.Normals()[i].z;
         if (i < mesh.Uv().size()) v[6] = mesh.Uv()[i].x, v[7] = mesh.Uv()[i].y;
     }
     static std::vector<std::uint32_t> indices;
@@ -225,7 +229,8 @@ const GpuMesh* PrepareMesh(const Mesh& mesh) {
 
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -238,7 +243,8 @@ const GpuMesh* PrepareMesh(const Mesh& mesh) {
     if (gpu.hasBlendShape) {
         const auto& deltas = mesh.GetBlendShape(0).deltas;
         glBindBuffer(GL_ARRAY_BUFFER, gpu.blendBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(deltas.size() * sizeof(Vec3)), deltas.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(deltas.size() * sizeof(Vec3)), deltas.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     } else {
@@ -246,8 +252,8 @@ const GpuMesh* PrepareMesh(const Mesh& mesh) {
         glVertexAttrib3f(3, 0, 0, 0);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     return &gpu;
 }

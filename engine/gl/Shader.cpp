@@ -22,7 +22,8 @@ GLuint Compile(std::string_view name, GLenum stage, std::string_view body) {
     if (!ok) {
         char message[2048] = {};
         glGetShaderInfoLog(shader, sizeof message, nullptr, message);
-        log::Error("Shader '{}' ({}) doesn't compile: {}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment", message);
+        log::Error("Shader '{}' ({}) doesn't compile: {}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                   message);
         glDeleteShader(shader);
         return 0;
     }

@@ -76,7 +76,8 @@ void InputSystem::ConsumePointer() {
 }
 
 void InputSystem::ConsumeTouch(int fingerId) {
-    const auto touch = std::find_if(touches_.begin(), touches_.end(), [fingerId](const Touch& t) { return t.fingerId == fingerId; });
+    const auto touch =
+        std::find_if(touches_.begin(), touches_.end(), [fingerId](const Touch& t) { return t.fingerId == fingerId; });
     if (touch == touches_.end()) return;
     if (touch->phase != TouchPhase::Ended) takenFingers_.push_back(fingerId);
     touches_.erase(touch);

@@ -38,10 +38,17 @@ struct Touch {
 
 struct InputEvent {
     enum class Kind : std::uint8_t {
-        PointerDown, PointerMove, PointerUp,
-        KeyDown, KeyUp,
-        TouchDown, TouchMove, TouchUp,
-        Pause, Resume, Quit,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        KeyUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Pause,
+        Resume,
+        Quit,
         Tap,  // clicks the button at `text` (SCENE/OBJECT/PATH)
     };
     Kind kind = Kind::PointerMove;

@@ -29,7 +29,8 @@ std::string_view NextWord(std::string_view& rest) {
     return word;
 }
 
-template <class T> bool ParseNumber(std::string_view s, T& out) {
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && ptr == end;
@@ -116,7 +117,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         if (!ParseNumber(frameWord, frame)) return fail(shown, fmt::format("'{}' is not a frame number", frameWord));
         if (frame < 1) return fail(shown, "frames are counted from 1");
         if (frame < lastFrame)
-            return fail(shown, fmt::format("frame {} comes after frame {}; events must be in frame order", frame, lastFrame));
+            return fail(shown,
+                        fmt::format("frame {} comes after frame {}; events must be in frame order", frame, lastFrame));
         lastFrame = frame;
 
         const std::string_view name = NextWord(p.rest);
@@ -143,7 +145,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             se.text = std::string(Trim(p.rest));
             if (se.text.empty()) ok = p.Fail("'tap' needs a button path SCENE/OBJECT/PATH");
         } else if (name == "touchdown" || name == "touchmove" || name == "touchup") {
-            se.event.kind = name == "touchdown" ? Kind::TouchDown : name == "touchmove" ? Kind::TouchMove : Kind::TouchUp;
+            se.event.kind = name == "touchdown"   ? Kind::TouchDown
+                            : name == "touchmove" ? Kind::TouchMove
+                                                  : Kind::TouchUp;
             ok = p.Finger(name, se.event.fingerId) && p.Position(name, se.event.position);
         } else if (name == "step") {
             float seconds = 0;
@@ -202,7 +206,9 @@ void AppendScriptLine(std::string& out, long long frame, const InputEvent& e) {
         case Kind::TouchDown:
         case Kind::TouchMove:
         case Kind::TouchUp: {
-            const char* name = e.kind == Kind::TouchDown ? "touchdown" : e.kind == Kind::TouchMove ? "touchmove" : "touchup";
+            const char* name = e.kind == Kind::TouchDown   ? "touchdown"
+                               : e.kind == Kind::TouchMove ? "touchmove"
+                                                           : "touchup";
             fmt::format_to(to, "{} {} {} {} {}\n", frame, name, e.fingerId, e.position.x, e.position.y);
             break;
         }

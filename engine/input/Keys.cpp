@@ -7,13 +7,11 @@ namespace engine {
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kNames = {
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u",
-    "v", "w", "x", "y", "z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "left", "right", "up", "down",
-    "space", "return", "escape", "tab", "backspace", "delete",
-    "shift", "control", "alt",
-    "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
+    "a",    "b",     "c",      "d",      "e",   "f",         "g",      "h",     "i",       "j",   "k",    "l",     "m",
+    "n",    "o",     "p",      "q",      "r",   "s",         "t",      "u",     "v",       "w",   "x",    "y",     "z",
+    "0",    "1",     "2",      "3",      "4",   "5",         "6",      "7",     "8",       "9",   "left", "right", "up",
+    "down", "space", "return", "escape", "tab", "backspace", "delete", "shift", "control", "alt", "f1",   "f2",    "f3",
+    "f4",   "f5",    "f6",     "f7",     "f8",  "f9",        "f10",    "f11",   "f12",
 };
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

@@ -41,14 +41,14 @@ inline const Quat kIdentity{1, 0, 0, 0};
 
 float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
-float Lerp(float a, float b, float t);           // t clamped to [0, 1]
+float Lerp(float a, float b, float t);  // t clamped to [0, 1]
 float LerpUnclamped(float a, float b, float t);
-float InverseLerp(float a, float b, float v);     // clamped to [0, 1]; 0 when a == b
+float InverseLerp(float a, float b, float v);  // clamped to [0, 1]; 0 when a == b
 float MoveTowards(float current, float target, float maxDelta);
 float Repeat(float t, float length);
-float DeltaAngle(float current, float target);    // shortest signed difference, in (-180, 180]
+float DeltaAngle(float current, float target);  // shortest signed difference, in (-180, 180]
 // The ...ToInt conversions saturate at the int range; NaN gives 0.
-int RoundToInt(float v);                          // halves go to the even neighbour
+int RoundToInt(float v);  // halves go to the even neighbour
 float Round(float v);
 int FloorToInt(float v);
 int CeilToInt(float v);
@@ -60,7 +60,7 @@ bool IsSaneCoordinate(Vec3 p);
 Vec3 Lerp(Vec3 a, Vec3 b, float t);
 Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t);
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDistance);
-Vec3 Normalize(Vec3 v);                           // zero when |v| <= 1e-5
+Vec3 Normalize(Vec3 v);  // zero when |v| <= 1e-5
 float Magnitude(Vec3 v);
 float Distance(Vec3 a, Vec3 b);
 Vec3 Cross(Vec3 a, Vec3 b);
@@ -70,13 +70,13 @@ Color Lerp(Color a, Color b, float t);
 
 // Rotations.
 Quat AngleAxis(float degrees, Vec3 axis);
-Quat Euler(Vec3 degrees);                         // applies Z, then X, then Y
-Vec3 EulerAngles(Quat q);                         // each angle in [0, 360)
-Quat LookRotation(Vec3 forward, Vec3 up = kUp);   // identity for a zero forward
-Quat Slerp(Quat a, Quat b, float t);              // t clamped to [0, 1]
+Quat Euler(Vec3 degrees);                        // applies Z, then X, then Y
+Vec3 EulerAngles(Quat q);                        // each angle in [0, 360)
+Quat LookRotation(Vec3 forward, Vec3 up = kUp);  // identity for a zero forward
+Quat Slerp(Quat a, Quat b, float t);             // t clamped to [0, 1]
 Quat SlerpUnclamped(Quat a, Quat b, float t);
 Quat Inverse(Quat q);
-float Angle(Quat a, Quat b);                      // degrees between two rotations
+float Angle(Quat a, Quat b);  // degrees between two rotations
 Quat RotateTowards(Quat from, Quat to, float maxDegrees);
 
 // Critically damped smoothing towards a target; velocity is the caller's state.
@@ -84,8 +84,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                  float maxSpeed = 1e30f);
 float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime,
                       float maxSpeed = 1e30f);
-Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime,
-                float maxSpeed = 1e30f);
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime, float maxSpeed = 1e30f);
 
 Mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);
 

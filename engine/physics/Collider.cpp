@@ -19,22 +19,20 @@ float MaxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
 // The nearest point of a shape to a point, both in the shape's own frame (centre at the origin).
 Vec3 NearestOnShape(const ColliderShape& shape, Vec3 p) {
     switch (shape.kind) {
-    case ColliderShape::Kind::Box:
-        return glm::clamp(p, -shape.halfExtents, shape.halfExtents);
-    case ColliderShape::Kind::Sphere: {
-        const float d = glm::length(p);
-        return d <= shape.radius ? p : p * (shape.radius / d);
-    }
-    case ColliderShape::Kind::Capsule: {
-        Vec3 axis(0);
-        axis[shape.axis] = 1;
-        const Vec3 spine = axis * std::clamp(glm::dot(p, axis), -shape.halfSegment, shape.halfSegment);
-        const Vec3 away = p - spine;
-        const float d = glm::length(away);
-        return d <= shape.radius ? p : spine + away * (shape.radius / d);
-    }
-    case ColliderShape::Kind::Mesh:
-        break;
+        case ColliderShape::Kind::Box: return glm::clamp(p, -shape.halfExtents, shape.halfExtents);
+        case ColliderShape::Kind::Sphere: {
+            const float d = glm::length(p);
+            return d <= shape.radius ? p : p * (shape.radius / d);
+        }
+        case ColliderShape::Kind::Capsule: {
+            Vec3 axis(0);
+            axis[shape.axis] = 1;
+            const Vec3 spine = axis * std::clamp(glm::dot(p, axis), -shape.halfSegment, shape.halfSegment);
+            const Vec3 away = p - spine;
+            const float d = glm::length(away);
+            return d <= shape.radius ? p : spine + away * (shape.radius / d);
+        }
+        case ColliderShape::Kind::Mesh: break;
     }
     return p;
 }

@@ -73,13 +73,15 @@ protected:
     // Settings that change the shape call this; the shape follows at the next physics step.
     void ShapeChanged();
     // Stores a shape setting; a changed value resizes the collider.
-    template <class T> void ChangeShape(T& setting, T value) {
+    template <class T>
+    void ChangeShape(T& setting, T value) {
         if (setting == value) return;
         setting = value;
         ShapeChanged();
     }
     // A shape setting read or written through Reflect, resizing the collider when it changes.
-    template <class T> void ReflectShape(Reflector& r, std::string_view name, T& setting) {
+    template <class T>
+    void ReflectShape(Reflector& r, std::string_view name, T& setting) {
         T value = setting;
         r.Field(name, value);
         ChangeShape(setting, value);

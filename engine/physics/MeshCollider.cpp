@@ -72,7 +72,8 @@ void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> indices)
     indices_ = std::move(indices);
     meshDirty_ = true;
     const bool empty = vertices_.empty() && indices_.empty();
-    if (!empty && !ValidMesh()) log::Error("Mesh collider left empty: its triangles don't fit its {} vertices", vertices_.size());
+    if (!empty && !ValidMesh())
+        log::Error("Mesh collider left empty: its triangles don't fit its {} vertices", vertices_.size());
     RefreshShapeNow();
 }
 

@@ -18,7 +18,9 @@ struct LayerMask {
     static constexpr LayerMask Everything() { return {-1}; }
 
     constexpr bool Contains(int layer) const { return (static_cast<std::uint32_t>(value) & Bit(layer)) != 0; }
-    constexpr LayerMask With(int layer) const { return {static_cast<int>(static_cast<std::uint32_t>(value) | Bit(layer))}; }
+    constexpr LayerMask With(int layer) const {
+        return {static_cast<int>(static_cast<std::uint32_t>(value) | Bit(layer))};
+    }
     constexpr LayerMask Without(int layer) const {
         return {static_cast<int>(static_cast<std::uint32_t>(value) & ~Bit(layer))};
     }

@@ -90,10 +90,10 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     const btVector3 f = ToBt(force);
     const btScalar mass = 1 / body.getInvMass();
     switch (mode) {
-    case ForceMode::Force: body.applyCentralForce(f); break;
-    case ForceMode::Acceleration: body.applyCentralForce(f * mass); break;
-    case ForceMode::Impulse: body.applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: body.applyCentralImpulse(f * mass); break;
+        case ForceMode::Force: body.applyCentralForce(f); break;
+        case ForceMode::Acceleration: body.applyCentralForce(f * mass); break;
+        case ForceMode::Impulse: body.applyCentralImpulse(f); break;
+        case ForceMode::VelocityChange: body.applyCentralImpulse(f * mass); break;
     }
 }
 
@@ -104,10 +104,10 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
     const btVector3 arm = ToBt(position) - body.getCenterOfMassPosition();
     const btScalar mass = 1 / body.getInvMass();
     switch (mode) {
-    case ForceMode::Force: body.applyForce(f, arm); break;
-    case ForceMode::Acceleration: body.applyForce(f * mass, arm); break;
-    case ForceMode::Impulse: body.applyImpulse(f, arm); break;
-    case ForceMode::VelocityChange: body.applyImpulse(f * mass, arm); break;
+        case ForceMode::Force: body.applyForce(f, arm); break;
+        case ForceMode::Acceleration: body.applyForce(f * mass, arm); break;
+        case ForceMode::Impulse: body.applyImpulse(f, arm); break;
+        case ForceMode::VelocityChange: body.applyImpulse(f * mass, arm); break;
     }
 }
 

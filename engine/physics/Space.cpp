@@ -14,7 +14,7 @@ constexpr int kColliderTag = 0;
 constexpr int kBodyTag = 1;
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinMass = 1e-4f;
-constexpr float kParallel = 1e-4f;        // sweep hits this close to parallel to the motion are skipped
+constexpr float kParallel = 1e-4f;  // sweep hits this close to parallel to the motion are skipped
 constexpr float kPenetrationSlop = 1e-4f;
 constexpr int kPushOutIterations = 4;
 
@@ -22,22 +22,20 @@ btTransform ObjectPose(const Transform& t) { return btTransform(ToBt(t.Rotation(
 
 btCollisionShape* EmplacePrimitive(ShapeStorage& storage, const ColliderShape& shape) {
     switch (shape.kind) {
-    case ColliderShape::Kind::Box: {
-        auto& box = storage.emplace<btBoxShape>(ToBt(shape.halfExtents));
-        const Vec3 h = shape.halfExtents;
-        box.setMargin(std::min(kBoxMargin, 0.5f * std::min({h.x, h.y, h.z})));
-        return &box;
-    }
-    case ColliderShape::Kind::Sphere:
-        return &storage.emplace<btSphereShape>(shape.radius);
-    case ColliderShape::Kind::Capsule: {
-        const float height = 2.f * shape.halfSegment;
-        if (shape.axis == 0) return &storage.emplace<btCapsuleShapeX>(shape.radius, height);
-        if (shape.axis == 2) return &storage.emplace<btCapsuleShapeZ>(shape.radius, height);
-        return &storage.emplace<btCapsuleShape>(shape.radius, height);
-    }
-    case ColliderShape::Kind::Mesh:
-        break;
+        case ColliderShape::Kind::Box: {
+            auto& box = storage.emplace<btBoxShape>(ToBt(shape.halfExtents));
+            const Vec3 h = shape.halfExtents;
+            box.setMargin(std::min(kBoxMargin, 0.5f * std::min({h.x, h.y, h.z})));
+            return &box;
+        }
+        case ColliderShape::Kind::Sphere: return &storage.emplace<btSphereShape>(shape.radius);
+        case ColliderShape::Kind::Capsule: {
+            const float height = 2.f * shape.halfSegment;
+            if (shape.axis == 0) return &storage.emplace<btCapsuleShapeX>(shape.radius, height);
+            if (shape.axis == 2) return &storage.emplace<btCapsuleShapeZ>(shape.radius, height);
+            return &storage.emplace<btCapsuleShape>(shape.radius, height);
+        }
+        case ColliderShape::Kind::Mesh: break;
     }
     return nullptr;
 }
@@ -72,9 +70,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
                filter_.Accepts(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        const btVector3 normal = normalInWorldSpace
-                                     ? result.m_hitNormalLocal
-                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        const btVector3 normal =
+            normalInWorldSpace ? result.m_hitNormalLocal
+                               : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         if (normal.dot(direction_) > -kParallel) return 1;  // moving along or away from the surface
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
@@ -131,7 +129,8 @@ bool Space::SolidDispatcher::needsCollision(const btCollisionObject* a, const bt
 }
 
 SceneObject& Space::OwnerOf(const btCollisionObject& object) {
-    if (object.getUserIndex() == kBodyTag) return static_cast<const BodyEntry*>(object.getUserPointer())->rigidbody->Owner();
+    if (object.getUserIndex() == kBodyTag)
+        return static_cast<const BodyEntry*>(object.getUserPointer())->rigidbody->Owner();
     return static_cast<const ColliderEntry*>(object.getUserPointer())->collider->Owner();
 }
 
@@ -366,7 +365,8 @@ void Space::RebuildShape(ColliderEntry& e, Vec3 scale) {
     e.sensor.setCollisionShape(e.shape);
     e.solid.setCollisionShape(e.shape);
     if (e.inSolidWorld && old && oldType != e.shape->getShapeType())
-        solidBroadphase_.getOverlappingPairCache()->cleanProxyFromPairs(e.solid.getBroadphaseHandle(), &solidDispatcher_);
+        solidBroadphase_.getOverlappingPairCache()->cleanProxyFromPairs(e.solid.getBroadphaseHandle(),
+                                                                        &solidDispatcher_);
     if (e.body) {
         e.body->shapeDirty = true;
         QueueBody(*e.body);
@@ -682,7 +682,8 @@ void Space::AddPair(ColliderEntry& a, ColliderEntry& b) {
         index = freePairs_.back();
         freePairs_.pop_back();
     }
-    pairs_[index] = {&a, &b, static_cast<std::uint32_t>(a.pairs.size()), static_cast<std::uint32_t>(b.pairs.size()), stamp_};
+    pairs_[index] = {&a, &b, static_cast<std::uint32_t>(a.pairs.size()), static_cast<std::uint32_t>(b.pairs.size()),
+                     stamp_};
     a.pairs.push_back(index);
     b.pairs.push_back(index);
 }
@@ -725,7 +726,8 @@ void Space::Notify(const Ref<Collider>& receiver, const Ref<Collider>& other, bo
         // A notice before this one may have switched either collider off.
         Collider* self = receiver.Get();
         Collider* them = other.Get();
-        if (!self || !them || !self->IsInPhysics() || !them->IsInPhysics() || self->IsDestroying() || them->IsDestroying())
+        if (!self || !them || !self->IsInPhysics() || !them->IsInPhysics() || self->IsDestroying() ||
+            them->IsDestroying())
             return;
         Component& c = *components[i];
         if (!c.IsActiveAndEnabled() || c.IsDestroying()) continue;

@@ -37,7 +37,8 @@ inline Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 struct BodyEntry;
 
 // The primitive shapes live inside their entry and are rebuilt in place when they change size.
-using ShapeStorage = std::variant<std::monostate, btBoxShape, btSphereShape, btCapsuleShapeX, btCapsuleShape, btCapsuleShapeZ>;
+using ShapeStorage =
+    std::variant<std::monostate, btBoxShape, btSphereShape, btCapsuleShapeX, btCapsuleShape, btCapsuleShapeZ>;
 
 class Space;
 
@@ -48,14 +49,14 @@ struct ColliderEntry {
     BodyEntry* body = nullptr;  // the body carrying this solid collider, or none
     ShapeStorage storage;
     btCollisionShape* shape = nullptr;
-    ColliderShape built;        // the shape as last built
+    ColliderShape built;  // the shape as last built
     Vec3 builtScale{0};
     btCollisionObject sensor;
     btCollisionObject solid;
     bool isTrigger = false;
     bool inSolidWorld = false;
-    bool off = false;           // kept in Bullet for a collider switched off: nothing meets it
-    bool queued = false;        // in the moved list
+    bool off = false;     // kept in Bullet for a collider switched off: nothing meets it
+    bool queued = false;  // in the moved list
     bool poseDirty = false;
     bool shapeDirty = false;
     std::uint32_t movedStamp = 0;
@@ -79,7 +80,7 @@ struct TouchingPair {
     ColliderEntry* b = nullptr;
     std::uint32_t slotA = 0;  // position in a->pairs
     std::uint32_t slotB = 0;
-    std::uint32_t seen = 0;   // the last detection that found it touching
+    std::uint32_t seen = 0;  // the last detection that found it touching
 };
 
 struct TriggerNotice {
@@ -190,7 +191,8 @@ private:
 
     class SolidDispatcher : public btCollisionDispatcher {
     public:
-        SolidDispatcher(btCollisionConfiguration* config, const Space& space) : btCollisionDispatcher(config), space_(space) {}
+        SolidDispatcher(btCollisionConfiguration* config, const Space& space)
+            : btCollisionDispatcher(config), space_(space) {}
         bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 
     private:

@@ -14,9 +14,7 @@ namespace {
 
 constexpr std::string_view kNetworkName = "Stand-in";
 
-bool IsTemplateUnitId(std::string_view id) {
-    return id.empty() || (id.starts_with("ENTER_") && id.ends_with("_HERE"));
-}
+bool IsTemplateUnitId(std::string_view id) { return id.empty() || (id.starts_with("ENTER_") && id.ends_with("_HERE")); }
 
 std::unique_ptr<AdSdk>& Storage() {
     static std::unique_ptr<AdSdk> sdk;
@@ -33,7 +31,8 @@ void CheckRange(const std::filesystem::path& file, std::string_view name, float&
 }  // namespace
 
 std::string_view FormatName(Format format) {
-    static constexpr std::array<std::string_view, kFormatCount> kNames{"Interstitial", "Rewarded", "RewardedInterstitial", "Banner", "MRec"};
+    static constexpr std::array<std::string_view, kFormatCount> kNames{"Interstitial", "Rewarded",
+                                                                       "RewardedInterstitial", "Banner", "MRec"};
     return kNames[static_cast<std::size_t>(format)];
 }
 
@@ -41,7 +40,8 @@ bool IsFullScreen(Format format) { return format != Format::Banner && format != 
 bool IsRewarded(Format format) { return format == Format::Rewarded || format == Format::RewardedInterstitial; }
 
 std::string_view ErrorCodeName(ErrorCode code) {
-    static constexpr std::array<std::string_view, kErrorCodeCount> kNames{"NoFill", "InvalidAdUnitId", "NetworkError", "NotInitialized", "AdAlreadyShowing", "DisplayFailed"};
+    static constexpr std::array<std::string_view, kErrorCodeCount> kNames{
+        "NoFill", "InvalidAdUnitId", "NetworkError", "NotInitialized", "AdAlreadyShowing", "DisplayFailed"};
     return kNames[static_cast<std::size_t>(code)];
 }
 
@@ -128,14 +128,17 @@ Rect BannerRect(const BannerView& banner, int width, int height, float dpi) {
         bw = w;
     }
     // Column (left, centre, right) and row (top, middle, bottom) of each position, in enum order.
-    static constexpr std::array<std::array<int, 2>, 9> kCells{{{0, 0}, {1, 0}, {2, 0}, {1, 1}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}};
+    static constexpr std::array<std::array<int, 2>, 9> kCells{
+        {{0, 0}, {1, 0}, {2, 0}, {1, 1}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}};
     const auto [column, row] = kCells[static_cast<std::size_t>(banner.position)];
     const float x = column == 0 ? 0 : (column == 1 ? (w - bw) / 2 : w - bw);
     const float y = row == 0 ? h - bh : (row == 1 ? (h - bh) / 2 : 0);
     return {x, y, bw, bh};
 }
 
-Rect BannerRect(const BannerView& banner, int width, int height) { return BannerRect(banner, width, height, Screen::Dpi()); }
+Rect BannerRect(const BannerView& banner, int width, int height) {
+    return BannerRect(banner, width, height, Screen::Dpi());
+}
 
 AdSdk::AdSdk() { pending_.reserve(32); }
 
@@ -237,7 +240,8 @@ void AdSdk::Show(Format format, std::string_view adUnitId) {
     platform::EnsureTicking();
     unit->state = UnitState::Idle;  // a shown ad is used up, whatever happens next
     if (show_.unit) return Schedule(0, Action::DisplayFailed, unit, ErrorCode::AdAlreadyShowing);
-    if (Draw() < GetSettings().fill.displayFailRate) return Schedule(0, Action::DisplayFailed, unit, ErrorCode::DisplayFailed);
+    if (Draw() < GetSettings().fill.displayFailRate)
+        return Schedule(0, Action::DisplayFailed, unit, ErrorCode::DisplayFailed);
     show_ = {};
     show_.unit = unit;
     show_.serial = ++showSerial_;
@@ -336,7 +340,8 @@ bool AdSdk::TakeDue(std::uint64_t before, Pending& out) {
     auto best = pending_.end();
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         if (it->order >= before || it->due > now_ + 1e-9) continue;
-        if (best == pending_.end() || it->due < best->due || (it->due == best->due && it->order < best->order)) best = it;
+        if (best == pending_.end() || it->due < best->due || (it->due == best->due && it->order < best->order))
+            best = it;
     }
     if (best == pending_.end()) return false;
     out = *best;

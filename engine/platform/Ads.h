@@ -53,7 +53,17 @@ enum class ErrorCode : std::uint8_t {
 inline constexpr std::size_t kErrorCodeCount = 6;
 std::string_view ErrorCodeName(ErrorCode code);
 
-enum class BannerPosition : std::uint8_t { TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight };
+enum class BannerPosition : std::uint8_t {
+    TopLeft,
+    TopCenter,
+    TopRight,
+    Centered,
+    CenterLeft,
+    CenterRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight
+};
 
 struct AdInfo {
     Format format = Format::Interstitial;
@@ -180,7 +190,8 @@ public:
     // The height of the band at the bottom of a width × height screen that banners asked to show
     // keep for themselves (from the request on, so screens don't jump when the banner fills).
     float ReservedBottom(int width, int height) const;
-    template <class Fn> void ForEachBanner(Fn&& fn) const {
+    template <class Fn>
+    void ForEachBanner(Fn&& fn) const {
         for (const auto& [key, unit] : units_)
             if (!IsFullScreen(unit.format)) fn(unit.banner);
     }
@@ -210,7 +221,16 @@ private:
         UnitState state = UnitState::Idle;
         BannerView banner;
     };
-    enum class Action : std::uint8_t { InitDone, Loaded, LoadFailed, Displayed, DisplayFailed, Finished, Hidden, Clicked };
+    enum class Action : std::uint8_t {
+        InitDone,
+        Loaded,
+        LoadFailed,
+        Displayed,
+        DisplayFailed,
+        Finished,
+        Hidden,
+        Clicked
+    };
     struct Pending {
         double due;
         std::uint64_t order;
@@ -232,7 +252,8 @@ private:
     Unit& UnitFor(Format format, std::string_view adUnitId);
     const Unit* FindUnit(Format format, std::string_view adUnitId) const;
     void StartLoad(Unit& unit);
-    void Schedule(double delay, Action action, Unit* unit, ErrorCode code = ErrorCode::NoFill, std::uint64_t serial = 0);
+    void Schedule(double delay, Action action, Unit* unit, ErrorCode code = ErrorCode::NoFill,
+                  std::uint64_t serial = 0);
     bool TakeDue(std::uint64_t before, Pending& out);
     void Fire(const Pending& p);
     void FinishShow(Unit& unit);
@@ -249,7 +270,8 @@ private:
     FormatEvents events_[kFormatCount];
     struct UnitKeyLess {
         using is_transparent = void;
-        template <class A, class B> bool operator()(const A& a, const B& b) const {
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
             if (a.first != b.first) return a.first < b.first;
             return std::string_view(a.second) < std::string_view(b.second);
         }

@@ -9,8 +9,8 @@
 
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <vector>
 
@@ -66,7 +66,8 @@ void Flush(State& s) {
         out.flush();
     }
     if (!out) {
-        if (!s.warnedUnwritable) log::Error("Analytics: can't write {}; events are kept until it can be written", file.string());
+        if (!s.warnedUnwritable)
+            log::Error("Analytics: can't write {}; events are kept until it can be written", file.string());
         s.warnedUnwritable = true;
         return;
     }

@@ -36,7 +36,8 @@ public:
     static bool Initialize(Keys keys);
     static bool IsInitialized();
 
-    static void AddProgressionEvent(ProgressionStatus status, std::string_view progression, std::optional<int> score = std::nullopt);
+    static void AddProgressionEvent(ProgressionStatus status, std::string_view progression,
+                                    std::optional<int> score = std::nullopt);
 
     // $TWINRUN_ANALYTICS_FILE, else analytics.jsonl in the data folder; tests point it elsewhere.
     static std::filesystem::path DefaultEventsFile();

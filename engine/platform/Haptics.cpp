@@ -55,7 +55,8 @@ SDL_GameController* OpenRumbleController() {
 }  // namespace
 
 std::string_view HapticKindName(HapticKind kind) {
-    static constexpr std::array<std::string_view, kHapticKindCount> kNames{"selection", "success", "failure", "light impact"};
+    static constexpr std::array<std::string_view, kHapticKindCount> kNames{"selection", "success", "failure",
+                                                                           "light impact"};
     return kNames[static_cast<std::size_t>(kind)];
 }
 

@@ -129,7 +129,9 @@ Object Object::Wrap(std::shared_ptr<Instance> instance) {
     return o;
 }
 
-std::string_view Object::ClassName() const { return instance_ ? std::string_view(instance_->definition->name) : std::string_view(); }
+std::string_view Object::ClassName() const {
+    return instance_ ? std::string_view(instance_->definition->name) : std::string_view();
+}
 
 std::optional<Value> Object::Invoke(std::string_view method, std::vector<Value> args) const {
     if (!instance_) {
@@ -147,7 +149,8 @@ std::optional<Value> Object::Invoke(std::string_view method, std::vector<Value> 
 
 void Object::RunOnUiThread(std::function<void()> task) const {
     if (!instance_ || !instance_->definition->hasUiThread) {
-        log::Error("Native: {} has no user-interface thread", instance_ ? ClassName() : std::string_view("a null object"));
+        log::Error("Native: {} has no user-interface thread",
+                   instance_ ? ClassName() : std::string_view("a null object"));
         return;
     }
     Bridge& bridge = Ready();

@@ -50,7 +50,8 @@ public:
 
     // Calls a method. With no result type it returns whether the call succeeded; with one, the
     // result (a default value when the call failed or returned something else).
-    template <class R = void, class... A> auto Call(std::string_view method, A&&... args) const;
+    template <class R = void, class... A>
+    auto Call(std::string_view method, A&&... args) const;
     std::optional<Value> Invoke(std::string_view method, std::vector<Value> args) const;
 
     // Runs task on the activity's user-interface thread: queued, and run on the main loop at the
@@ -76,7 +77,10 @@ struct Value {
     Value(const char* v) : data(std::string(v)) {}
     Value(Object v) : data(std::move(v)) {}
 
-    template <class T> const T* As() const { return std::get_if<T>(&data); }
+    template <class T>
+    const T* As() const {
+        return std::get_if<T>(&data);
+    }
 };
 
 // A class: how it is built, its static fields and methods, and its instance methods.
@@ -104,8 +108,10 @@ public:
     std::string_view Name() const { return name_; }
 
     // The static field's value if it holds a T, else a default T.
-    template <class T> T GetStatic(std::string_view field) const;
-    template <class R = void, class... A> auto CallStatic(std::string_view method, A&&... args) const;
+    template <class T>
+    T GetStatic(std::string_view field) const;
+    template <class R = void, class... A>
+    auto CallStatic(std::string_view method, A&&... args) const;
     std::optional<Value> InvokeStatic(std::string_view method, std::vector<Value> args) const;
     std::optional<Value> StaticField(std::string_view field) const;
 
@@ -155,23 +161,27 @@ void ResetBridge();
 
 // ---- templates
 
-template <class R> R ValueAs(const std::optional<Value>& v) {
+template <class R>
+R ValueAs(const std::optional<Value>& v) {
     if (v)
         if (const R* r = v->As<R>()) return *r;
     return R{};
 }
 
-template <class R, class... A> auto Object::Call(std::string_view method, A&&... args) const {
+template <class R, class... A>
+auto Object::Call(std::string_view method, A&&... args) const {
     auto result = Invoke(method, std::vector<Value>{Value(std::forward<A>(args))...});
     if constexpr (std::is_void_v<R>) return result.has_value();
     else return ValueAs<R>(result);
 }
 
-template <class T> T Class::GetStatic(std::string_view field) const {
+template <class T>
+T Class::GetStatic(std::string_view field) const {
     return ValueAs<T>(StaticField(field));
 }
 
-template <class R, class... A> auto Class::CallStatic(std::string_view method, A&&... args) const {
+template <class R, class... A>
+auto Class::CallStatic(std::string_view method, A&&... args) const {
     auto result = InvokeStatic(method, std::vector<Value>{Value(std::forward<A>(args))...});
     if constexpr (std::is_void_v<R>) return result.has_value();
     else return ValueAs<R>(result);

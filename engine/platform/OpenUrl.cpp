@@ -18,8 +18,10 @@ std::vector<std::string>& Opened() {
 
 bool IsAcceptable(std::string_view url) {
     static constexpr std::array<std::string_view, 3> kSchemes{"https://", "http://", "market://"};
-    const bool knownScheme = std::ranges::any_of(kSchemes, [&](std::string_view s) { return url.starts_with(s) && url.size() > s.size(); });
-    const bool plainText = std::ranges::all_of(url, [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7F; });
+    const bool knownScheme =
+        std::ranges::any_of(kSchemes, [&](std::string_view s) { return url.starts_with(s) && url.size() > s.size(); });
+    const bool plainText =
+        std::ranges::all_of(url, [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7F; });
     return knownScheme && plainText && url.size() <= 2048;
 }
 

@@ -17,7 +17,9 @@ const Color kCloseFill{0.25f, 0.25f, 0.3f, 1};
 const Color kToastFill{0.15f, 0.15f, 0.15f, 0.88f};
 
 Rect Inset(const Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
-float ToastFontSize(int width, int height) { return std::max(14.f, static_cast<float>(std::min(width, height)) * 0.04f); }
+float ToastFontSize(int width, int height) {
+    return std::max(14.f, static_cast<float>(std::min(width, height)) * 0.04f);
+}
 
 }  // namespace
 
@@ -32,12 +34,16 @@ void OverlayBuilder::Build(DrawList2D& list, int width, int height) {
 
 void OverlayBuilder::AddBox(DrawList2D& list, const Rect& box, Color color) {
     list.SetPlainColour();
-    const Vec2 corners[4] = {{box.x, box.y}, {box.x + box.width, box.y}, {box.x + box.width, box.y + box.height}, {box.x, box.y + box.height}};
+    const Vec2 corners[4] = {{box.x, box.y},
+                             {box.x + box.width, box.y},
+                             {box.x + box.width, box.y + box.height},
+                             {box.x, box.y + box.height}};
     const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     list.AddQuad(corners, uvs, color);
 }
 
-void OverlayBuilder::AddText(DrawList2D& list, std::string_view text, float size, const Rect& box, TextAlign align, Color color) {
+void OverlayBuilder::AddText(DrawList2D& list, std::string_view text, float size, const Rect& box, TextAlign align,
+                             Color color) {
     const Font& font = Font::Default();
     glyphs_.clear();
     font.Layout(text, size, box, align, glyphs_, box.width);
@@ -45,7 +51,8 @@ void OverlayBuilder::AddText(DrawList2D& list, std::string_view text, float size
     list.SetDistanceField(&font.Atlas());
     for (const GlyphQuad& g : glyphs_) {
         const Vec2 corners[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
-        const Vec2 uvs[4] = {{g.uvTopLeft.x, g.uvBottomRight.y}, g.uvBottomRight, {g.uvBottomRight.x, g.uvTopLeft.y}, g.uvTopLeft};
+        const Vec2 uvs[4] = {
+            {g.uvTopLeft.x, g.uvBottomRight.y}, g.uvBottomRight, {g.uvBottomRight.x, g.uvTopLeft.y}, g.uvTopLeft};
         list.AddQuad(corners, uvs, color);
     }
 }
@@ -55,7 +62,8 @@ void OverlayBuilder::AddBanners(DrawList2D& list, int width, int height) {
         if (!b.created || !b.loaded || !b.visible) return;
         const Rect r = ads::BannerRect(b, width, height);
         AddBox(list, r, b.background);
-        AddText(list, b.format == ads::Format::MRec ? "Ad" : "Banner ad", r.height * 0.35f, r, TextAlign::MiddleCenter, kDimText);
+        AddText(list, b.format == ads::Format::MRec ? "Ad" : "Banner ad", r.height * 0.35f, r, TextAlign::MiddleCenter,
+                kDimText);
     });
 }
 
@@ -67,7 +75,8 @@ void OverlayBuilder::AddAd(DrawList2D& list, int width, int height) {
     const float unit = std::min(w, h);
     AddBox(list, {0, 0, w, h}, kBackdrop);
     const bool rewarded = ads::IsRewarded(showing->format);
-    AddText(list, rewarded ? "Rewarded ad" : "Advertisement", unit * 0.08f, {0, h * 0.45f, w, h * 0.15f}, TextAlign::MiddleCenter, kText);
+    AddText(list, rewarded ? "Rewarded ad" : "Advertisement", unit * 0.08f, {0, h * 0.45f, w, h * 0.15f},
+            TextAlign::MiddleCenter, kText);
 
     char countdown[32];
     if (showing->finished) std::snprintf(countdown, sizeof countdown, "%s", rewarded ? "Reward earned" : "Done");

@@ -67,7 +67,8 @@ void PressOverlay(InputSystem& input, ads::AdSdk& sdk) {
 
 }  // namespace
 
-PlatformSystem::PlatformSystem(World& world) : world_(world), pass_(std::make_unique<gl::UiPass>()), alive_(std::make_shared<bool>(true)) {
+PlatformSystem::PlatformSystem(World& world)
+    : world_(world), pass_(std::make_unique<gl::UiPass>()), alive_(std::make_shared<bool>(true)) {
     list_.Reserve(1024, 16);
     // The filter stays with the input system, which may outlive this one as the world closes.
     world.GetSystem<InputSystem>().AddFilter([this, alive = std::weak_ptr<bool>(alive_)](InputSystem& input) {

@@ -43,7 +43,8 @@ std::filesystem::path SettingsFile(std::string_view name);
 // Reads a settings record from a file. A missing file leaves the record as it is (quietly); a
 // malformed one, or fields of the wrong kind, are logged with the file and the position or field,
 // and leave those values as they are. Returns whether the file was read without a fault.
-template <class T> bool ReadSettings(const std::filesystem::path& file, T& record);
+template <class T>
+bool ReadSettings(const std::filesystem::path& file, T& record);
 // A setting the environment overrides: value becomes $variable when that is set and not empty.
 void OverrideFromEnvironment(std::string& value, const char* variable);
 

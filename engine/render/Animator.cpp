@@ -17,7 +17,8 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kPartNames[kAnimatorPartCount] = {"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"};
-constexpr std::string_view kPoseNames[] = {"idle", "run", "hop", "crawl", "jump", "fall", "dead", "kick", "win", "spin", "still"};
+constexpr std::string_view kPoseNames[] = {"idle", "run",  "hop", "crawl", "jump", "fall",
+                                           "dead", "kick", "win", "spin",  "still"};
 
 PartOffset& Part(Pose& pose, AnimatorPart part) { return pose[static_cast<std::size_t>(part)]; }
 
@@ -48,78 +49,78 @@ Pose EvaluatePose(PoseKind kind, float t, float duration) {
     Pose pose{};
     PartOffset& body = Part(pose, AnimatorPart::Body);
     switch (kind) {
-    case PoseKind::Idle:
-        body.position.y = 0.02f * Wave(t, 0.5f);
-        Part(pose, AnimatorPart::Head).euler.x = 3 * Wave(t, 0.5f, 0.25f);
-        RaiseArms(pose, 6 + 3 * Wave(t, 0.5f));
-        break;
-    case PoseKind::Run:
-        SwingLimbs(pose, t, 1.8f, 40, 35);
-        body.euler.x = 10;
-        body.position.y = 0.06f * std::abs(Wave(t, 1.8f));
-        break;
-    case PoseKind::Hop: {
-        // Both legs together, the body bouncing on each hop.
-        const float hop = std::abs(Wave(t, 1.4f));
-        Part(pose, AnimatorPart::LegL).euler.x = -25 * hop;
-        Part(pose, AnimatorPart::LegR).euler.x = -25 * hop;
-        body.position.y = 0.3f * hop;
-        body.euler.z = 8 * Wave(t, 0.7f);
-        RaiseArms(pose, 30 + 25 * hop);
-        break;
-    }
-    case PoseKind::Crawl:
-        body.euler.x = 60;
-        body.position.y = -0.3f;
-        Part(pose, AnimatorPart::Head).euler.x = -40;
-        SwingLimbs(pose, t, 1.2f, 20, 45);
-        Part(pose, AnimatorPart::ArmL).euler.x -= 70;
-        Part(pose, AnimatorPart::ArmR).euler.x -= 70;
-        break;
-    case PoseKind::Jump: {
-        const float p = Progress(t, duration);
-        const float tuck = std::sin(p * math::kPi);
-        Part(pose, AnimatorPart::LegL).euler.x = -50 * tuck;
-        Part(pose, AnimatorPart::LegR).euler.x = -50 * tuck;
-        RaiseArms(pose, 120 * tuck);
-        body.position.y = 0.2f * tuck;
-        break;
-    }
-    case PoseKind::Fall:
-    case PoseKind::Dead: {
-        const float p = Progress(t, kind == PoseKind::Dead ? 0.5f : 0.8f);
-        body.euler.x = -(kind == PoseKind::Dead ? 90.f : 70.f) * p;
-        body.position.y = -0.3f * p;
-        const float flail = kind == PoseKind::Fall ? 1.f : 1 - p;
-        Part(pose, AnimatorPart::ArmL).euler.x = 60 * flail * Wave(t, 3);
-        Part(pose, AnimatorPart::ArmR).euler.x = -60 * flail * Wave(t, 3);
-        Part(pose, AnimatorPart::LegL).euler.x = 30 * flail * Wave(t, 2.5f);
-        Part(pose, AnimatorPart::LegR).euler.x = -30 * flail * Wave(t, 2.5f);
-        RaiseArms(pose, 50 * p);
-        break;
-    }
-    case PoseKind::Kick: {
-        const float p = Progress(t, duration);
-        const float swing = std::sin(p * math::kPi);
-        Part(pose, AnimatorPart::LegR).euler.x = -95 * swing;
-        Part(pose, AnimatorPart::LegL).euler.x = 15 * swing;
-        body.euler.x = -15 * swing;
-        Part(pose, AnimatorPart::ArmL).euler.x = 40 * swing;
-        Part(pose, AnimatorPart::ArmR).euler.x = 40 * swing;
-        break;
-    }
-    case PoseKind::Win: {
-        const float bounce = std::abs(Wave(t, 1.2f));
-        RaiseArms(pose, 150 + 15 * Wave(t, 2.4f));
-        body.position.y = 0.15f * bounce;
-        Part(pose, AnimatorPart::Head).euler.z = 10 * Wave(t, 1.2f);
-        break;
-    }
-    case PoseKind::Spin:
-        body.euler.x = -360 * t * 1.5f;
-        RaiseArms(pose, 90);
-        break;
-    case PoseKind::Still: break;
+        case PoseKind::Idle:
+            body.position.y = 0.02f * Wave(t, 0.5f);
+            Part(pose, AnimatorPart::Head).euler.x = 3 * Wave(t, 0.5f, 0.25f);
+            RaiseArms(pose, 6 + 3 * Wave(t, 0.5f));
+            break;
+        case PoseKind::Run:
+            SwingLimbs(pose, t, 1.8f, 40, 35);
+            body.euler.x = 10;
+            body.position.y = 0.06f * std::abs(Wave(t, 1.8f));
+            break;
+        case PoseKind::Hop: {
+            // Both legs together, the body bouncing on each hop.
+            const float hop = std::abs(Wave(t, 1.4f));
+            Part(pose, AnimatorPart::LegL).euler.x = -25 * hop;
+            Part(pose, AnimatorPart::LegR).euler.x = -25 * hop;
+            body.position.y = 0.3f * hop;
+            body.euler.z = 8 * Wave(t, 0.7f);
+            RaiseArms(pose, 30 + 25 * hop);
+            break;
+        }
+        case PoseKind::Crawl:
+            body.euler.x = 60;
+            body.position.y = -0.3f;
+            Part(pose, AnimatorPart::Head).euler.x = -40;
+            SwingLimbs(pose, t, 1.2f, 20, 45);
+            Part(pose, AnimatorPart::ArmL).euler.x -= 70;
+            Part(pose, AnimatorPart::ArmR).euler.x -= 70;
+            break;
+        case PoseKind::Jump: {
+            const float p = Progress(t, duration);
+            const float tuck = std::sin(p * math::kPi);
+            Part(pose, AnimatorPart::LegL).euler.x = -50 * tuck;
+            Part(pose, AnimatorPart::LegR).euler.x = -50 * tuck;
+            RaiseArms(pose, 120 * tuck);
+            body.position.y = 0.2f * tuck;
+            break;
+        }
+        case PoseKind::Fall:
+        case PoseKind::Dead: {
+            const float p = Progress(t, kind == PoseKind::Dead ? 0.5f : 0.8f);
+            body.euler.x = -(kind == PoseKind::Dead ? 90.f : 70.f) * p;
+            body.position.y = -0.3f * p;
+            const float flail = kind == PoseKind::Fall ? 1.f : 1 - p;
+            Part(pose, AnimatorPart::ArmL).euler.x = 60 * flail * Wave(t, 3);
+            Part(pose, AnimatorPart::ArmR).euler.x = -60 * flail * Wave(t, 3);
+            Part(pose, AnimatorPart::LegL).euler.x = 30 * flail * Wave(t, 2.5f);
+            Part(pose, AnimatorPart::LegR).euler.x = -30 * flail * Wave(t, 2.5f);
+            RaiseArms(pose, 50 * p);
+            break;
+        }
+        case PoseKind::Kick: {
+            const float p = Progress(t, duration);
+            const float swing = std::sin(p * math::kPi);
+            Part(pose, AnimatorPart::LegR).euler.x = -95 * swing;
+            Part(pose, AnimatorPart::LegL).euler.x = 15 * swing;
+            body.euler.x = -15 * swing;
+            Part(pose, AnimatorPart::ArmL).euler.x = 40 * swing;
+            Part(pose, AnimatorPart::ArmR).euler.x = 40 * swing;
+            break;
+        }
+        case PoseKind::Win: {
+            const float bounce = std::abs(Wave(t, 1.2f));
+            RaiseArms(pose, 150 + 15 * Wave(t, 2.4f));
+            body.position.y = 0.15f * bounce;
+            Part(pose, AnimatorPart::Head).euler.z = 10 * Wave(t, 1.2f);
+            break;
+        }
+        case PoseKind::Spin:
+            body.euler.x = -360 * t * 1.5f;
+            RaiseArms(pose, 90);
+            break;
+        case PoseKind::Still: break;
     }
     return pose;
 }
@@ -179,7 +180,9 @@ bool ParseTable(const nlohmann::ordered_json& j, AnimatorTable& table, std::stri
         AnimatorState state;
         state.name = name;
         if (!s.is_object() || !s.contains("pose") || !ParsePose(s["pose"], state.pose)) {
-            fault = fmt::format("state \"{}\" needs a \"pose\" among idle, run, hop, crawl, jump, fall, dead, kick, win, spin, still", name);
+            fault = fmt::format(
+                "state \"{}\" needs a \"pose\" among idle, run, hop, crawl, jump, fall, dead, kick, win, spin, still",
+                name);
             return false;
         }
         if (!ReadNumber(s, "speed", state.speed, fault) || !ReadNumber(s, "duration", state.duration, fault)) {
@@ -232,7 +235,8 @@ bool ParseTable(const nlohmann::ordered_json& j, AnimatorTable& table, std::stri
             std::size_t i = 0;
             while (i < kAnimatorPartCount && kPartNames[i] != part) ++i;
             if (i == kAnimatorPartCount || !child.is_string()) {
-                fault = fmt::format("part \"{}\" is not one of Body, Head, ArmL, ArmR, LegL, LegR with a child name", part);
+                fault =
+                    fmt::format("part \"{}\" is not one of Body, Head, ArmL, ArmR, LegL, LegR with a child name", part);
                 return false;
             }
             table.partNames[i] = child.get<std::string>();
@@ -346,7 +350,8 @@ void Animator::Rebind() {
     SceneObject* body = parts_[static_cast<std::size_t>(AnimatorPart::Body)].object.Get();
     for (std::size_t i = 0; i < kAnimatorPartCount; ++i) {
         SceneObject* part = parts_[i].object.Get();
-        parts_[i].besideBody = body && part && part != body && part->GetTransform().Parent() == body->GetTransform().Parent();
+        parts_[i].besideBody =
+            body && part && part != body && part->GetTransform().Parent() == body->GetTransform().Parent();
     }
 }
 

@@ -54,7 +54,8 @@ void Camera::AllCameras(World& world, std::vector<Camera*>& out) {
 }
 
 const std::shared_ptr<RenderTarget>& Camera::TargetTexture() const {
-    if (!target_ && targetWidth_ > 0 && targetHeight_ > 0) target_ = std::make_shared<RenderTarget>(targetWidth_, targetHeight_);
+    if (!target_ && targetWidth_ > 0 && targetHeight_ > 0)
+        target_ = std::make_shared<RenderTarget>(targetWidth_, targetHeight_);
     return target_;
 }
 

@@ -10,8 +10,8 @@
 
 #include <memory>
 #include <span>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -60,7 +60,9 @@ public:
     // Layers drawn: bit n for layer n.
     int CullingMask() const { return cullingMask_; }
     void SetCullingMask(int mask) { cullingMask_ = mask; }
-    bool Draws(int layer) const { return layer >= 0 && layer < 32 && (static_cast<unsigned>(cullingMask_) >> layer) & 1u; }
+    bool Draws(int layer) const {
+        return layer >= 0 && layer < 32 && (static_cast<unsigned>(cullingMask_) >> layer) & 1u;
+    }
 
     // Off-screen drawing: with a target the camera draws into it instead of the screen.
     const std::shared_ptr<RenderTarget>& TargetTexture() const;

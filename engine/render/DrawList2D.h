@@ -90,8 +90,8 @@ private:
         return c;
     }
     bool SameState(const DrawCommand2D& c) const {
-        return c.texture == state_.texture && c.distanceField == state_.distanceField &&
-               c.clipped == state_.clipped && (!c.clipped || c.clip == state_.clip);
+        return c.texture == state_.texture && c.distanceField == state_.distanceField && c.clipped == state_.clipped &&
+               (!c.clipped || c.clip == state_.clip);
     }
 
     std::vector<Vertex2D> vertices_;

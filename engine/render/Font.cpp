@@ -25,8 +25,8 @@ constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.f / Font::kPadding;
 
 constexpr std::array<std::string_view, 9> kAlignNames = {
-    "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight",
+    "UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+    "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight",
 };
 
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& file) {
@@ -144,8 +144,8 @@ void Font::Bake(Glyph& glyph) const {
     glyph.baked = true;
     if (glyph.index == 0 || stbtt_IsGlyphEmpty(&info_->font, glyph.index)) return;
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&info_->font, scale_, glyph.index, kPadding, kOnEdge,
-                                           kDistanceScale, &w, &h, &xoff, &yoff);
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(&info_->font, scale_, glyph.index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xoff, &yoff);
     if (!sdf) return;
     if (PlaceInAtlas(glyph, sdf, w, h)) {
         // stb's offsets are y-down from the pen; quads are y-up.
@@ -234,8 +234,8 @@ Vec2 Font::Measure(std::string_view text, float size) const {
     return Vec2(width, static_cast<float>(lines_.size()) * lineHeight_) * size;
 }
 
-Vec2 Font::Layout(std::string_view text, float size, const Rect& box, TextAlign align,
-                  std::vector<GlyphQuad>& out, float wrapWidth) const {
+Vec2 Font::Layout(std::string_view text, float size, const Rect& box, TextAlign align, std::vector<GlyphQuad>& out,
+                  float wrapWidth) const {
     if (Empty() || size <= 0) return {0, 0};
     SplitLines(text, wrapWidth / size, lines_);
     const float lineHeight = lineHeight_ * size;

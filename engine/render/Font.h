@@ -36,17 +36,23 @@ struct Bitmap {
 };
 
 enum class TextAlign : std::uint8_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 std::span<const std::string_view> EnumNames(TextAlign);
 
 // One glyph placed by Layout: its quad (y up) and the atlas area it shows.
 struct GlyphQuad {
-    Vec2 min{0, 0};         // bottom-left corner
-    Vec2 max{0, 0};         // top-right corner
-    Vec2 uvTopLeft{0, 0};   // atlas coordinates (0..1) of the quad's top-left corner
+    Vec2 min{0, 0};        // bottom-left corner
+    Vec2 max{0, 0};        // top-right corner
+    Vec2 uvTopLeft{0, 0};  // atlas coordinates (0..1) of the quad's top-left corner
     Vec2 uvBottomRight{0, 0};
 };
 
@@ -80,8 +86,8 @@ public:
     // Places the glyphs of text in box (y up), appending to out. wrapWidth > 0 breaks lines at
     // spaces so that none is wider (a single longer word stays whole). Blank glyphs (spaces)
     // produce no quad. Returns the extent of the laid-out text.
-    Vec2 Layout(std::string_view text, float size, const Rect& box, TextAlign align,
-                std::vector<GlyphQuad>& out, float wrapWidth = 0) const;
+    Vec2 Layout(std::string_view text, float size, const Rect& box, TextAlign align, std::vector<GlyphQuad>& out,
+                float wrapWidth = 0) const;
 
     // Makes the images of the glyphs first..last now instead of at their first layout.
     void Prepare(char32_t first, char32_t last) const;
@@ -91,12 +97,12 @@ public:
 
 private:
     struct Glyph {
-        int index = 0;           // glyph index in the font file, 0 when the font lacks it
-        float advance = 0;       // per unit of size
-        Vec2 quadMin{0, 0};      // quad corners relative to the pen, per unit of size
+        int index = 0;       // glyph index in the font file, 0 when the font lacks it
+        float advance = 0;   // per unit of size
+        Vec2 quadMin{0, 0};  // quad corners relative to the pen, per unit of size
         Vec2 quadMax{0, 0};
         int atlasX = 0, atlasY = 0, atlasW = 0, atlasH = 0;  // atlas pixels; width 0 when blank
-        bool baked = false;      // its image is made (or it has none)
+        bool baked = false;                                  // its image is made (or it has none)
     };
     struct LineSpan {
         std::size_t begin = 0, end = 0;  // byte range of the line's text
@@ -117,7 +123,7 @@ private:
     std::vector<unsigned char> data_;
     struct Info;
     std::unique_ptr<Info> info_;
-    float scale_ = 0;  // font units to bake pixels
+    float scale_ = 0;                                  // font units to bake pixels
     float ascent_ = 0, descent_ = 0, lineHeight_ = 0;  // per unit of size
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
     mutable Bitmap atlas_;

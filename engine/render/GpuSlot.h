@@ -19,7 +19,10 @@ public:
     GpuSlot& operator=(GpuSlot&&) noexcept { return *this; }
 
     GpuResource* Get() const { return resource_.get(); }
-    template <class T> T* As() const { return static_cast<T*>(resource_.get()); }
+    template <class T>
+    T* As() const {
+        return static_cast<T*>(resource_.get());
+    }
     void Set(std::unique_ptr<GpuResource> resource) { resource_ = std::move(resource); }
     void Reset() { resource_.reset(); }
 

@@ -44,7 +44,8 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
         log::Error("Mesh '{}': submesh {} has {} indices, not a multiple of 3", name_, subMesh, indices.size());
         indices.resize(indices.size() / 3 * 3);
     }
-    if (static_cast<std::size_t>(subMesh) >= subMeshes_.size()) subMeshes_.resize(static_cast<std::size_t>(subMesh) + 1);
+    if (static_cast<std::size_t>(subMesh) >= subMeshes_.size())
+        subMeshes_.resize(static_cast<std::size_t>(subMesh) + 1);
     subMeshes_[static_cast<std::size_t>(subMesh)] = std::move(indices);
     Touch();
 }

@@ -24,7 +24,9 @@ std::uint32_t NextSeed() {
 namespace {
 bool UsableCount(int n) { return n >= 0 && n <= ParticleSystem::MAX_PARTICLES; }
 // No loop at all, or at most one burst a hundredth of a second.
-bool UsableDuration(float seconds) { return seconds == 0 || (seconds >= ParticleSystem::MIN_DURATION && seconds <= 1e6f); }
+bool UsableDuration(float seconds) {
+    return seconds == 0 || (seconds >= ParticleSystem::MIN_DURATION && seconds <= 1e6f);
+}
 }  // namespace
 
 void ParticleSystem::Reflect(Reflector& r) {
@@ -100,15 +102,15 @@ Vec3 ParticleSystem::RandomDirection() {
     const float r = std::sqrt(std::max(0.f, 1 - z * z));
     Vec3 d{r * std::cos(phi), r * std::sin(phi), z};
     switch (shape_) {
-    case ParticleShape::Sphere: break;
-    case ParticleShape::Hemisphere: d = {d.x, std::abs(d.z), d.y}; break;  // around +y
-    case ParticleShape::Cone: {
-        const float cosMax = std::cos(coneAngle_ * math::kDeg2Rad);
-        const float cz = RandomRange(cosMax, 1);
-        const float cr = std::sqrt(std::max(0.f, 1 - cz * cz));
-        d = {cr * std::cos(phi), cr * std::sin(phi), cz};  // around +z
-        break;
-    }
+        case ParticleShape::Sphere: break;
+        case ParticleShape::Hemisphere: d = {d.x, std::abs(d.z), d.y}; break;  // around +y
+        case ParticleShape::Cone: {
+            const float cosMax = std::cos(coneAngle_ * math::kDeg2Rad);
+            const float cz = RandomRange(cosMax, 1);
+            const float cr = std::sqrt(std::max(0.f, 1 - cz * cz));
+            d = {cr * std::cos(phi), cr * std::sin(phi), cz};  // around +z
+            break;
+        }
     }
     return GetTransform().TransformDirection(d);
 }
@@ -128,8 +130,9 @@ void ParticleSystem::Emit(int count) {
             particles_.push_back(p);
         } else {
             // The oldest particle makes room.
-            auto oldest = std::max_element(particles_.begin(), particles_.end(),
-                                           [](const Particle& a, const Particle& b) { return a.age / a.lifetime < b.age / b.lifetime; });
+            auto oldest = std::max_element(
+                particles_.begin(), particles_.end(),
+                [](const Particle& a, const Particle& b) { return a.age / a.lifetime < b.age / b.lifetime; });
             *oldest = p;
         }
     }

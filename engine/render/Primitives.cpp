@@ -60,7 +60,8 @@ struct Builder {
             for (int s = 0; s <= segments; ++s) {
                 const float phi = 2 * math::kPi * static_cast<float>(s) / static_cast<float>(segments);
                 const float c = std::cos(phi), sn = std::sin(phi);
-                Add({ring.radius * c, ring.y, ring.radius * sn}, math::Normalize({ring.normalRadial * c, ring.normalY, ring.normalRadial * sn}),
+                Add({ring.radius * c, ring.y, ring.radius * sn},
+                    math::Normalize({ring.normalRadial * c, ring.normalY, ring.normalRadial * sn}),
                     {static_cast<float>(s) / static_cast<float>(segments),
                      1.f - static_cast<float>(r) / static_cast<float>(rings.size() - 1)});
             }
@@ -81,7 +82,8 @@ struct Builder {
             Add({radius * std::cos(phi), y, radius * std::sin(phi)}, {0, normalY, 0},
                 {0.5f + 0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi)});
         }
-        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) Triangle(centre, first + s, first + s + 1);
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
+            Triangle(centre, first + s, first + s + 1);
     }
 
     std::shared_ptr<Mesh> Finish(std::string_view name) {
@@ -98,10 +100,12 @@ struct Builder {
 constexpr int kSegments = 24;
 constexpr int kRings = 16;
 
-void HemisphereRings(std::vector<Builder::Ring>& rings, float centreY, float radius, float fromTheta, float toTheta, int count) {
+void HemisphereRings(std::vector<Builder::Ring>& rings, float centreY, float radius, float fromTheta, float toTheta,
+                     int count) {
     for (int i = 0; i <= count; ++i) {
         const float theta = fromTheta + (toTheta - fromTheta) * static_cast<float>(i) / static_cast<float>(count);
-        rings.push_back({radius * std::sin(theta), centreY + radius * std::cos(theta), std::sin(theta), std::cos(theta)});
+        rings.push_back(
+            {radius * std::sin(theta), centreY + radius * std::cos(theta), std::sin(theta), std::cos(theta)});
     }
 }
 
@@ -159,12 +163,12 @@ std::shared_ptr<Mesh> Plane() {
 
 std::shared_ptr<Mesh> Create(PrimitiveType type) {
     switch (type) {
-    case PrimitiveType::Cube: return Cube();
-    case PrimitiveType::Sphere: return Sphere();
-    case PrimitiveType::Capsule: return Capsule();
-    case PrimitiveType::Cylinder: return Cylinder();
-    case PrimitiveType::Quad: return Quad();
-    case PrimitiveType::Plane: return Plane();
+        case PrimitiveType::Cube: return Cube();
+        case PrimitiveType::Sphere: return Sphere();
+        case PrimitiveType::Capsule: return Capsule();
+        case PrimitiveType::Cylinder: return Cylinder();
+        case PrimitiveType::Quad: return Quad();
+        case PrimitiveType::Plane: return Plane();
     }
     return Cube();
 }

@@ -15,14 +15,14 @@ RenderWorld::RenderWorld(World&) {
 float RenderSettings::FogFactor(float distance) const {
     if (!fog) return 1;
     switch (fogMode) {
-    case FogMode::Linear:
-        if (fogEndDistance <= fogStartDistance) return distance < fogStartDistance ? 1.f : 0.f;
-        return std::clamp((fogEndDistance - distance) / (fogEndDistance - fogStartDistance), 0.f, 1.f);
-    case FogMode::Exponential: return std::clamp(std::exp(-fogDensity * distance), 0.f, 1.f);
-    case FogMode::ExponentialSquared: {
-        const float d = fogDensity * distance;
-        return std::clamp(std::exp(-d * d), 0.f, 1.f);
-    }
+        case FogMode::Linear:
+            if (fogEndDistance <= fogStartDistance) return distance < fogStartDistance ? 1.f : 0.f;
+            return std::clamp((fogEndDistance - distance) / (fogEndDistance - fogStartDistance), 0.f, 1.f);
+        case FogMode::Exponential: return std::clamp(std::exp(-fogDensity * distance), 0.f, 1.f);
+        case FogMode::ExponentialSquared: {
+            const float d = fogDensity * distance;
+            return std::clamp(std::exp(-d * d), 0.f, 1.f);
+        }
     }
     return 1;
 }

@@ -98,8 +98,7 @@ Bounds Renderer::WorldBounds() const {
     const Bounds local = LocalBounds();
     Bounds world{Vec3(m * Vec4(local.center, 1)), {0, 0, 0}};
     // The extents of a transformed box: the absolute matrix applied to the local extents.
-    for (int axis = 0; axis < 3; ++axis)
-        world.extents += glm::abs(Vec3(m[axis])) * local.extents[axis];
+    for (int axis = 0; axis < 3; ++axis) world.extents += glm::abs(Vec3(m[axis])) * local.extents[axis];
     return world;
 }
 

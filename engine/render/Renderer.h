@@ -125,7 +125,7 @@ private:
     mutable bool resolved_ = false;
     mutable std::uint64_t reachVersion_ = 0;  // mesh version the reach was measured for
     mutable const engine::Mesh* reachMesh_ = nullptr;
-    mutable float reach_ = 0;                 // the longest blend shape 0 offset
+    mutable float reach_ = 0;  // the longest blend shape 0 offset
 };
 
 }  // namespace engine

@@ -70,8 +70,11 @@ void TextMesh::Rebuild() const {
     indices.reserve(quads_.size() * 6);
     for (const GlyphQuad& q : quads_) {
         const auto first = static_cast<std::uint32_t>(vertices.size());
-        vertices.insert(vertices.end(), {{q.min.x, q.min.y, 0}, {q.min.x, q.max.y, 0}, {q.max.x, q.max.y, 0}, {q.max.x, q.min.y, 0}});
-        uv.insert(uv.end(), {{q.uvTopLeft.x, q.uvBottomRight.y}, q.uvTopLeft, {q.uvBottomRight.x, q.uvTopLeft.y}, q.uvBottomRight});
+        vertices.insert(vertices.end(),
+                        {{q.min.x, q.min.y, 0}, {q.min.x, q.max.y, 0}, {q.max.x, q.max.y, 0}, {q.max.x, q.min.y, 0}});
+        uv.insert(
+            uv.end(),
+            {{q.uvTopLeft.x, q.uvBottomRight.y}, q.uvTopLeft, {q.uvBottomRight.x, q.uvTopLeft.y}, q.uvBottomRight});
         // Clockwise seen from -z.
         indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
     }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace engine {
 namespace json {
@@ -16,9 +16,7 @@ constexpr float kFloatMax = std::numeric_limits<float>::max();
 // Doubles below this magnitude (and above kFloatMax) round to kFloatMax rather than infinity.
 const double kFloatOverflow = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
 
-bool IsExactFloat(double d) {
-    return std::fabs(d) <= kFloatMax && static_cast<double>(static_cast<float>(d)) == d;
-}
+bool IsExactFloat(double d) { return std::fabs(d) <= kFloatMax && static_cast<double>(static_cast<float>(d)) == d; }
 
 // A whole value keeps a fraction so that it reads back as a float.
 void AppendFraction(char* begin, char*& end) {
@@ -69,7 +67,8 @@ void AppendInteger(std::string& out, I value) {
 
 // Plain printable ASCII needs no escapes; anything else takes the library's escaping.
 void AppendString(std::string& out, std::string_view text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
     if (!plain) {
         out += JsonNode(std::string(text)).dump(-1, ' ', false, JsonNode::error_handler_t::replace);
         return;
@@ -233,7 +232,8 @@ public:
     void Field(std::string_view name, Color& c) override { Floats(name, {c.r, c.g, c.b, c.a}); }
     void EnumField(std::string_view name, int& value, std::span<const std::string_view> names) override {
         Key(name);
-        if (value >= 0 && static_cast<std::size_t>(value) < names.size() && !names[value].empty()) AppendString(out_, names[value]);
+        if (value >= 0 && static_cast<std::size_t>(value) < names.size() && !names[value].empty())
+            AppendString(out_, names[value]);
         else AppendInteger(out_, value);
     }
     void RefField(std::string_view name, Handle&, RefKind) override { Key(name), out_ += "null"; }

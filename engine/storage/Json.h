@@ -143,7 +143,9 @@ private:
     // object and component a build reads, so the first frames live in the reader itself.
     static constexpr std::size_t kInlineFrames = 4;
     void Push(const JsonNode* node, std::string_view name, std::size_t index);
-    const Frame& At(std::size_t i) const { return i < kInlineFrames ? inlineFrames_[i] : deeperFrames_[i - kInlineFrames]; }
+    const Frame& At(std::size_t i) const {
+        return i < kInlineFrames ? inlineFrames_[i] : deeperFrames_[i - kInlineFrames];
+    }
     Frame& Top() { return const_cast<Frame&>(std::as_const(*this).Top()); }
     const Frame& Top() const { return At(depth_ - 1); }
 

@@ -23,7 +23,10 @@ using ReflectFn = void (*)(void* record, Reflector& visitor);
 std::string RecordText(void* record, ReflectFn reflect);
 void RecordTextInto(std::string& out, void* record, ReflectFn reflect);
 bool RecordFromText(std::string_view text, void* record, ReflectFn reflect, std::string* error);
-template <class T> void ReflectRecord(void* record, Reflector& visitor) { static_cast<T*>(record)->Reflect(visitor); }
+template <class T>
+void ReflectRecord(void* record, Reflector& visitor) {
+    static_cast<T*>(record)->Reflect(visitor);
+}
 }  // namespace detail
 
 // Compact text of a record, keys in declared order.

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -80,7 +80,8 @@ void Install() {
 class Preferences::Connection {
 public:
     ~Connection() {
-        for (sqlite3_stmt* s : {select_, upsert_, erase_, eraseAll_, dump_, begin_, commit_, rollback_, dataVersion_}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {select_, upsert_, erase_, eraseAll_, dump_, begin_, commit_, rollback_, dataVersion_})
+            sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
@@ -222,15 +223,15 @@ private:
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, busyTimeoutMs_);
         return ConfigureWhenFree() && PrepareOne("SELECT kind, value FROM entries WHERE key = ?1", select_) &&
-               PrepareOne("INSERT INTO entries (key, kind, value) VALUES (?1, ?2, ?3) "
-                          "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                          upsert_) &&
+               PrepareOne(
+                   "INSERT INTO entries (key, kind, value) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                   upsert_) &&
                PrepareOne("DELETE FROM entries WHERE key = ?1", erase_) &&
                PrepareOne("DELETE FROM entries", eraseAll_) &&
                PrepareOne("SELECT key, kind, value FROM entries ORDER BY key", dump_) &&
                PrepareOne("BEGIN IMMEDIATE", begin_) && PrepareOne("COMMIT", commit_) &&
-               PrepareOne("ROLLBACK", rollback_) &&
-               PrepareOne("PRAGMA data_version", dataVersion_);
+               PrepareOne("ROLLBACK", rollback_) && PrepareOne("PRAGMA data_version", dataVersion_);
     }
 
     static void BindKey(sqlite3_stmt* s, std::string_view key) {
@@ -340,7 +341,8 @@ std::filesystem::path Preferences::DefaultPath() {
 std::filesystem::path Preferences::DataFolder() {
     std::filesystem::path base;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && std::filesystem::path(data).is_absolute()) base = data;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local" / "share";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "share";
     return base / "twinrun";
 }
 
@@ -457,7 +459,8 @@ bool Preferences::Transact(const std::function<void()>& body) {
     db_->Rollback();
     log::Error("Preferences: cannot save to {}: {}; kept in memory", file_.string(), lastError_);
     NoteFailedWrite(lastError_);
-    for (std::size_t i = 0; i < writes; ++i) memory_.insert_or_assign(transactionWrites_[i].first, transactionWrites_[i].second);
+    for (std::size_t i = 0; i < writes; ++i)
+        memory_.insert_or_assign(transactionWrites_[i].first, transactionWrites_[i].second);
     return false;
 }
 

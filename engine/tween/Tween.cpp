@@ -42,7 +42,8 @@ Tween CreateJump(Property property, Transform& t, Vec3 end, float height, int ju
     return handle;
 }
 
-Tween CreateCustom(InlineFunction<Vec4(), 48> get, InlineFunction<void(const Vec4&), 48> set, Vec4 end, float duration) {
+Tween CreateCustom(InlineFunction<Vec4(), 48> get, InlineFunction<void(const Vec4&), 48> set, Vec4 end,
+                   float duration) {
     TweenSystem& system = System();
     const Tween handle = system.Create(Property::Custom, nullptr);
     Record& r = *system.Find(handle);
@@ -146,7 +147,9 @@ Tween& Tween::AppendInterval(float seconds) {
 
 Tween& Tween::AppendCallback(std::function<void()> fn) { return Append(DelayedCall(0, std::move(fn))); }
 
-Tween& Tween::InsertCallback(float time, std::function<void()> fn) { return Insert(time, DelayedCall(0, std::move(fn))); }
+Tween& Tween::InsertCallback(float time, std::function<void()> fn) {
+    return Insert(time, DelayedCall(0, std::move(fn)));
+}
 
 float Tween::Duration() const {
     TweenSystem* s = ExistingSystem();
@@ -213,7 +216,8 @@ Tween To(std::function<Color()> get, std::function<void(Color)> set, Color end, 
 }
 
 Tween Value(float from, float to, float duration, std::function<void(float)> set) {
-    const Tween handle = CreateCustom(nullptr, [set = std::move(set)](const Vec4& v) { set(v.x); }, Vec4(to), duration);
+    const Tween handle = CreateCustom(
+        nullptr, [set = std::move(set)](const Vec4& v) { set(v.x); }, Vec4(to), duration);
     Record& r = *Lookup(handle);
     r.start = Vec4(from);
     r.fixedStart = true;

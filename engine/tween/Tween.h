@@ -50,11 +50,11 @@ public:
     void Kill(bool complete = false);
 
     Tween& SetEase(Ease ease);
-    Tween& SetDelay(float seconds);  // before the first cycle only
+    Tween& SetDelay(float seconds);                                  // before the first cycle only
     Tween& SetLoops(int cycles, LoopType type = LoopType::Restart);  // -1: endless
-    Tween& SetRealTime(bool realTime = true);  // unscaled time; a time scale of 0 doesn't stop it
-    Tween& SetRelative(bool relative = true);  // the end value is an offset from the start value
-    Tween& SetTarget(const Object* target);    // dies with it; KillAll and IsTweening find it
+    Tween& SetRealTime(bool realTime = true);                        // unscaled time; a time scale of 0 doesn't stop it
+    Tween& SetRelative(bool relative = true);                        // the end value is an offset from the start value
+    Tween& SetTarget(const Object* target);                          // dies with it; KillAll and IsTweening find it
     // From tweens take their start value at once. From() starts at the end value given to the
     // maker and goes to the current value; From(value) starts at value and goes to that end.
     // Components follow the tween's kind: x for floats, xyz for positions, scales and Euler

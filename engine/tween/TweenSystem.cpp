@@ -120,9 +120,7 @@ void TweenSystem::Compact() {
     });
 }
 
-Record* TweenSystem::Find(Tween t) {
-    return const_cast<Record*>(static_cast<const TweenSystem*>(this)->Find(t));
-}
+Record* TweenSystem::Find(Tween t) { return const_cast<Record*>(static_cast<const TweenSystem*>(this)->Find(t)); }
 
 const Record* TweenSystem::Find(Tween t) const {
     if (t.serial_ == 0 || t.index_ >= chunks_.size() * kChunk) return nullptr;
@@ -251,7 +249,9 @@ void TweenSystem::Apply(Record& r, float progress) {
     }
     const bool world = r.property == Property::Position || r.property == Property::Jump;
     if (r.axis >= 0) {
-        Vec3 current = r.property == Property::LocalScale ? t->LocalScale() : world ? t->Position() : t->LocalPosition();
+        Vec3 current = r.property == Property::LocalScale ? t->LocalScale()
+                       : world                            ? t->Position()
+                                                          : t->LocalPosition();
         current[r.axis] = v[r.axis];
         v = current;
     }

@@ -35,8 +35,8 @@ struct Step {
     enum class Place : std::uint8_t { Append, Join, Insert, Interval };
     std::uint32_t record = kNoRecord;  // none for an interval
     Place place = Place::Append;
-    float at = 0;      // Insert: the time; Interval: the length
-    float start = 0;   // laid out when the sequence first runs
+    float at = 0;     // Insert: the time; Interval: the length
+    float start = 0;  // laid out when the sequence first runs
     float length = 0;
     bool done = false;  // completed in the current cycle
 };

@@ -96,7 +96,9 @@ void Button::CallHandler(std::string_view binding) {
         log::Warning("Button '{}': {}", Owner().Name(), why);
         return;
     }
-    if (!InvokeHandler(*owner, handler)) log::Warning("Button '{}': {} has no handler {}", Owner().Name(), binding.substr(0, binding.rfind('.')), handler);
+    if (!InvokeHandler(*owner, handler))
+        log::Warning("Button '{}': {} has no handler {}", Owner().Name(), binding.substr(0, binding.rfind('.')),
+                     handler);
 }
 
 std::string Button::Unresolved(std::string_view binding) const {

@@ -123,9 +123,7 @@ void Release(const void* owner) {
     s = State{};
 }
 
-bool CapturesPointer() {
-    return Gui().frameOpen && (ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive());
-}
+bool CapturesPointer() { return Gui().frameOpen && (ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive()); }
 
 }  // namespace debuggui
 

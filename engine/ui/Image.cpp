@@ -30,8 +30,10 @@ struct Mapper {
 };
 
 void AddRect(DrawList2D& list, const Mapper& m, const Rect& part, Color colour) {
-    const Vec2 local[4] = {{part.x, part.y}, {part.x + part.width, part.y},
-                           {part.x + part.width, part.y + part.height}, {part.x, part.y + part.height}};
+    const Vec2 local[4] = {{part.x, part.y},
+                           {part.x + part.width, part.y},
+                           {part.x + part.width, part.y + part.height},
+                           {part.x, part.y + part.height}};
     Vec2 corners[4], uvs[4];
     for (int i = 0; i < 4; ++i) corners[i] = m.Screen(local[i]), uvs[i] = m.Uv(local[i]);
     list.AddQuad(corners, uvs, colour);

@@ -24,9 +24,8 @@ void RegisterUiComponents() {
     registry.Add<ui::RectMask>();
     registry.Add<ui::ScrollView>();
 
-    InputSystem::SetTapHandler([](World& world, std::string_view path) {
-        return world.GetSystem<ui::UiSystem>().Tap(path);
-    });
+    InputSystem::SetTapHandler(
+        [](World& world, std::string_view path) { return world.GetSystem<ui::UiSystem>().Tap(path); });
     InputSystem::SetOverUiTest([](World& world, Vec2 position) {
         auto* ui = world.FindSystem<ui::UiSystem>();
         return ui && ui->IsOverUi(position);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kRestSpeed = 1;  // below this the glide stops
 
-
 }  // namespace
 
 void ScrollView::Reflect(Reflector& r) {
@@ -95,7 +94,8 @@ glm::bvec2 ScrollView::MoveContent(Vec2 delta) {
     const Rect c = ContentRect(), v = ViewportRect();
     glm::bvec2 stopped{false, false};
     // The content's low edge may range from (view low - hidden) to view low.
-    const auto clampAxis = [&](float move, float contentLow, float contentSize, float viewLow, float viewSize, bool& stop) {
+    const auto clampAxis = [&](float move, float contentLow, float contentSize, float viewLow, float viewSize,
+                               bool& stop) {
         const float hidden = std::max(0.f, contentSize - viewSize);
         const float wanted = contentLow + move;
         const float kept = std::clamp(wanted, viewLow - hidden, viewLow);

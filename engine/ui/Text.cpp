@@ -60,8 +60,8 @@ void Text::Build(DrawList2D& list, const Rect& rect, const Mat4& toScreen, Color
         const Vec2 local[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
         Vec2 corners[4];
         for (int i = 0; i < 4; ++i) corners[i] = Vec2(toScreen * Vec4(local[i], 0, 1));
-        const Vec2 uvs[4] = {{g.uvTopLeft.x, g.uvBottomRight.y}, g.uvBottomRight,
-                             {g.uvBottomRight.x, g.uvTopLeft.y}, g.uvTopLeft};
+        const Vec2 uvs[4] = {
+            {g.uvTopLeft.x, g.uvBottomRight.y}, g.uvBottomRight, {g.uvBottomRight.x, g.uvTopLeft.y}, g.uvTopLeft};
         list.AddQuad(corners, uvs, colour);
     }
 }

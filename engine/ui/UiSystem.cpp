@@ -30,7 +30,8 @@ Rect Intersect(const Rect& a, const Rect& b) {
 Rect ScreenBounds(const Transform& t, const Rect& r) {
     const Mat4& m = t.LocalToWorld();
     Vec2 low(1e30f), high(-1e30f);
-    for (Vec2 p : {Vec2(r.x, r.y), Vec2(r.x + r.width, r.y), Vec2(r.x + r.width, r.y + r.height), Vec2(r.x, r.y + r.height)}) {
+    for (Vec2 p :
+         {Vec2(r.x, r.y), Vec2(r.x + r.width, r.y), Vec2(r.x + r.width, r.y + r.height), Vec2(r.x, r.y + r.height)}) {
         const Vec2 s(m * Vec4(p, 0, 1));
         low = glm::min(low, s);
         high = glm::max(high, s);
@@ -188,8 +189,7 @@ void UiSystem::RoutePointer() {
     const Vec2 position = input.PointerPosition();
     if (input.PointerPressed() && !debuggui::CapturesPointer()) BeginPress(position);
     if (!pressActive_) return;
-    if (input.PointerHeld() || input.PointerReleased())
-        TrackPress(position, world_.GetClock().unscaledDeltaTime);
+    if (input.PointerHeld() || input.PointerReleased()) TrackPress(position, world_.GetClock().unscaledDeltaTime);
     // A press taken by an overlay ends without a click.
     if (input.PointerReleased() || !input.PointerHeld()) EndPress(position, !input.PointerConsumed());
 }
@@ -213,7 +213,8 @@ void UiSystem::TrackPress(Vec2 position, float deltaTime) {
         // The press becomes a drag: the pressed control lets go without a click.
         dragging_ = pressScroll_;
         dragging_->BeginDrag(pressPosition_);
-        if (SceneObject* target = pressTarget_.Get()) Send(*target, &PointerReceiver::OnPointerUp, {position, pressPosition_});
+        if (SceneObject* target = pressTarget_.Get())
+            Send(*target, &PointerReceiver::OnPointerUp, {position, pressPosition_});
         pressTarget_.Reset();
     }
     if (ScrollView* view = dragging_.Get()) view->Drag(position, deltaTime);

@@ -30,7 +30,6 @@ public:
     // The runner met it this run: it paid, or ended the flight.
     bool Met() const { return acted_; }
 
-
     engine::Ref<engine::SceneObject> model;
     engine::Ref<engine::ParticleSystem> earnCoinFx;
     engine::Ref<engine::TextMesh> textMesh;

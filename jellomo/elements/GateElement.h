@@ -22,7 +22,6 @@ public:
     // The blob model's renderer draws with mat.
     void SetMaterial(std::shared_ptr<engine::Material> mat);
 
-
     engine::Ref<engine::SceneObject> blobModel;
     engine::Ref<engine::SceneObject> maceModel;
     engine::Ref<engine::Renderer> render;

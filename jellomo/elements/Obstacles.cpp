@@ -205,7 +205,8 @@ void BoxObstacle::Init() {
 
 void BoxObstacle::OnHit(IPlayerCollider& collider) {
     ColumnBox* first = At(columns, 0);
-    const engine::Transform* unit = first && first->GetTransform().ChildCount() > 0 ? first->GetTransform().GetChild(0) : nullptr;
+    const engine::Transform* unit =
+        first && first->GetTransform().ChildCount() > 0 ? first->GetTransform().GetChild(0) : nullptr;
     const std::optional<int> lane = TouchedLane(GetTransform(), collider, UnitWidth(unit), columns.size());
     ColumnBox* column = InLanes(lane, columns.size()) ? columns[static_cast<std::size_t>(*lane)].Get() : nullptr;
     if (!column || column->Height() < 1) return;
@@ -269,8 +270,8 @@ void MaterialObstacle::OnHit(IPlayerCollider& collider) {
     BlobMuscle* muscle = elements::AsMuscle(collider);
     if (!muscle || muscle->type != BlobType::Body) return;
     engine::SceneObject* first = At(blockMaterials, 0);
-    const std::optional<int> lane =
-        TouchedLane(GetTransform(), collider, UnitWidth(first ? &first->GetTransform() : nullptr), blockMaterials.size());
+    const std::optional<int> lane = TouchedLane(
+        GetTransform(), collider, UnitWidth(first ? &first->GetTransform() : nullptr), blockMaterials.size());
     if (!lane) return;
     const auto i = static_cast<std::size_t>(std::clamp(*lane, 0, static_cast<int>(blockMaterials.size()) - 1));
     if (i >= values.size()) return;
@@ -296,9 +297,7 @@ void MaterialObstacle::OnHit(IPlayerCollider& collider) {
     elements::PlaySound("punch", PunchVolume(tier));
 }
 
-int MaterialObstacle::MinValue() const {
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
+int MaterialObstacle::MinValue() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
 
 void MaterialObstacle::Reflect(engine::Reflector& r) {
     Element::Reflect(r);

@@ -20,7 +20,8 @@ void CoinElement::Init() {
 // A coin hides itself on its first hit; a later contact finds it hidden.
 void CoinElement::OnHit(IPlayerCollider&) {
     if (!Owner().ActiveInHierarchy()) return;
-    if (Gameplay* game = Gameplay::Instance()) game->EarnedGem = framework::AddAmounts(game->EarnedGem, GEM_VALUE, "EarnedGem");
+    if (Gameplay* game = Gameplay::Instance())
+        game->EarnedGem = framework::AddAmounts(game->EarnedGem, GEM_VALUE, "EarnedGem");
     elements::ShowParkedEffect(earnCoinFx.Get());
     Owner().SetActive(false);
     elements::PlaySound("gem", 0.45f);

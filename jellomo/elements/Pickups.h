@@ -14,7 +14,6 @@ public:
     void ManualValidate() override { Init(); }
     void Reflect(engine::Reflector& r) override;
 
-
     engine::Ref<engine::SceneObject> earnCoinFx;
 };
 
@@ -25,7 +24,6 @@ public:
     void OnHit(IPlayerCollider& collider) override;
     void ManualValidate() override { Init(); }
     void Reflect(engine::Reflector& r) override;
-
 
     engine::Ref<engine::SceneObject> fx;
 };

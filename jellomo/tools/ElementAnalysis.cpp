@@ -28,7 +28,8 @@ engine::Component* Counterpart(const engine::Component& original, const engine::
     return nullptr;
 }
 
-template <class T> std::vector<T*> Below(Element& e) {
+template <class T>
+std::vector<T*> Below(Element& e) {
     std::vector<T*> found;
     e.Owner().GetComponentsInChildren(found);
     return found;
@@ -66,14 +67,16 @@ std::string FirstEmpty(std::string_view name, const std::vector<engine::Ref<T>>&
 std::string ElementAnalysis::UnusableTemplate() const {
     if (!levelTemplate) return "levelTemplate";
     if (!megaKicker) return "megaKicker";
-    for (std::string field : {FirstEmpty("groupPaths", groupPaths), FirstEmpty("babyPatterns", babyPatterns),
-                              FirstEmpty("colorPatterns", colorPatterns), FirstEmpty("blockPatterns", blockPatterns),
-                              FirstEmpty("obstaclePatterns", obstaclePatterns), FirstEmpty("singlePatterns", singlePatterns)})
+    for (std::string field :
+         {FirstEmpty("groupPaths", groupPaths), FirstEmpty("babyPatterns", babyPatterns),
+          FirstEmpty("colorPatterns", colorPatterns), FirstEmpty("blockPatterns", blockPatterns),
+          FirstEmpty("obstaclePatterns", obstaclePatterns), FirstEmpty("singlePatterns", singlePatterns)})
         if (!field.empty()) return field;
     return {};
 }
 
-template <class T> T* ElementAnalysis::Draw(const std::vector<engine::Ref<T>>& list) {
+template <class T>
+T* ElementAnalysis::Draw(const std::vector<engine::Ref<T>>& list) {
     if (list.empty()) return nullptr;
     return list[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list.size())))].Get();
 }
@@ -89,12 +92,12 @@ Element* ElementAnalysis::GetElement(int id, float difficulty) const {
         return list[static_cast<std::size_t>(engine::Random::Range(0, m + 1))].Get();
     };
     switch (id) {
-    case BABY: return pick(babyPatterns);
-    case COLOR: return pick(colorPatterns);
-    case BLOCK: return pick(blockPatterns);
-    case OBSTACLE: return pick(obstaclePatterns);
-    case SINGLE: return pick(singlePatterns);
-    default: return nullptr;
+        case BABY: return pick(babyPatterns);
+        case COLOR: return pick(colorPatterns);
+        case BLOCK: return pick(blockPatterns);
+        case OBSTACLE: return pick(obstaclePatterns);
+        case SINGLE: return pick(singlePatterns);
+        default: return nullptr;
     }
 }
 
@@ -143,7 +146,8 @@ void ElementAnalysis::Break(std::string rule) {
     }
     engine::SceneObject* levelObject = engine::assets::Copy(source->Owner());
     ::Level* level = levelObject ? dynamic_cast<::Level*>(Counterpart(*source, *levelObject)) : nullptr;
-    engine::SceneObject* pieceObject = level ? engine::assets::Copy(road->Owner(), &levelObject->GetTransform()) : nullptr;
+    engine::SceneObject* pieceObject =
+        level ? engine::assets::Copy(road->Owner(), &levelObject->GetTransform()) : nullptr;
     auto* piece = pieceObject ? dynamic_cast<RoadCreator::GroupPath*>(Counterpart(*road, *pieceObject)) : nullptr;
     if (!piece) {
         engine::log::Error("ElementAnalysis: the level or road template could not be copied");
@@ -193,7 +197,8 @@ void ElementAnalysis::AddMaterialPasses(RoadCreator::GroupPath& piece, std::vect
     }
 }
 
-void ElementAnalysis::Fill(RoadCreator::GroupPath& piece, float difficulty, std::vector<Element*>& order, float& total) {
+void ElementAnalysis::Fill(RoadCreator::GroupPath& piece, float difficulty, std::vector<Element*>& order,
+                           float& total) {
     const framework::RandomPercent picker(kFillWeights);
     while (total < piece.Length() - FILL_MARGIN) {
         Element* e = CopyUnder(GetElement(picker.RandomValue(), difficulty), piece);

@@ -69,7 +69,8 @@ public:
 private:
     // A copy of template under piece; nothing when template is missing.
     static Element* CopyUnder(Element* templateElement, RoadCreator::GroupPath& piece);
-    template <class T> static T* Draw(const std::vector<engine::Ref<T>>& list);
+    template <class T>
+    static T* Draw(const std::vector<engine::Ref<T>>& list);
 
     void AddMaterialPasses(RoadCreator::GroupPath& piece, std::vector<Element*>& order, float& total);
     void Fill(RoadCreator::GroupPath& piece, float difficulty, std::vector<Element*>& order, float& total);

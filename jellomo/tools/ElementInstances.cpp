@@ -73,7 +73,9 @@ JsonNode Num(double x) {
 
 JsonNode Vec(const Point& p) { return JsonNode::array({Num(p[0]), Num(p[1]), Num(p[2])}); }
 
-Element Place(std::string kind, double at, double x, JsonNode settings) { return {std::move(kind), at, x, std::move(settings)}; }
+Element Place(std::string kind, double at, double x, JsonNode settings) {
+    return {std::move(kind), at, x, std::move(settings)};
+}
 
 std::vector<Element> Line(const std::string& kind, double at, int count, double x, double dx, double gap) {
     std::vector<Element> out;
@@ -114,7 +116,8 @@ JsonNode ElementInstance(const Element& element, const std::string& name, std::s
     node["prefab"] = resource;
     node["components"] = JsonNode::array({std::move(settings)});
     if (element.x != 0) {
-        for (JsonNode& collider : ShiftedColliders(prefab->Tree(), element.x)) node["components"].push_back(std::move(collider));
+        for (JsonNode& collider : ShiftedColliders(prefab->Tree(), element.x))
+            node["components"].push_back(std::move(collider));
         node["objects"] = ShiftedChildren(prefab->Tree(), element.x);
     }
     return node;
@@ -135,7 +138,8 @@ JsonNode SceneryAlong(const std::vector<Point>& points) {
             JsonNode holder = JsonNode::object();
             holder["name"] = "Scenery" + std::to_string(k);
             holder["prefab"] = k % 2 == 0 ? "Scenery/Roadside" : "Scenery/Backdrop";
-            holder["position"] = Vec({a[0] + direction[0] * along, a[1] + direction[1] * along, a[2] + direction[2] * along});
+            holder["position"] =
+                Vec({a[0] + direction[0] * along, a[1] + direction[1] * along, a[2] + direction[2] * along});
             holder["rotation"] = Vec({0, yaw, 0});
             holders.push_back(std::move(holder));
         }

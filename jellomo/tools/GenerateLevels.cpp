@@ -4,14 +4,13 @@
 #include "jellomo/Register.h"
 #include "jellomo/tools/ElementAnalysis.h"
 
-
 #include "engine/app/Games.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/storage/Json.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/storage/Json.h"
 
 #include <fmt/format.h>
 
@@ -34,11 +33,12 @@ std::string Summary(::Level& level) {
     auto* piece = level.Owner().GetComponentInChildren<RoadCreator::GroupPath>();
     std::vector<Element*> elements;
     level.Owner().GetComponentsInChildren(elements);
-    return fmt::format("theme {}, road length {:.1f}, {} elements", ThemeName(level.theme), piece ? piece->Length() : 0.f,
-                       elements.size());
+    return fmt::format("theme {}, road length {:.1f}, {} elements", ThemeName(level.theme),
+                       piece ? piece->Length() : 0.f, elements.size());
 }
 
-bool SaveLevel(int number, std::uint32_t seed, const engine::app::LevelTrial& trial, std::ostream& out, std::ostream& err) {
+bool SaveLevel(int number, std::uint32_t seed, const engine::app::LevelTrial& trial, std::ostream& out,
+               std::ostream& err) {
     const std::string resource = LevelResource(number);
     engine::JsonNode tree;
     std::string summary;
@@ -67,7 +67,8 @@ bool SaveLevel(int number, std::uint32_t seed, const engine::app::LevelTrial& tr
         err << "twinrun: " << resource << " could not be saved\n";
         return false;
     }
-    out << resource << ": difficulty " << fmt::format("{:.3f}", GeneratedLevelDifficulty(number)) << ", " << summary << '\n';
+    out << resource << ": difficulty " << fmt::format("{:.3f}", GeneratedLevelDifficulty(number)) << ", " << summary
+        << '\n';
     return true;
 }
 
@@ -96,7 +97,8 @@ std::uint32_t GeneratedLevelSeed(std::uint32_t seed, int level) {
     if (!tool) return fail(fmt::format("'{}' holds no ElementAnalysis", LEVEL_GENERATOR_RESOURCE));
     if (const std::string field = tool->UnusableTemplate(); !field.empty()) {
         generator->GetWorld().Destroy(generator);
-        return fail(fmt::format("{}.json: {} names no usable template; nothing was saved", LEVEL_GENERATOR_RESOURCE, field));
+        return fail(
+            fmt::format("{}.json: {} names no usable template; nothing was saved", LEVEL_GENERATOR_RESOURCE, field));
     }
 
     engine::Random::Seed(GeneratedLevelSeed(seed, level));
@@ -126,10 +128,10 @@ int GenerateLevels(int first, int last, std::uint32_t seed, std::ostream& out, s
 }
 
 void RegisterLevelGenerator(engine::app::LevelTrial trial) {
-    engine::app::SetLevelGenerator([trial = std::move(trial)](int first, int last, std::uint32_t seed, std::ostream& out,
-                                                              std::ostream& err) {
-        return GenerateLevels(first, last, seed, out, err, trial);
-    });
+    engine::app::SetLevelGenerator(
+        [trial = std::move(trial)](int first, int last, std::uint32_t seed, std::ostream& out, std::ostream& err) {
+            return GenerateLevels(first, last, seed, out, err, trial);
+        });
 }
 
 }  // namespace Jellomo

@@ -25,20 +25,21 @@ constexpr int kElementLayer = framework::GameConstanst::Element;
 
 // --- primitives ---
 
-JsonNode Shape(const std::string& name, const char* mesh, const Point& position, const Point& scale, const JsonNode& color,
-               const Point* rotation = nullptr) {
+JsonNode Shape(const std::string& name, const char* mesh, const Point& position, const Point& scale,
+               const JsonNode& color, const Point* rotation = nullptr) {
     JsonNode node = {{"name", name}, {"position", Vec(position)}};
     if (rotation) node["rotation"] = Vec(*rotation);
     node["scale"] = Vec(scale);
     JsonNode material = {{"color", color}};
-    node["components"] = JsonNode::array({JsonNode{{"type", "MeshFilter"}, {"mesh", mesh}},
-                                          JsonNode{{"type", "MeshRenderer"}, {"materials", JsonNode::array({material})}}});
+    node["components"] =
+        JsonNode::array({JsonNode{{"type", "MeshFilter"}, {"mesh", mesh}},
+                         JsonNode{{"type", "MeshRenderer"}, {"materials", JsonNode::array({material})}}});
     return node;
 }
 
 // A cone of three stacked cylinders narrowing to a tip.
-void Cone(JsonNode& out, const std::string& name, double x, double z, double radius, double height, const JsonNode& color,
-          const JsonNode& tip) {
+void Cone(JsonNode& out, const std::string& name, double x, double z, double radius, double height,
+          const JsonNode& color, const JsonNode& tip) {
     constexpr int tiers = 3;
     for (int i = 0; i < tiers; ++i) {
         const double r = radius * (tiers - i) / tiers;
@@ -113,8 +114,8 @@ JsonNode Towers(const std::vector<Tower>& city, const JsonNode& colors) {
     JsonNode out = JsonNode::array();
     for (std::size_t i = 0; i < city.size(); ++i) {
         const Tower& t = city[i];
-        out.push_back(Shape("Tower" + std::to_string(i), "Cube", {t.x, -2 + t.height / 2, t.z}, {t.width, t.height, t.width},
-                            colors[i % colors.size()]));
+        out.push_back(Shape("Tower" + std::to_string(i), "Cube", {t.x, -2 + t.height / 2, t.z},
+                            {t.width, t.height, t.width}, colors[i % colors.size()]));
     }
     return out;
 }
@@ -124,8 +125,8 @@ JsonNode ThemeObjects(const Layout& layout) {
     JsonNode abstract = JsonNode::array(), cones = JsonNode::array(), water = JsonNode::array();
     for (std::size_t i = 0; i < layout.floating.size(); ++i) {
         const Floating& f = layout.floating[i];
-        abstract.push_back(Shape("Shape" + std::to_string(i), f.mesh, f.position, f.scale, kBrights[i % kBrights.size()],
-                                 f.rotation ? &*f.rotation : nullptr));
+        abstract.push_back(Shape("Shape" + std::to_string(i), f.mesh, f.position, f.scale,
+                                 kBrights[i % kBrights.size()], f.rotation ? &*f.rotation : nullptr));
     }
     for (std::size_t i = 0; i < layout.cones.size(); ++i) {
         const ConeSpot& c = layout.cones[i];
@@ -136,10 +137,14 @@ JsonNode ThemeObjects(const Layout& layout) {
         for (int side : {-1, 1}) {
             const Point rotation = {0, side * 12.0, 0};
             water.push_back(Shape("Wave" + std::to_string(i) + (side < 0 ? "L" : "R"), "Cube",
-                                  {side * layout.waveX, -2.05, layout.waves[i]}, {layout.waveWidth, 0.25, 0.8}, kFoam, &rotation));
+                                  {side * layout.waveX, -2.05, layout.waves[i]}, {layout.waveWidth, 0.25, 0.8}, kFoam,
+                                  &rotation));
         }
-    return {{"BlueCity", Towers(layout.city, kBlues)}, {"PurpleCity", Towers(layout.city, kPurples)}, {"Abstract", abstract},
-            {"ConeAbstract", cones}, {"Water", water}};
+    return {{"BlueCity", Towers(layout.city, kBlues)},
+            {"PurpleCity", Towers(layout.city, kPurples)},
+            {"Abstract", abstract},
+            {"ConeAbstract", cones},
+            {"Water", water}};
 }
 
 JsonNode Scenery(const std::string& variant) {
@@ -165,13 +170,18 @@ struct Group {
 using Placed = std::variant<Element, Group>;
 using Elements = std::vector<Placed>;
 
-double At(const Placed& p) { return std::visit([](const auto& e) { return e.at; }, p); }
-std::string Kind(const Placed& p) { return std::holds_alternative<Element>(p) ? std::get<Element>(p).kind : "GroupElement"; }
+double At(const Placed& p) {
+    return std::visit([](const auto& e) { return e.at; }, p);
+}
+std::string Kind(const Placed& p) {
+    return std::holds_alternative<Element>(p) ? std::get<Element>(p).kind : "GroupElement";
+}
 
 JsonNode BuildElements(Elements elements, std::string* error);
 
 JsonNode BuildPlaced(const Placed& placed, const std::string& name, std::string* error) {
-    if (const Element* element = std::get_if<Element>(&placed)) return authoring::ElementInstance(*element, name, error);
+    if (const Element* element = std::get_if<Element>(&placed))
+        return authoring::ElementInstance(*element, name, error);
     const Group& group = std::get<Group>(placed);
     JsonNode node = {{"name", name}, {"layer", kElementLayer}};
     node["components"] = JsonNode::array({JsonNode{{"type", "Jellomo.GroupElement"}, {"position", Num(group.at)}}});
@@ -241,7 +251,8 @@ JsonNode BuildRoad(const Road& road, const std::string& name, std::string_view t
     path["turnCurvePercent"] = road.curve;
     path["thickness"] = 3;
     JsonNode node = {{"name", name}};
-    node["components"] = JsonNode::array({std::move(path), JsonNode{{"type", "MeshRenderer"}, {"materials", RoadColours(theme)}}});
+    node["components"] =
+        JsonNode::array({std::move(path), JsonNode{{"type", "MeshRenderer"}, {"materials", RoadColours(theme)}}});
     JsonNode children = authoring::SceneryAlong(road.points);
     for (JsonNode& element : BuildElements(road.elements, error)) children.push_back(std::move(element));
     node["children"] = std::move(children);
@@ -254,7 +265,9 @@ JsonNode BuildAirLine(const AirLine& line, const std::string& name) {
         const auto& [kind, x] = line.pickups[i];
         std::string shortName = kind;
         if (const auto at = shortName.find("Element"); at != std::string::npos) shortName.erase(at, 7);
-        children.push_back({{"name", shortName + std::to_string(i + 1)}, {"prefab", "Elements/" + kind}, {"position", Vec({x, 0, 0})}});
+        children.push_back({{"name", shortName + std::to_string(i + 1)},
+                            {"prefab", "Elements/" + kind},
+                            {"position", Vec({x, 0, 0})}});
     }
     return {{"name", name}, {"prefab", "Parts/AirLine"}, {"children", children}};
 }
@@ -263,7 +276,8 @@ JsonNode BuildLevel(int number, std::string_view theme, const std::vector<Part>&
     JsonNode children = JsonNode::array();
     int roads = 0, airLines = 0;
     for (const Part& part : parts) {
-        if (const Road* road = std::get_if<Road>(&part)) children.push_back(BuildRoad(*road, "Road" + std::to_string(roads++), theme, error));
+        if (const Road* road = std::get_if<Road>(&part))
+            children.push_back(BuildRoad(*road, "Road" + std::to_string(roads++), theme, error));
         else if (const AirLine* line = std::get_if<AirLine>(&part))
             children.push_back(BuildAirLine(*line, "AirLine" + std::to_string(airLines++)));
         else children.push_back({{"name", "BonusStretch"}, {"prefab", "Parts/FinishLinePlus"}});
@@ -278,7 +292,8 @@ JsonNode BuildLevel(int number, std::string_view theme, const std::vector<Part>&
 
 JsonNode AirLineTemplate() {
     JsonNode keys = JsonNode::array();
-    for (int t = 0; t <= 10; ++t) keys.push_back(JsonNode::array({Num(t / 10.0), Num(4 * (t / 10.0) * (1 - t / 10.0))}));
+    for (int t = 0; t <= 10; ++t)
+        keys.push_back(JsonNode::array({Num(t / 10.0), Num(4 * (t / 10.0) * (1 - t / 10.0))}));
     JsonNode line = {{"type", "Jellomo.AirLine"}, {"speed", 10}, {"length", 16}, {"flyHeight", 3}};
     line["flyCurve"] = {{"keys", keys}};
     JsonNode node = {{"name", "AirLine"}};
@@ -293,17 +308,25 @@ void Floor(JsonNode& out, double length, const JsonNode& colour, const JsonNode&
     out.push_back(Shape("RailRight", "Cube", {3.1, 0.15, length / 2}, {0.2, 0.3, length}, white));
     int i = 0;
     for (int z = 5; z < static_cast<int>(length); z += 10, ++i)
-        out.push_back(Shape("Stripe" + std::to_string(i), "Cube", {0, 0.01, static_cast<double>(z)}, {6, 0.02, 1.2}, stripe));
+        out.push_back(
+            Shape("Stripe" + std::to_string(i), "Cube", {0, 0.01, static_cast<double>(z)}, {6, 0.02, 1.2}, stripe));
 }
 
 JsonNode FinishLine() {
     constexpr int length = 55, gates = 10, gateGap = 5;
-    JsonNode line = {{"type", "Jellomo.FinishLine"}, {"speed", 10}, {"length", length}, {"flyHeight", 0}, {"winTrigger", "WinTrigger"}};
-    JsonNode children = JsonNode::array({JsonNode{{"name", "Scenery0"}, {"prefab", "Scenery/Backdrop"}},
-                                         JsonNode{{"name", "Scenery1"}, {"prefab", "Scenery/Roadside"}, {"position", {0, 0, 25}}}});
+    JsonNode line = {{"type", "Jellomo.FinishLine"},
+                     {"speed", 10},
+                     {"length", length},
+                     {"flyHeight", 0},
+                     {"winTrigger", "WinTrigger"}};
+    JsonNode children =
+        JsonNode::array({JsonNode{{"name", "Scenery0"}, {"prefab", "Scenery/Backdrop"}},
+                         JsonNode{{"name", "Scenery1"}, {"prefab", "Scenery/Roadside"}, {"position", {0, 0, 25}}}});
     Floor(children, length, JsonNode::array({0.98, 0.62, 0.2, 1}), JsonNode::array({1, 0.85, 0.3, 1}));
     for (int i = 0; i < gates; ++i)
-        children.push_back({{"name", "Gate" + std::to_string(i)}, {"prefab", "Elements/GateElement"}, {"position", {0, 0, gateGap * (i + 1)}}});
+        children.push_back({{"name", "Gate" + std::to_string(i)},
+                            {"prefab", "Elements/GateElement"},
+                            {"position", {0, 0, gateGap * (i + 1)}}});
     JsonNode trigger = {{"name", "WinTrigger"}, {"layer", kElementLayer}, {"position", {0, 0, 30}}};
     trigger["components"] = JsonNode::array(
         {JsonNode{{"type", "Jellomo.WinTrigger"}, {"playerLayer", framework::GameConstanst::Player}},
@@ -318,21 +341,33 @@ JsonNode FinishLine() {
 JsonNode BonusStretchTemplate() {
     constexpr int length = 60, start = 25, spacing = 5;
     constexpr double lanes[] = {0, 0.8, -0.8, 1.4, -1.4, 2.0, -2.0};
-    const JsonNode colours = {{1.0, 0.3, 0.45, 1}, {1.0, 0.6, 0.2, 1}, {1.0, 0.85, 0.2, 1}, {0.4, 0.85, 0.4, 1},
+    const JsonNode colours = {{1.0, 0.3, 0.45, 1}, {1.0, 0.6, 0.2, 1},   {1.0, 0.85, 0.2, 1}, {0.4, 0.85, 0.4, 1},
                               {0.3, 0.7, 1.0, 1},  {0.55, 0.45, 1.0, 1}, {0.9, 0.4, 0.9, 1}};
     JsonNode balloons = JsonNode::array(), names = JsonNode::array(), textColours = JsonNode::array();
     for (std::size_t i = 0; i < std::size(lanes); ++i) {
         const std::string name = "Balloon" + std::to_string(i);
-        balloons.push_back({{"name", name}, {"prefab", "Elements/BonusCoinElement"}, {"active", false},
-                            {"position", Vec({lanes[i], 0, static_cast<double>(start + spacing * static_cast<int>(i))})}});
+        balloons.push_back(
+            {{"name", name},
+             {"prefab", "Elements/BonusCoinElement"},
+             {"active", false},
+             {"position", Vec({lanes[i], 0, static_cast<double>(start + spacing * static_cast<int>(i))})}});
         names.push_back(name);
         textColours.push_back(JsonNode::array({1, 1, 1, 1}));
     }
-    JsonNode plus = {{"type", "Jellomo.FinishLinePlus"}, {"speed", 10}, {"length", length}, {"flyHeight", 0}, {"colors", colours},
-                     {"textColors", textColours}, {"start", start}, {"spacing", spacing}, {"minFogDistance", 20},
-                     {"maxFogDistance", 25}, {"bonusElements", names}};
-    JsonNode children = JsonNode::array({JsonNode{{"name", "Scenery0"}, {"prefab", "Scenery/Roadside"}},
-                                         JsonNode{{"name", "Scenery1"}, {"prefab", "Scenery/Backdrop"}, {"position", {0, 0, 30}}}});
+    JsonNode plus = {{"type", "Jellomo.FinishLinePlus"},
+                     {"speed", 10},
+                     {"length", length},
+                     {"flyHeight", 0},
+                     {"colors", colours},
+                     {"textColors", textColours},
+                     {"start", start},
+                     {"spacing", spacing},
+                     {"minFogDistance", 20},
+                     {"maxFogDistance", 25},
+                     {"bonusElements", names}};
+    JsonNode children =
+        JsonNode::array({JsonNode{{"name", "Scenery0"}, {"prefab", "Scenery/Roadside"}},
+                         JsonNode{{"name", "Scenery1"}, {"prefab", "Scenery/Backdrop"}, {"position", {0, 0, 30}}}});
     Floor(children, length, JsonNode::array({0.55, 0.85, 1.0, 1}), JsonNode::array({1, 1, 1, 1}));
     for (JsonNode& balloon : balloons) children.push_back(std::move(balloon));
     JsonNode node = {{"name", "FinishLinePlus"}};
@@ -353,8 +388,8 @@ JsonNode Time(int t) { return {{"time", t}}; }
 JsonNode Level1(std::string* error) {
     return BuildLevel(1, "PurpleCity",
                       {Road{{{0, 0, 0}, {0, 0, 70}},
-                            Coins(14, 4) + Pickups(26, -1.5) + Elements{Place("SimpleObstacle", 36, 1.4)} + Coins(36, 3, -1.6) +
-                                Elements{Place("GateElement", 50, -1.3)} + Coins(58, 3, 1.5)},
+                            Coins(14, 4) + Pickups(26, -1.5) + Elements{Place("SimpleObstacle", 36, 1.4)} +
+                                Coins(36, 3, -1.6) + Elements{Place("GateElement", 50, -1.3)} + Coins(58, 3, 1.5)},
                        Road{{{0, 0, 0}, {0, 0, 25}, {-18, 0, 55}, {-18, 0, 75}},
                             Coins(8, 3) + Elements{Place("KeyElement", 20, 1.2)} + Pickups(30, 0) +
                                 Elements{Place("SimpleObstacle", 44, -1.4)} + Coins(44, 3, 1.5) + Coins(62, 4),
@@ -387,10 +422,13 @@ JsonNode Level3(std::string* error) {
         3, "Abstract",
         {Road{{{0, 0, 0}, {0, 0, 50}, {-15, 0, 85}, {-15, 0, 110}},
               Elements{CoinLine(14, 5, -1.5, 0.75), Place("PatrolObstacle", 32, 0, patrol)} + Pickups(32, 1.8) +
-                  Elements{Place("CubeObstacle", 46, 0, Values(1, 0, 1)),
-                           Group{54, {Place("BlobElement", 0, -1.5), Place("BlobElement", 0, 1.5), Place("CoinElement", 4, 0)}},
-                           Place("MaterialObstacle", 68, 0, Values(2, 0, 1))} +
-                  Coins(74, 3, -1.5) + Elements{Place("GateElement", 86, -1.3), Place("SimpleObstacle", 98, 0)} + Coins(98, 3, -2),
+                  Elements{
+                      Place("CubeObstacle", 46, 0, Values(1, 0, 1)),
+                      Group{54,
+                            {Place("BlobElement", 0, -1.5), Place("BlobElement", 0, 1.5), Place("CoinElement", 4, 0)}},
+                      Place("MaterialObstacle", 68, 0, Values(2, 0, 1))} +
+                  Coins(74, 3, -1.5) + Elements{Place("GateElement", 86, -1.3), Place("SimpleObstacle", 98, 0)} +
+                  Coins(98, 3, -2),
               0.45},
          Road{{{0, 0, 0}, {0, 0, 40}, {16, 0, 70}, {16, 0, 90}},
               Elements{Place("SpeedUp", 8, 0), CoinLine(18, 5), Place("CubeObstacle", 38, 0, Values(0, 1, 2)),
@@ -405,25 +443,28 @@ JsonNode Level4(std::string* error) {
     const JsonNode patrol = {{"start", {0.4, 0.7, 0}}, {"end", {2.2, 0.7, 0}}, {"random", false}, {"time", 0.8}};
     Group diagonal{46, {}};
     for (int i = 0; i < 5; ++i) diagonal.members.push_back(Place("CoinElement", i * 2.5, -1.8 + 0.9 * i));
-    return BuildLevel(
-        4, "ConeAbstract",
-        {Road{{{0, 0, 0}, {0, 0, 40}, {0, -4, 70}, {0, -4, 100}},
-              Coins(14, 4) + Elements{Place("SpinObstacle", 30, 2.4, Time(2.5))} + Coins(30, 3, -1.8) + Pickups(42, -1.2) +
-                  Elements{Place("BoxObstacle", 54, 0, Heights(1, 2, 0)), Place("GateElement", 66, 1.3), Place("GateElement", 78, -1.3),
-                           Place("BoxObstacle", 90, 0, Heights(0, 2, 1))},
-              0.45, 11},
-         Road{{{0, 0, 0}, {0, 0, 30}, {-18, 0, 60}, {-18, 0, 84}},
-              Pickups(8, 0, 2) + Elements{Place("PatrolObstacle", 22, 0, patrol)} + Coins(22, 3, -1.5) +
-                  Elements{Place("MaterialObstacle", 38, 0, Values(0, 1, -1)), diagonal, Place("Springs", 62, -1.4),
-                           Place("Kicker", 70, 1.4), Place("MegaKicker", 80)},
-              0.45, 11},
-         AirLine{{{"CoinElement", 0}, {"BlobElement", 0}, {"CoinElement", 0}}},
-         Road{{{0, 0, 0}, {0, 0, 70}},
-              Coins(8, 3) + Elements{Place("SpinObstacle", 24, -2.4, Time(2))} + Coins(24, 3, 1.8) +
-                  Elements{Place("CubeObstacle", 38, 0, Values(2, 0, 0))} + Pickups(46, 0) +
-                  Elements{Place("BreakObstacle", 56, -1.4), Place("KeyElement", 56, 1.6)},
-              0.4, 11}},
-        error);
+    return BuildLevel(4, "ConeAbstract",
+                      {Road{{{0, 0, 0}, {0, 0, 40}, {0, -4, 70}, {0, -4, 100}},
+                            Coins(14, 4) + Elements{Place("SpinObstacle", 30, 2.4, Time(2.5))} + Coins(30, 3, -1.8) +
+                                Pickups(42, -1.2) +
+                                Elements{Place("BoxObstacle", 54, 0, Heights(1, 2, 0)), Place("GateElement", 66, 1.3),
+                                         Place("GateElement", 78, -1.3), Place("BoxObstacle", 90, 0, Heights(0, 2, 1))},
+                            0.45,
+                            11},
+                       Road{{{0, 0, 0}, {0, 0, 30}, {-18, 0, 60}, {-18, 0, 84}},
+                            Pickups(8, 0, 2) + Elements{Place("PatrolObstacle", 22, 0, patrol)} + Coins(22, 3, -1.5) +
+                                Elements{Place("MaterialObstacle", 38, 0, Values(0, 1, -1)), diagonal,
+                                         Place("Springs", 62, -1.4), Place("Kicker", 70, 1.4), Place("MegaKicker", 80)},
+                            0.45,
+                            11},
+                       AirLine{{{"CoinElement", 0}, {"BlobElement", 0}, {"CoinElement", 0}}},
+                       Road{{{0, 0, 0}, {0, 0, 70}},
+                            Coins(8, 3) + Elements{Place("SpinObstacle", 24, -2.4, Time(2))} + Coins(24, 3, 1.8) +
+                                Elements{Place("CubeObstacle", 38, 0, Values(2, 0, 0))} + Pickups(46, 0) +
+                                Elements{Place("BreakObstacle", 56, -1.4), Place("KeyElement", 56, 1.6)},
+                            0.4,
+                            11}},
+                      error);
 }
 
 JsonNode Level5(std::string* error) {
@@ -431,25 +472,36 @@ JsonNode Level5(std::string* error) {
     return BuildLevel(
         5, "Water",
         {Road{{{0, 0, 0}, {0, 0, 45}, {16, 0, 80}, {16, 0, 105}},
-              Coins(14, 4, -1) + Elements{Place("SimpleObstacle", 28, -2), Place("SimpleObstacle", 28, 2)} + Coins(28, 2) +
-                  Pickups(38, 0) + Elements{Place("BlockObstacle", 48, 0, Actives(false, true, true)), Place("SpinObstacle", 62, 2.4, Time(2))} +
+              Coins(14, 4, -1) + Elements{Place("SimpleObstacle", 28, -2), Place("SimpleObstacle", 28, 2)} +
+                  Coins(28, 2) + Pickups(38, 0) +
+                  Elements{Place("BlockObstacle", 48, 0, Actives(false, true, true)),
+                           Place("SpinObstacle", 62, 2.4, Time(2))} +
                   Coins(62, 3, -1.8) + Pickups(70, 0) +
-                  Elements{Place("MaterialObstacle", 76, 0, Values(1, 2, 0)), Place("GateElement", 86, -1.3), Place("SpeedUp", 96, 1.3)},
-              0.45, 12},
+                  Elements{Place("MaterialObstacle", 76, 0, Values(1, 2, 0)), Place("GateElement", 86, -1.3),
+                           Place("SpeedUp", 96, 1.3)},
+              0.45,
+              12},
          Road{{{0, 0, 0}, {0, 0, 30}, {-20, 0, 60}, {-20, 0, 90}, {0, 0, 120}, {0, 0, 140}},
               Pickups(8, -1.5, 2) +
-                  Elements{Place("BoxObstacle", 24, 0, Heights(2, 0, 1)), CoinLine(32, 4, -1.5, 1), Place("PatrolObstacle", 50, 0, patrol)} +
-                  Pickups(58, 1.8) + Elements{Place("CubeObstacle", 70, 0, Values(1, 1, 0)), Place("BreakObstacle", 84, 1.4)} +
+                  Elements{Place("BoxObstacle", 24, 0, Heights(2, 0, 1)), CoinLine(32, 4, -1.5, 1),
+                           Place("PatrolObstacle", 50, 0, patrol)} +
+                  Pickups(58, 1.8) +
+                  Elements{Place("CubeObstacle", 70, 0, Values(1, 1, 0)), Place("BreakObstacle", 84, 1.4)} +
                   Coins(84, 3, -1.6) +
-                  Elements{Group{96, {Place("BlobElement", 0, 0), Place("CoinElement", 3, -1.5), Place("CoinElement", 3, 1.5)}},
-                           Place("GateElement", 108, 1.3), Place("KeyElement", 120, -1.5), Place("MegaKicker", 132)},
-              0.45, 12},
+                  Elements{
+                      Group{96,
+                            {Place("BlobElement", 0, 0), Place("CoinElement", 3, -1.5), Place("CoinElement", 3, 1.5)}},
+                      Place("GateElement", 108, 1.3), Place("KeyElement", 120, -1.5), Place("MegaKicker", 132)},
+              0.45,
+              12},
          AirLine{{{"CoinElement", -1}, {"CoinElement", 0}, {"CoinElement", 1}}},
          Road{{{0, 0, 0}, {0, 0, 35}, {14, 0, 65}, {14, 0, 95}},
-              Elements{Place("Kicker", 10, 0)} + Coins(20, 3) + Elements{Place("BoxObstacle", 32, 0, Heights(1, 0, 2)), Place("Springs", 42, 1.5)} +
+              Elements{Place("Kicker", 10, 0)} + Coins(20, 3) +
+                  Elements{Place("BoxObstacle", 32, 0, Heights(1, 0, 2)), Place("Springs", 42, 1.5)} +
                   Pickups(48, 0, 2) + Elements{Place("MaterialObstacle", 60, 0, Values(-1, 2, 2))} + Coins(66, 3, -2) +
                   Elements{Place("SpinObstacle", 78, -2.4, Time(1.8))} + Coins(78, 3, 1.8),
-              0.45, 12},
+              0.45,
+              12},
          BonusStretch{}},
         error);
 }
@@ -458,11 +510,16 @@ JsonNode Level5(std::string* error) {
 
 authoring::Resources HandMadeContent(std::string* error) {
     authoring::Resources resources = {
-        {"Scenery/Roadside", Scenery("Roadside")},       {"Scenery/Backdrop", Scenery("Backdrop")},
-        {"Parts/AirLine", AirLineTemplate()},            {"Parts/FinishLinePlus", BonusStretchTemplate()},
-        {"FinishLine", FinishLine()},                    {"Levels/Level1", Level1(error)},
-        {"Levels/Level2", Level2(error)},                {"Levels/Level3", Level3(error)},
-        {"Levels/Level4", Level4(error)},                {"Levels/Level5", Level5(error)},
+        {"Scenery/Roadside", Scenery("Roadside")},
+        {"Scenery/Backdrop", Scenery("Backdrop")},
+        {"Parts/AirLine", AirLineTemplate()},
+        {"Parts/FinishLinePlus", BonusStretchTemplate()},
+        {"FinishLine", FinishLine()},
+        {"Levels/Level1", Level1(error)},
+        {"Levels/Level2", Level2(error)},
+        {"Levels/Level3", Level3(error)},
+        {"Levels/Level4", Level4(error)},
+        {"Levels/Level5", Level5(error)},
     };
     return error->empty() ? resources : authoring::Resources{};
 }

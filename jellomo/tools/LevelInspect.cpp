@@ -96,8 +96,8 @@ int InspectLevel(std::string_view game, std::string_view resource, std::ostream&
         err << "twinrun: level inspect reads the blob game's levels; '" << game << "' is not that game\n";
         return 1;
     }
-    return track::PrintLevelDescription([resource](std::string* error) { return InspectLevelResource(resource, error); },
-                                        out, err);
+    return track::PrintLevelDescription(
+        [resource](std::string* error) { return InspectLevelResource(resource, error); }, out, err);
 }
 
 void RegisterLevelInspector() { engine::app::SetLevelInspector(InspectLevel); }

@@ -78,7 +78,8 @@ const std::vector<Members>& Blocks() {
         Members{Place("CubeObstacle", 0, 0, {{"values", {1, 0, 1}}})} + Coins(3, 3),
         Members{Place("BoxObstacle", 0, 0, {{"heights", {0, 2, 1}}})} + Coins(0, 3, -2),
         Members{Block(0, {T, T, F})} + Coins(4, 2, 1.5, 2.5, -1.5) + Members{Block(12, {T, F, T})},
-        Members{Place("CubeObstacle", 0, 0, {{"values", {2, 1, 0}}}), Place("BoxObstacle", 12, 0, {{"heights", {0, 1, 2}}})} +
+        Members{Place("CubeObstacle", 0, 0, {{"values", {2, 1, 0}}}),
+                Place("BoxObstacle", 12, 0, {{"heights", {0, 1, 2}}})} +
             Coins(4, 3, 2, 2.5, -1.5),
         Members{Block(0, {F, T, T}), Place("CubeObstacle", 10, 0, {{"values", {1, 0, 2}}}), Block(20, {T, T, F})} +
             Coins(2, 2, -2) + Coins(7, 3, 0, 3) + Coins(15, 2, 2),
@@ -94,7 +95,8 @@ const std::vector<Members>& Obstacles() {
         Members{Place("SimpleObstacle", 0, -2), Place("SimpleObstacle", 0, 2)} + Coins(3, 3),
         Members{Place("SpinObstacle", 2, 2.4, {{"time", 2.5}})} + Coins(0, 3, -1.8),
         Members{Place("PatrolObstacle", 0, 0, patrol)} + Pickups(0, 2, -1.6),
-        Members{Place("SimpleObstacle", 0, -1.4), Place("BreakObstacle", 10, 1.4)} + Coins(0, 3, 1.5) + Coins(10, 3, -1.5),
+        Members{Place("SimpleObstacle", 0, -1.4), Place("BreakObstacle", 10, 1.4)} + Coins(0, 3, 1.5) +
+            Coins(10, 3, -1.5),
         Members{Place("SpinObstacle", 0, -2.4, {{"time", 2}}), Place("SimpleObstacle", 12, 1.6)} + Coins(0, 3, 1.8) +
             Coins(12, 3, -1.5),
     };
@@ -103,9 +105,16 @@ const std::vector<Members>& Obstacles() {
 
 const Members& Singles() {
     static const Members list = {
-        Place("CoinElement"),   Place("BlobElement", 0, 1.2),     Place("KeyElement", 0, -1.2),     Place("SpeedUp"),
-        Place("GateElement", 0, 1.3), Place("Springs", 0, -1.5),  Place("Kicker"),                  Place("SimpleObstacle", 0, 1.4),
-        Place("BreakObstacle", 0, -1.4), Place("SpinObstacle", 0, 2.4, {{"time", 2}}),
+        Place("CoinElement"),
+        Place("BlobElement", 0, 1.2),
+        Place("KeyElement", 0, -1.2),
+        Place("SpeedUp"),
+        Place("GateElement", 0, 1.3),
+        Place("Springs", 0, -1.5),
+        Place("Kicker"),
+        Place("SimpleObstacle", 0, 1.4),
+        Place("BreakObstacle", 0, -1.4),
+        Place("SpinObstacle", 0, 2.4, {{"time", 2}}),
     };
     return list;
 }
@@ -127,7 +136,9 @@ const std::vector<Road>& Roads() {
 }
 
 JsonNode Info(const std::string& name, int rank, int count) {
-    return {{"type", "Jellomo.ElementInfo"}, {"id", name}, {"difficulty", Num(static_cast<double>(rank) / std::max(count - 1, 1))}};
+    return {{"type", "Jellomo.ElementInfo"},
+            {"id", name},
+            {"difficulty", Num(static_cast<double>(rank) / std::max(count - 1, 1))}};
 }
 
 // A group element: its members, nearest first, at distances from the group's own.
@@ -147,7 +158,8 @@ JsonNode Pattern(const std::string& name, int rank, int count, Members members, 
 }
 
 JsonNode RoadPiece(const Road& road) {
-    static const std::array<JsonNode, 3> colours = {JsonNode::array({0.95, 0.95, 0.97, 1}), JsonNode::array({0.62, 0.64, 0.72, 1}),
+    static const std::array<JsonNode, 3> colours = {JsonNode::array({0.95, 0.95, 0.97, 1}),
+                                                    JsonNode::array({0.62, 0.64, 0.72, 1}),
                                                     JsonNode::array({0.46, 0.48, 0.56, 1})};
     JsonNode path = {{"type", "RoadCreator.GroupPath"}, {"speed", 10}};
     path["points"] = JsonNode::array();
@@ -207,7 +219,8 @@ authoring::Resources AuthoringTemplates(std::string* error) {
     };
     auto patterns = [&](std::string_view prefix, const std::vector<Members>& layouts) {
         const int count = static_cast<int>(layouts.size());
-        return list(prefix, count, [&](const std::string& name, int i) { return Pattern(name, i, count, layouts[i], error); });
+        return list(prefix, count,
+                    [&](const std::string& name, int i) { return Pattern(name, i, count, layouts[i], error); });
     };
     JsonNode baby = patterns("Baby", Baby()), color = patterns("Color", Color()), block = patterns("Block", Blocks()),
              obstacle = patterns("Obstacle", Obstacles());
@@ -219,9 +232,15 @@ authoring::Resources AuthoringTemplates(std::string* error) {
     });
     if (!error->empty()) return {};
 
-    JsonNode analysis = {{"type", "Jellomo.ElementAnalysis"}, {"levelTemplate", "Templates/Level"}, {"groupPaths", roads},
-                         {"babyPatterns", baby},  {"colorPatterns", color}, {"blockPatterns", block},
-                         {"obstaclePatterns", obstacle}, {"singlePatterns", single}, {"megaKicker", "Templates/MegaKicker"},
+    JsonNode analysis = {{"type", "Jellomo.ElementAnalysis"},
+                         {"levelTemplate", "Templates/Level"},
+                         {"groupPaths", roads},
+                         {"babyPatterns", baby},
+                         {"colorPatterns", color},
+                         {"blockPatterns", block},
+                         {"obstaclePatterns", obstacle},
+                         {"singlePatterns", single},
+                         {"megaKicker", "Templates/MegaKicker"},
                          {"ELEMENT_DISTANCE", 5}};
     JsonNode generator = {{"name", "LevelGenerator"}};
     generator["components"] = JsonNode::array({JsonNode{{"type", "Jellomo.LevelGenerate"}}, std::move(analysis)});

@@ -7,13 +7,13 @@
 
 #include "engine/app/Games.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/storage/Json.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/TextMesh.h"
+#include "engine/storage/Json.h"
 
 #include <fmt/format.h>
 
@@ -69,33 +69,33 @@ struct TemplateNeed {
 };
 
 template <class T>
-bool OnRoot(engine::SceneObject& o) { return o.GetComponent<T>() != nullptr; }
+bool OnRoot(engine::SceneObject& o) {
+    return o.GetComponent<T>() != nullptr;
+}
 template <class T>
-bool Below(engine::SceneObject& o) { return o.GetComponentInChildren<T>(true) != nullptr; }
+bool Below(engine::SceneObject& o) {
+    return o.GetComponentInChildren<T>(true) != nullptr;
+}
 bool Readable(engine::SceneObject&) { return true; }
 
 template <class T>
-constexpr TemplateNeed Own(std::string_view path) { return {path, T::kTypeName, OnRoot<T>}; }
+constexpr TemplateNeed Own(std::string_view path) {
+    return {path, T::kTypeName, OnRoot<T>};
+}
 template <class T>
-constexpr TemplateNeed Inside(std::string_view path) { return {path, T::kTypeName, Below<T>}; }
+constexpr TemplateNeed Inside(std::string_view path) {
+    return {path, T::kTypeName, Below<T>};
+}
 
 const TemplateNeed kTemplateNeeds[] = {
-    Own<RoadCreatorST::SolidRoad>(ROAD_PART),
-    Own<RoadCreatorST::SolidRoad>(FINISH_PART),
-    {"StiltElements/FinishLine", {}, Readable},
-    {RUNNER, {}, Readable},
-    Own<TallGate>("StiltElements/TallGate"),
-    Own<WeightGate>("StiltElements/WeightGate"),
-    Own<Scaler>("StiltElements/Scaler"),
-    Inside<Bomb>("StiltElements/Bomb"),
-    Inside<Cutter>("StiltElements/Cutter"),
-    Inside<Barrier>("StiltElements/Barrier"),
-    Inside<Cutter>("StiltElements/Spinner"),
-    Own<Spin>("StiltElements/Spinner"),
-    Inside<Bomb>("StiltElements/PatrolBomb"),
-    Own<Patrol>("StiltElements/PatrolBomb"),
-    {"StiltElements/Gem", {}, Readable},
-    {"StiltElements/Kicker", {}, Readable},
+    Own<RoadCreatorST::SolidRoad>(ROAD_PART),   Own<RoadCreatorST::SolidRoad>(FINISH_PART),
+    {"StiltElements/FinishLine", {}, Readable}, {RUNNER, {}, Readable},
+    Own<TallGate>("StiltElements/TallGate"),    Own<WeightGate>("StiltElements/WeightGate"),
+    Own<Scaler>("StiltElements/Scaler"),        Inside<Bomb>("StiltElements/Bomb"),
+    Inside<Cutter>("StiltElements/Cutter"),     Inside<Barrier>("StiltElements/Barrier"),
+    Inside<Cutter>("StiltElements/Spinner"),    Own<Spin>("StiltElements/Spinner"),
+    Inside<Bomb>("StiltElements/PatrolBomb"),   Own<Patrol>("StiltElements/PatrolBomb"),
+    {"StiltElements/Gem", {}, Readable},        {"StiltElements/Kicker", {}, Readable},
 };
 
 // Every template the builder places can be read and holds what the builder sets on it; else
@@ -107,9 +107,11 @@ bool CheckTemplates(std::string* error) {
     std::string fault;
     for (const TemplateNeed& need : kTemplateNeeds) {
         const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(need.path);
-        engine::SceneObject* instance = prefab ? engine::assets::Instantiate(*prefab, &holder->GetTransform()) : nullptr;
+        engine::SceneObject* instance =
+            prefab ? engine::assets::Instantiate(*prefab, &holder->GetTransform()) : nullptr;
         if (!instance) fault = fmt::format("the template '{}' is missing or unreadable", need.path);
-        else if (!need.has(*instance)) fault = fmt::format("{}.json: the template holds no {}", need.path, need.component);
+        else if (!need.has(*instance))
+            fault = fmt::format("{}.json: the template holds no {}", need.path, need.component);
         if (!fault.empty()) break;
     }
     world.Destroy(holder);
@@ -133,7 +135,8 @@ public:
         if (!BuildRoad(error)) return nullptr;
         items_ = world().CreateObject("Items", &root_->GetTransform());
         LayOutRows();
-        if (!Place("StiltElements/FinishLine", "FinishLine", {0, HeightAt(finishZ_), finishZ_}, root_, error)) return nullptr;
+        if (!Place("StiltElements/FinishLine", "FinishLine", {0, HeightAt(finishZ_), finishZ_}, root_, error))
+            return nullptr;
         if (!Place(RUNNER, "Runner", {0, 0, 2}, root_, error)) return nullptr;
         return root_;
     }
@@ -176,7 +179,7 @@ private:
         auto* solid = part->GetComponent<RoadCreatorST::SolidRoad>();
         const float l = piece.length;
         if (piece.hill > 0) {
-            solid->points = {{0, 0, 0}, {0, 0, l * 0.2f}, {0, piece.hill, l * 0.45f}, {0, piece.hill, l * 0.55f},
+            solid->points = {{0, 0, 0},        {0, 0, l * 0.2f}, {0, piece.hill, l * 0.45f}, {0, piece.hill, l * 0.55f},
                              {0, 0, l * 0.8f}, {0, 0, l}};
             solid->turnCurvePercent = 0.45f;
         } else {
@@ -225,8 +228,8 @@ private:
     // ---- items ----
 
     // A copy of the template at path, named and placed below parent.
-    engine::SceneObject* Place(std::string_view path, const std::string& name, engine::Vec3 at, engine::SceneObject* parent,
-                               std::string* error) {
+    engine::SceneObject* Place(std::string_view path, const std::string& name, engine::Vec3 at,
+                               engine::SceneObject* parent, std::string* error) {
         const engine::assets::Prefab* prefab = engine::assets::Resources::LoadPrefab(path);
         engine::SceneObject* object = prefab ? engine::assets::Instantiate(*prefab, &parent->GetTransform()) : nullptr;
         if (!object) {
@@ -252,7 +255,8 @@ private:
     void Gate(bool tall, const std::string& formula, float x, float z) {
         engine::SceneObject* o = Item(tall ? "TallGate" : "WeightGate", formula, x, z);
         if (!o) return;
-        FormulaGate* gate = tall ? static_cast<FormulaGate*>(o->GetComponent<TallGate>()) : o->GetComponent<WeightGate>();
+        FormulaGate* gate =
+            tall ? static_cast<FormulaGate*>(o->GetComponent<TallGate>()) : o->GetComponent<WeightGate>();
         gate->calculation = formula;
         gate->ShowFormula();
     }
@@ -288,7 +292,8 @@ private:
         Label(*o, formula);
     }
     void Gems(float x, float z, int count) {
-        for (int i = 0; i < count; ++i) Item("Gem", fmt::format("{:+.0f} {:.0f}", x, z + 2.5f * i), x, z + 2.5f * static_cast<float>(i));
+        for (int i = 0; i < count; ++i)
+            Item("Gem", fmt::format("{:+.0f} {:.0f}", x, z + 2.5f * i), x, z + 2.5f * static_cast<float>(i));
     }
     void Kicker(float x, float z) { Item("Kicker", "", x, z); }
 
@@ -340,10 +345,10 @@ private:
     static float HazardReach(int kind) {
         switch (kind) {
             case 1:
-            case 5: return 0.8f;      // a bomb
+            case 5: return 0.8f;       // a bomb
             case 4: return 2 + 4.25f;  // the bar's far corner, 8.4 by 0.5, turning about z + 2
-            case 6: return 6 + 0.8f;  // the bombs beside the jump's landing
-            default: return 0.3f;     // gates, blades and walls
+            case 6: return 6 + 0.8f;   // the bombs beside the jump's landing
+            default: return 0.3f;      // gates, blades and walls
         }
     }
 
@@ -435,7 +440,8 @@ std::optional<engine::JsonNode> StiltLevelTree(int n, std::uint32_t seed, std::s
     engine::World world;
     engine::SceneObject* level = BuildStiltLevel(n, seed, error);
     if (!level) return std::nullopt;
-    *summary = fmt::format("difficulty {:.3f}, {} items", StiltLevelDifficulty(n), level->GetTransform().Find("Items")->ChildCount());
+    *summary = fmt::format("difficulty {:.3f}, {} items", StiltLevelDifficulty(n),
+                           level->GetTransform().Find("Items")->ChildCount());
     return engine::assets::PrefabTree(*level, LevelResource(n));
 }
 
@@ -474,8 +480,8 @@ int GenerateStiltLevels(int first, int last, std::uint32_t seed, std::ostream& o
 }
 
 void RegisterLevelGenerator(engine::app::LevelTrial trial) {
-    engine::app::SetLevelGenerator("stilt", [trial = std::move(trial)](int first, int last, std::uint32_t seed, std::ostream& out,
-                                                                       std::ostream& err) {
+    engine::app::SetLevelGenerator("stilt", [trial = std::move(trial)](int first, int last, std::uint32_t seed,
+                                                                       std::ostream& out, std::ostream& err) {
         return GenerateStiltLevels(first, last, seed, out, err, trial);
     });
 }

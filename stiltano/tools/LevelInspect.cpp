@@ -120,8 +120,8 @@ std::optional<engine::JsonNode> InspectLevelResource(std::string_view resource, 
 }
 
 int InspectLevel(std::string_view resource, std::ostream& out, std::ostream& err) {
-    return track::PrintLevelDescription([resource](std::string* error) { return InspectLevelResource(resource, error); },
-                                        out, err);
+    return track::PrintLevelDescription(
+        [resource](std::string* error) { return InspectLevelResource(resource, error); }, out, err);
 }
 
 }  // namespace Stiltano

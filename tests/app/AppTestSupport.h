@@ -59,7 +59,9 @@ protected:
         engine::app::ClearRunReports();
         scratch.reset();
     }
-    std::string WriteFile(const std::string& name, const std::string& text) const { return scratch->WriteFile(name, text); }
+    std::string WriteFile(const std::string& name, const std::string& text) const {
+        return scratch->WriteFile(name, text);
+    }
 
     std::optional<testsupport::ScratchDir> scratch;
     std::filesystem::path dir;

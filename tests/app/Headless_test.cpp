@@ -1,5 +1,5 @@
-#include "support/CaseNames.h"
 #include "AppTestSupport.h"
+#include "support/CaseNames.h"
 
 #include "engine/app/Games.h"
 #include "engine/app/Session.h"
@@ -101,7 +101,8 @@ TEST_P(SecondsToFrames, RoundSecondsTimesSixty) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SecondsToFrames,
                          ::testing::Values(SecondsCase{"0.5", 30}, SecondsCase{"1", 60}, SecondsCase{"0.01", 1},
-                                           SecondsCase{"0.125", 8}), CaseIndex());
+                                           SecondsCase{"0.125", 8}),
+                         CaseIndex());
 
 TEST_F(HeadlessRun, WithoutFramesOrSecondsRunsTheDefaultBound) {
     EXPECT_EQ(Play({}).Report()["frames"], kDefaultFrames);
@@ -189,10 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{{"--frames", "9223372036854775808"}, "--frames: expected a whole number"},
                       RefusedCase{{"--frames", "9223372036854775807"}, "--frames: expected a whole number"},
                       RefusedCase{{"--seconds", "nan"}, "--seconds: expected seconds giving 1 to"},
-                      RefusedCase{{"--seconds", "inf"}, "--seconds"},
-                      RefusedCase{{"--seconds", "1e20"}, "--seconds"},
-                      RefusedCase{{"--seconds", "0.001"}, "--seconds"},
-                      RefusedCase{{"--seconds", "-1"}, "--seconds"},
+                      RefusedCase{{"--seconds", "inf"}, "--seconds"}, RefusedCase{{"--seconds", "1e20"}, "--seconds"},
+                      RefusedCase{{"--seconds", "0.001"}, "--seconds"}, RefusedCase{{"--seconds", "-1"}, "--seconds"},
                       RefusedCase{{"--level", "0"}, "--level: expected a whole number from 1 to"},
                       RefusedCase{{"--level", std::string(300, '9')}, "--level"},
                       RefusedCase{{"--size", "16384x16384", "--screenshot", "big.png"}, "too large to capture"},

@@ -66,11 +66,13 @@ protected:
         TempPrefs::TearDown();
     }
     // A game whose boot scene holds the given component type, or nothing.
-    template <class T> static GameEntry Game() {
+    template <class T>
+    static GameEntry Game() {
         return {"test", "TestBoot", [](World& world, const PlayOptions&, std::string*) {
                     world.SetSceneSource({[](std::string_view scene) { return scene == "TestBoot"; },
                                           [](World& w, Scene&) {
-                                              if constexpr (!std::is_void_v<T>) w.CreateObject("user")->AddComponent<T>();
+                                              if constexpr (!std::is_void_v<T>)
+                                                  w.CreateObject("user")->AddComponent<T>();
                                               return true;
                                           }});
                     return true;

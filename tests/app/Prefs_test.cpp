@@ -1,5 +1,5 @@
-#include "support/CaseNames.h"
 #include "AppTestSupport.h"
+#include "support/CaseNames.h"
 
 #include "engine/app/PrefsCommand.h"
 
@@ -19,19 +19,17 @@ class PrefValueKinds : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(PrefValueKinds, IntThenFloatThenString) { EXPECT_EQ(ClassifyPrefValue(GetParam().text), GetParam().kind); }
 
-INSTANTIATE_TEST_SUITE_P(Table, PrefValueKinds,
-                         ::testing::Values(ValueCase{"5", PrefValueKind::Int}, ValueCase{"-12", PrefValueKind::Int},
-                                           ValueCase{"0", PrefValueKind::Int}, ValueCase{"1.5", PrefValueKind::Float},
-                                           ValueCase{"-0.25", PrefValueKind::Float},
-                                           ValueCase{"1e3", PrefValueKind::Float},
-                                           ValueCase{"99999999999", PrefValueKind::Float},
-                                           ValueCase{"", PrefValueKind::String}, ValueCase{"5x", PrefValueKind::String},
-                                           ValueCase{" 5", PrefValueKind::String},
-                                           ValueCase{"0x10", PrefValueKind::String},
-                                           ValueCase{"nan", PrefValueKind::String},
-                                           ValueCase{"inf", PrefValueKind::String},
-                                           ValueCase{"1e999", PrefValueKind::String},
-                                           ValueCase{"hello", PrefValueKind::String}), CaseIndex());
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrefValueKinds,
+    ::testing::Values(ValueCase{"5", PrefValueKind::Int}, ValueCase{"-12", PrefValueKind::Int},
+                      ValueCase{"0", PrefValueKind::Int}, ValueCase{"1.5", PrefValueKind::Float},
+                      ValueCase{"-0.25", PrefValueKind::Float}, ValueCase{"1e3", PrefValueKind::Float},
+                      ValueCase{"99999999999", PrefValueKind::Float}, ValueCase{"", PrefValueKind::String},
+                      ValueCase{"5x", PrefValueKind::String}, ValueCase{" 5", PrefValueKind::String},
+                      ValueCase{"0x10", PrefValueKind::String}, ValueCase{"nan", PrefValueKind::String},
+                      ValueCase{"inf", PrefValueKind::String}, ValueCase{"1e999", PrefValueKind::String},
+                      ValueCase{"hello", PrefValueKind::String}),
+    CaseIndex());
 
 class PrefsCommand : public apptest::TempPrefs {
 protected:

@@ -190,7 +190,8 @@ TEST_F(WindowLoop, RunsFramesInAWindowAndReports) {
     unsetenv("XDG_DATA_HOME");
 
     std::vector<std::filesystem::path> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "twinrun" / "replays")) kept.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "twinrun" / "replays"))
+        kept.push_back(entry.path());
     EXPECT_EQ(kept.size(), 3u) << "the window keeps its last three runs";
     for (const auto& file : kept) {
         std::ifstream in(file);

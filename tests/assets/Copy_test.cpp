@@ -129,10 +129,11 @@ TEST_F(CopyTest, WritesTheTemplateFormWithDefaultsLeftOut) {
     link->id = 2;
     link->other = root;
     link->SetEnabled(false);
-    EXPECT_EQ(json::Dump(ToJson(*root)),
-              R"({"name":"Root","tag":"Player","position":[1.0,0.0,0.5],"rotation":[0.0,90.0,0.0],)"
-              R"("components":[{"type":"Test.Link","id":0,"other":null}],)"
-              R"("children":[{"name":"Child","active":false,"components":[{"type":"Test.Link","enabled":false,"id":2,"other":""}]}]})");
+    EXPECT_EQ(
+        json::Dump(ToJson(*root)),
+        R"({"name":"Root","tag":"Player","position":[1.0,0.0,0.5],"rotation":[0.0,90.0,0.0],)"
+        R"("components":[{"type":"Test.Link","id":0,"other":null}],)"
+        R"("children":[{"name":"Child","active":false,"components":[{"type":"Test.Link","enabled":false,"id":2,"other":""}]}]})");
 }
 
 TEST_F(CopyTest, SavedTemplateLoadsBackAsTheSameHierarchy) {
@@ -144,7 +145,8 @@ TEST_F(CopyTest, SavedTemplateLoadsBackAsTheSameHierarchy) {
     ASSERT_TRUE(SavePrefab(*live.root, "Saved/Thing"));
     const std::string file = ContentFolder::File("Saved/Thing");
     ASSERT_EQ(logged.Lines().size(), 1u);
-    EXPECT_EQ(logged.Lines()[0], (LogLine{LogLevel::Warning, file + ": 2 reference(s) to objects outside \"Root\" saved as empty"}));
+    EXPECT_EQ(logged.Lines()[0],
+              (LogLine{LogLevel::Warning, file + ": 2 reference(s) to objects outside \"Root\" saved as empty"}));
 
     const Prefab* after = Resources::LoadPrefab("Saved/Thing");
     EXPECT_EQ(after, before);

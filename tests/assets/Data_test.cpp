@@ -42,12 +42,14 @@ TEST_F(DataTest, MissingKeysKeepTheirDefaults) {
 }
 
 TEST_F(DataTest, WrongFieldsAreReportedAndTheRestIsRead) {
-    const std::string file = folder.Resource("GameConst", R"({"lives": "many", "title": "Go", "bounds": {"min": true}})");
+    const std::string file =
+        folder.Resource("GameConst", R"({"lives": "many", "title": "Go", "bounds": {"min": true}})");
     GameSettings s;
     ASSERT_TRUE(Resources::LoadData("GameConst", s));
     EXPECT_EQ(s.lives, 3);
     EXPECT_EQ(s.title, "Go");
-    EXPECT_THAT(Errors(logged), ElementsAre(file + ": lives: expected a whole number", file + ": bounds.min: expected a number"));
+    EXPECT_THAT(Errors(logged),
+                ElementsAre(file + ": lives: expected a whole number", file + ": bounds.min: expected a number"));
 }
 
 TEST_F(DataTest, MissingOrMalformedDataGivesNothing) {
@@ -61,16 +63,17 @@ TEST_F(DataTest, MissingOrMalformedDataGivesNothing) {
     EXPECT_FALSE(Resources::LoadData("List", s));
     EXPECT_FALSE(Resources::LoadData("Broken", s));
     EXPECT_EQ(s.lives, 7);
-    EXPECT_THAT(Errors(logged),
-                ElementsAre(list + ": a data asset is an object, not array",
-                            broken + ": line 1, column 13: syntax error while parsing object key - unexpected ','; expected string literal"));
+    EXPECT_THAT(Errors(logged), ElementsAre(list + ": a data asset is an object, not array",
+                                            broken + ": line 1, column 13: syntax error while parsing object key - "
+                                                     "unexpected ','; expected string literal"));
 }
 
 Image Gradient(int width, int height) {
     Image image{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.pixels.insert(image.pixels.end(), {std::uint8_t(x * 40), std::uint8_t(y * 90), std::uint8_t(x + y), std::uint8_t(255 - x)});
+            image.pixels.insert(image.pixels.end(), {std::uint8_t(x * 40), std::uint8_t(y * 90), std::uint8_t(x + y),
+                                                     std::uint8_t(255 - x)});
     return image;
 }
 
@@ -97,8 +100,8 @@ TEST_F(DataTest, BadImagesAreReported) {
     const std::string out = (std::filesystem::temp_directory_path() / "twinrun-never-written.png").string();
     EXPECT_FALSE(WritePng(out, wrong));
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_THAT(Errors(logged),
-                ElementsAre(file + ": not a readable PNG image", out + ": image of 2x2 with 15 bytes can't be written"));
+    EXPECT_THAT(Errors(logged), ElementsAre(file + ": not a readable PNG image",
+                                            out + ": image of 2x2 with 15 bytes can't be written"));
 }
 
 }  // namespace

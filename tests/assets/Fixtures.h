@@ -129,7 +129,9 @@ public:
     std::string Resource(std::string_view path, std::string_view text, std::string_view ext = "json") const {
         return Write(content::ResourceFile(path, ext), text);
     }
-    std::string Scene(std::string_view name, std::string_view text) const { return Write(content::SceneFile(name), text); }
+    std::string Scene(std::string_view name, std::string_view text) const {
+        return Write(content::SceneFile(name), text);
+    }
     static std::string File(std::string_view path, std::string_view ext = "json") {
         return content::ResourceFile(path, ext).string();
     }

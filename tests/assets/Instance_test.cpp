@@ -78,7 +78,7 @@ TEST_F(InstanceTest, OverridesChangeOnlyWhatTheyName) {
     EXPECT_EQ(probe->range.min, 0.5f);
     EXPECT_EQ(probe->range.max, 4);
     EXPECT_EQ(probe->target.Get(), &At(gold, "Model"));  // the template's reference, within the instance
-    EXPECT_EQ(probe->link.Get(), &NthLink(gold, 1));    // the override's, within the file
+    EXPECT_EQ(probe->link.Get(), &NthLink(gold, 1));     // the override's, within the file
     EXPECT_EQ(probe->speedAtCreate, 5) << "overrides are read before the first notice";
     EXPECT_EQ(NthLink(gold, 0).id, 1);
     EXPECT_EQ(NthLink(gold, 0).other.Get(), &At(gold, "Fx"));
@@ -170,20 +170,25 @@ TEST_F(InstanceTest, BadOverridesAreReportedAndTheRestLoads) {
          "Level/Coin: objects: no object at \"Model/Nope\" in the template"},
         {R"("components": [{"type": "Test.Probe", "index": 1, "speed": 3}])",
          "Level/Coin: components: the template has no Test.Probe number 1 here"},
-        {R"("components": [{"type": "Test.Gone", "speed": 3}])", "Level/Coin: components: the template has no Test.Gone number 0 here"},
+        {R"("components": [{"type": "Test.Gone", "speed": 3}])",
+         "Level/Coin: components: the template has no Test.Gone number 0 here"},
         {R"("components": [{"type": "Test.Probe", "sped": 3}])", "Level/Coin: Test.Probe: sped: no such setting"},
-        {R"("components": [{"type": "Test.Probe", "speed": "fast"}])", "Level/Coin: Test.Probe: speed: expected a number"},
-        {R"("components": [{"type": "Test.Probe", "index": -1}])", "Level/Coin: Test.Probe: index: expected a whole number from 0"},
+        {R"("components": [{"type": "Test.Probe", "speed": "fast"}])",
+         "Level/Coin: Test.Probe: speed: expected a number"},
+        {R"("components": [{"type": "Test.Probe", "index": -1}])",
+         "Level/Coin: Test.Probe: index: expected a whole number from 0"},
         {R"("objects": {"Model": {"layer": 40, "tag": "Gem"}})", "Level/Coin/Model: layer: 40 is outside 0 to 31"},
         {R"("objects": {"Model": {"components": [{"type": "Test.Link", "other": "Nowhere", "id": 3}]}})",
          "Level/Coin/Model: Test.Link: other: no object at \"Nowhere\""},
-        {R"("children": [{"name": "X", "siblingIndex": 9}])", "Level/Coin/X: siblingIndex: expected a child number from 0 to 2"},
+        {R"("children": [{"name": "X", "siblingIndex": 9}])",
+         "Level/Coin/X: siblingIndex: expected a child number from 0 to 2"},
     };
     for (const BadOverride& c : cases) {
         logged.Clear();
         Resources::Clear();
-        const std::string file = folder.Resource("Level", R"({"name": "Level", "children": [{"prefab": "Elements/Coin", )" +
-                                                              std::string(c.keys) + R"(, "position": [0, 0, 7]}]})");
+        const std::string file =
+            folder.Resource("Level", R"({"name": "Level", "children": [{"prefab": "Elements/Coin", )" +
+                                         std::string(c.keys) + R"(, "position": [0, 0, 7]}]})");
         const Prefab* prefab = Resources::LoadPrefab("Level");
         ASSERT_NE(prefab, nullptr) << c.message;
         SceneObject* level = Instantiate(*prefab);
@@ -201,7 +206,8 @@ TEST_F(InstanceTest, WritesAnInstanceAsItsTemplatePlusWhatDiffers) {
     SceneObject* level = Load(R"({"name": "Level", "children": [{"prefab": "Elements/Coin"}, {"name": "Road"}]})");
     ASSERT_NE(level, nullptr);
     SceneObject& coin = At(*level, "Coin");
-    EXPECT_EQ(json::Dump(ToJson(*level)), R"({"name":"Level","children":[{"name":"Coin","prefab":"Elements/Coin"},{"name":"Road"}]})");
+    EXPECT_EQ(json::Dump(ToJson(*level)),
+              R"({"name":"Level","children":[{"name":"Coin","prefab":"Elements/Coin"},{"name":"Road"}]})");
 
     coin.GetTransform().SetLocalPosition({0, 0, 14});
     coin.GetComponent<Probe>()->range.max = 3;
@@ -213,12 +219,13 @@ TEST_F(InstanceTest, WritesAnInstanceAsItsTemplatePlusWhatDiffers) {
     world.CreateObject("Back", &coin.GetTransform());
     At(coin, "Fx").AddComponent<Link>()->id = 5;
     const std::string written = json::Dump(ToJson(*level));
-    EXPECT_EQ(written,
-              R"({"name":"Level","children":[{"name":"Coin","prefab":"Elements/Coin","position":[0.0,0.0,14.0],)"
-              R"("components":[{"type":"Test.Probe","range":{"max":3.0},"target":"Road"},{"type":"Test.Link","index":1,"id":8}],)"
-              R"("objects":{"Model":{"components":[{"type":"Test.Link","other":"Coin/Fx"}]},"Model/Shine":{"name":"Glow"},)"
-              R"("Fx":{"addedComponents":[{"type":"Test.Link","id":5,"other":null}]}},)"
-              R"("children":[{"name":"Front","siblingIndex":0},{"name":"Back"}]},{"name":"Road"}]})");
+    EXPECT_EQ(
+        written,
+        R"({"name":"Level","children":[{"name":"Coin","prefab":"Elements/Coin","position":[0.0,0.0,14.0],)"
+        R"("components":[{"type":"Test.Probe","range":{"max":3.0},"target":"Road"},{"type":"Test.Link","index":1,"id":8}],)"
+        R"("objects":{"Model":{"components":[{"type":"Test.Link","other":"Coin/Fx"}]},"Model/Shine":{"name":"Glow"},)"
+        R"("Fx":{"addedComponents":[{"type":"Test.Link","id":5,"other":null}]}},)"
+        R"("children":[{"name":"Front","siblingIndex":0},{"name":"Back"}]},{"name":"Road"}]})");
 
     // Built again, it is the same hierarchy, and writes the same.
     ASSERT_TRUE(SavePrefab(*level, "Again"));
@@ -240,9 +247,11 @@ TEST_F(InstanceTest, ObjectsOfNestedInstancesAreOverriddenByTheirPathInTheOuterT
     At(*level, "Pair/Left/Model").GetTransform().SetLocalPosition({-2, 0.5f, 0});
     At(*level, "Pair/Right/Fx").SetActive(true);
     const std::string written = json::Dump(ToJson(*level));
-    EXPECT_EQ(written, R"({"name":"Level","children":[{"name":"Pair","prefab":"Patterns/Pair","objects":{)"
-                       R"("Left":{"components":[{"type":"Test.Probe","label":"moved"}]},"Left/Model":{"position":[-2.0,0.5,0.0]},)"
-                       R"("Right/Fx":{"active":true}}}]})");
+    EXPECT_EQ(
+        written,
+        R"({"name":"Level","children":[{"name":"Pair","prefab":"Patterns/Pair","objects":{)"
+        R"("Left":{"components":[{"type":"Test.Probe","label":"moved"}]},"Left/Model":{"position":[-2.0,0.5,0.0]},)"
+        R"("Right/Fx":{"active":true}}}]})");
     ASSERT_TRUE(SavePrefab(*level, "Again"));
     SceneObject* again = Instantiate(*Resources::LoadPrefab("Again"));
     ASSERT_NE(again, nullptr);
@@ -270,7 +279,8 @@ TEST_F(InstanceTest, CopiesStayInstancesOfTheirTemplate) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->TemplatePath(), "Elements/Coin");
     EXPECT_EQ(copy->GetComponent<Probe>()->target.Get(), &At(*copy, "Model"));
-    EXPECT_EQ(json::Dump(ToJson(*level).at("children").at(1)), R"({"name":"Coin","prefab":"Elements/Coin","position":[0.0,0.0,3.0]})");
+    EXPECT_EQ(json::Dump(ToJson(*level).at("children").at(1)),
+              R"({"name":"Coin","prefab":"Elements/Coin","position":[0.0,0.0,3.0]})");
 }
 
 TEST_F(InstanceTest, AFileIsNeverWrittenAsAnInstanceOfItself) {

@@ -80,7 +80,8 @@ TEST_F(SceneTest, AdditiveAddsSingleReplacesAndPersistentObjectsSurvive) {
 TEST_F(SceneTest, MissingSceneIsRefusedAndMalformedSceneStaysEmpty) {
     world.LoadScene("Nowhere", LoadMode::Additive);
     EXPECT_FALSE(world.HasPendingSceneChanges());
-    EXPECT_THAT(Errors(logged), ElementsAre("Scene 'Nowhere' couldn't be loaded because it is not among the game's scenes"));
+    EXPECT_THAT(Errors(logged),
+                ElementsAre("Scene 'Nowhere' couldn't be loaded because it is not among the game's scenes"));
 
     const std::string broken = folder.Scene("Broken", "[\n  {\"name\": \"A\"},\n  {\"name\": \"B\",\n]");
     const std::string notList = folder.Scene("NotList", R"({"name": "A"})");
@@ -88,10 +89,13 @@ TEST_F(SceneTest, MissingSceneIsRefusedAndMalformedSceneStaysEmpty) {
     world.LoadScene("Broken", LoadMode::Additive);
     world.LoadScene("NotList", LoadMode::Additive);
     Frame();
-    EXPECT_THAT(Errors(logged),
-                ElementsAre(broken + ": line 4, column 1: syntax error while parsing object key - unexpected ']'; expected string literal",
-                            "Scene 'Broken' couldn't be built",
-                            notList + ": a scene file is a list of objects, not object", "Scene 'NotList' couldn't be built"));
+    EXPECT_THAT(
+        Errors(logged),
+        ElementsAre(
+            broken +
+                ": line 4, column 1: syntax error while parsing object key - unexpected ']'; expected string literal",
+            "Scene 'Broken' couldn't be built", notList + ": a scene file is a list of objects, not object",
+            "Scene 'NotList' couldn't be built"));
     ASSERT_NE(world.FindScene("Broken"), nullptr);
     EXPECT_TRUE(world.FindScene("Broken")->Roots().empty());
     EXPECT_EQ(world.FindObject("A"), nullptr);

@@ -199,7 +199,9 @@ TEST_F(TemplateTest, MalformedTemplatesGiveNothingAndSayWhere) {
     const MalformedCase cases[] = {
         {"{\"name\": \"Root\",\n \"children\": [\n  {\"name\": }\n]}",
          "line 3, column 12: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
-        {"", "line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        {"",
+         "line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+         "literal"},
         {"[1, 2]", "root: expected an object node, found array"},
         {R"({"name": "Root", "children": {}})", "Root: \"children\" must be a list"},
         {R"({"name": "Root", "children": [{"name": "A", "components": [{"speed": 1}]}]})",
@@ -245,9 +247,9 @@ TEST_F(TemplateTest, FieldFaultsAreReportedAndTheRestIsRead) {
         logged.Clear();
         Resources::Clear();
         const std::string probe = *c.probe ? std::string(c.probe) + "," : "";
-        const std::string file = folder.Resource("Faulty", R"({"name": "Root", )" + std::string(c.header) +
-                                                              R"( "components": [{"type": "Test.Probe", )" + probe +
-                                                              R"( "count": 4}], "children": [{"name": "Body", "children": [{"name": "Head"}]}]})");
+        const std::string file = folder.Resource(
+            "Faulty", R"({"name": "Root", )" + std::string(c.header) + R"( "components": [{"type": "Test.Probe", )" +
+                          probe + R"( "count": 4}], "children": [{"name": "Body", "children": [{"name": "Head"}]}]})");
         const Prefab* prefab = Resources::LoadPrefab("Faulty");
         ASSERT_NE(prefab, nullptr) << c.message;
         SceneObject* root = Instantiate(*prefab);

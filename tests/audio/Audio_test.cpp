@@ -22,8 +22,9 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previousRoot_ = content::Root();
-        root_ = fs::temp_directory_path() / ("twinrun-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() /
+                ("twinrun-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "resources" / "Sounds");
         content::SetRoot(root_);
         Write("pop", R"({"wave": "sine", "frequency": 900, "endFrequency": 300, "duration": 0.08})");
@@ -99,7 +100,8 @@ TEST_F(AudioTest, MalformedDefinitionIsReportedWithFileAndPositionAndLoadsNothin
     EXPECT_EQ(audio::Clips::Load("Sounds/badvalue"), nullptr);
     ASSERT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
-    EXPECT_EQ(log.Lines()[0].text.rfind(File("broken").string() + ": line 3, column 12: ", 0), 0u) << log.Lines()[0].text;
+    EXPECT_EQ(log.Lines()[0].text.rfind(File("broken").string() + ": line 3, column 12: ", 0), 0u)
+        << log.Lines()[0].text;
     EXPECT_EQ(log.Lines()[1].text, File("badvalue").string() + ": layers[1].attack: expected a number, found a text");
     EXPECT_EQ(audio::Clips::Count(), 0u);
 }

@@ -16,7 +16,8 @@ namespace {
 
 TEST(SteadyPlay, OneShotsAllocateNothingOnceTheirClipHasPlayed) {
     std::string error;
-    const auto pop = audio::Clips::FromText("Sounds/pop", R"({"frequency": 900, "endFrequency": 300, "duration": 0.05})", &error);
+    const auto pop =
+        audio::Clips::FromText("Sounds/pop", R"({"frequency": 900, "endFrequency": 300, "duration": 0.05})", &error);
     const auto chime = audio::Clips::FromText("Sounds/chime", R"({"notes": ["E6", "B6"], "duration": 0.05})", &error);
     ASSERT_TRUE(pop && chime) << error;
     for (Audio::Mode mode : {Audio::Mode::Headless, Audio::Mode::Window}) {

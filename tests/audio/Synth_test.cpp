@@ -27,8 +27,7 @@ Sound Make(std::string_view text) {
 // Zero crossings per second over frames [from, to) of a mono sound.
 float CrossingRate(const Sound& s, std::size_t from, std::size_t to) {
     int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i)
-        crossings += (s.pcm[i - 1] < 0) != (s.pcm[i] < 0);
+    for (std::size_t i = from + 1; i < to; ++i) crossings += (s.pcm[i - 1] < 0) != (s.pcm[i] < 0);
     return static_cast<float>(crossings) * static_cast<float>(s.definition.sampleRate) / static_cast<float>(to - from);
 }
 
@@ -55,7 +54,8 @@ TEST(SoundDefinition, LengthIsDurationTimesRate) {
         {R"({"layers": [{"duration": 0.1}, {"duration": 0.1, "delay": 0.2}]})", 13230, 1},
         {R"({"layers": [{"duration": 0.3}, {"duration": 0.1}]})", 13230, 1},
         {R"({"wave": "triangle", "notes": ["C5", "E5", "G5"], "duration": 0.1})", 13230, 1},
-        {R"({"arrange": "sequence", "duration": 0.1, "layers": [{"notes": [440, 660]}, {"frequency": "A5"}]})", 13230, 1},
+        {R"({"arrange": "sequence", "duration": 0.1, "layers": [{"notes": [440, 660]}, {"frequency": "A5"}]})", 13230,
+         1},
     };
     for (const auto& c : cases) {
         const Sound s = Make(c.text);
@@ -68,7 +68,8 @@ TEST(SoundDefinition, LengthIsDurationTimesRate) {
 TEST(SoundDefinition, EveryWaveformStartsAndEndsNearSilenceAndIsAudibleBetween) {
     // Full-scale square and saw waves start at ±1: without the envelope they would click.
     for (const char* wave : {"sine", "square", "triangle", "saw", "noise"}) {
-        const std::string text = std::string(R"({"attack": 0, "release": 0, "duration": 0.2, "wave": ")") + wave + R"("})";
+        const std::string text =
+            std::string(R"({"attack": 0, "release": 0, "duration": 0.2, "wave": ")") + wave + R"("})";
         const Sound s = Make(text);
         ASSERT_EQ(s.pcm.size(), 8820u) << wave;
         EXPECT_LT(std::abs(s.pcm.front()), 800) << wave;
@@ -78,12 +79,13 @@ TEST(SoundDefinition, EveryWaveformStartsAndEndsNearSilenceAndIsAudibleBetween) 
 }
 
 TEST(SoundDefinition, EnvelopeRisesHoldsAndFalls) {
-    const Sound s = Make(R"({"duration": 1, "attack": 0.1, "decay": 0.1, "sustain": 0.5, "release": 0.3, "frequency": 1000})");
+    const Sound s =
+        Make(R"({"duration": 1, "attack": 0.1, "decay": 0.1, "sustain": 0.5, "release": 0.3, "frequency": 1000})");
     const std::size_t ms50 = 2205;
-    const float early = Rms(s, 0, ms50);                  // inside the attack
-    const float peak = Rms(s, 2 * ms50, 3 * ms50);        // just after the attack
-    const float held = Rms(s, 10 * ms50, 12 * ms50);      // sustain
-    const float tail = Rms(s, 19 * ms50, 20 * ms50);      // end of the release
+    const float early = Rms(s, 0, ms50);              // inside the attack
+    const float peak = Rms(s, 2 * ms50, 3 * ms50);    // just after the attack
+    const float held = Rms(s, 10 * ms50, 12 * ms50);  // sustain
+    const float tail = Rms(s, 19 * ms50, 20 * ms50);  // end of the release
     EXPECT_LT(early, peak);
     EXPECT_NEAR(held, 0.5f / std::sqrt(2.f), 0.02f);
     EXPECT_LT(tail, held / 4);
@@ -101,7 +103,8 @@ TEST(SoundDefinition, PitchSweepsShowInTheZeroCrossingRate) {
 }
 
 TEST(SoundDefinition, LowpassSweepDarkensNoiseLikeAnExplosion) {
-    const Sound boom = Make(R"({"wave": "noise", "duration": 0.8, "lowpass": 8000, "lowpassEnd": 150, "sustain": 1, "release": 0.05})");
+    const Sound boom = Make(
+        R"({"wave": "noise", "duration": 0.8, "lowpass": 8000, "lowpassEnd": 150, "sustain": 1, "release": 0.05})");
     const std::size_t n = boom.pcm.size();
     EXPECT_GT(CrossingRate(boom, 0, n / 5), 4 * CrossingRate(boom, 3 * n / 5, 4 * n / 5));
     EXPECT_GT(Rms(boom, 3 * n / 5, 4 * n / 5), 0.01f);
@@ -120,7 +123,8 @@ TEST(SoundDefinition, JingleNotesRiseInPitch) {
 }
 
 TEST(SoundDefinition, LayersTogetherAreKeptUnderFullScale) {
-    const Sound s = Make(R"({"wave": "square", "sustain": 1, "layers": [{"frequency": 300}, {"frequency": 300}, {"frequency": 300}]})");
+    const Sound s = Make(
+        R"({"wave": "square", "sustain": 1, "layers": [{"frequency": 300}, {"frequency": 300}, {"frequency": 300}]})");
     int peak = 0;
     for (auto v : s.pcm) peak = std::max(peak, std::abs(int(v)));
     EXPECT_LE(peak, 32767);
@@ -128,7 +132,8 @@ TEST(SoundDefinition, LayersTogetherAreKeptUnderFullScale) {
 }
 
 TEST(SoundDefinition, SameTextGivesTheSameSamples) {
-    const char* text = R"({"wave": "noise", "noise": 0.5, "layers": [{}, {"wave": "saw", "vibrato": {"rate": 6, "depth": 1}}]})";
+    const char* text =
+        R"({"wave": "noise", "noise": 0.5, "layers": [{}, {"wave": "saw", "vibrato": {"rate": 6, "depth": 1}}]})";
     EXPECT_EQ(Make(text).pcm, Make(text).pcm);
 }
 

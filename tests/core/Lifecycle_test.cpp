@@ -98,8 +98,8 @@ TEST_F(CoreTest, NoticesComeInOrderCreatedActivatedStartedFrame) {
     EXPECT_EQ(gNotices, (std::vector<std::string>{"r.create", "r.activate"}));
     Frame();
     Frame();
-    EXPECT_EQ(gNotices, (std::vector<std::string>{"r.create", "r.activate", "r.start", "r.frame", "r.late",
-                                                  "r.frame", "r.late"}));
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"r.create", "r.activate", "r.start", "r.frame", "r.late", "r.frame",
+                                                  "r.late"}));
 }
 
 TEST_F(CoreTest, InactiveObjectDefersCreationUntilActivated) {
@@ -185,7 +185,8 @@ TEST_F(CoreTest, ComponentsAddedDuringAFrameStartBeforeTheirFirstFrame) {
         w.Frame(1 / 60.f);
         EXPECT_EQ(gNotices, (std::vector<std::string>{"late.create", "late.activate"}));
         w.Frame(1 / 60.f);
-        EXPECT_EQ(gNotices, (std::vector<std::string>{"late.create", "late.activate", "late.start", "late.frame", "late.late"}));
+        EXPECT_EQ(gNotices,
+                  (std::vector<std::string>{"late.create", "late.activate", "late.start", "late.frame", "late.late"}));
     }
 }
 
@@ -218,11 +219,13 @@ TEST_F(CoreTest, ComponentsSwitchedOnDuringAPassJoinItOnlyWhenRegisteredAfterThe
         std::vector<std::vector<std::string>> frames;
     };
     const Case cases[] = {
-        {"by a start", true,
+        {"by a start",
+         true,
          {{"switch.start", "early.activate", "later.activate", "later.start", "switch.frame", "later.frame",
            "later.late"},
           {"early.start", "early.frame", "switch.frame", "later.frame", "early.late", "later.late"}}},
-        {"by a frame", false,
+        {"by a frame",
+         false,
          {{"switch.frame", "early.activate", "later.activate", "later.frame", "early.late", "later.late"},
           {"early.frame", "switch.frame", "later.frame", "early.late", "later.late"}}},
     };
@@ -260,7 +263,8 @@ TEST_F(CoreTest, AComponentDestroyedBeforeItStartsNeverStarts) {
     world.Destroy(o);
     gNotices.clear();
     Frame();
-    EXPECT_EQ(gNotices, (std::vector<std::string>{"kept.start", "kept.frame", "kept.late", "gone.deactivate", "gone.destroy"}));
+    EXPECT_EQ(gNotices,
+              (std::vector<std::string>{"kept.start", "kept.frame", "kept.late", "gone.deactivate", "gone.destroy"}));
     gNotices.clear();
     Frame();
     EXPECT_EQ(gNotices, (std::vector<std::string>{"kept.frame", "kept.late"}));

@@ -14,8 +14,9 @@ using namespace engine;
 namespace {
 
 TEST(MemoryPool, BlocksAreAlignedHoldWhatWasAskedAndComeBackForTheirSize) {
-    for (const std::size_t bytes : {std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{100}, std::size_t{1024},
-                                    std::size_t{70000}, std::size_t{1} << 20, std::size_t{3} << 20}) {
+    for (const std::size_t bytes :
+         {std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{100}, std::size_t{1024}, std::size_t{70000},
+          std::size_t{1} << 20, std::size_t{3} << 20}) {
         void* a = pool::Allocate(bytes);
         ASSERT_NE(a, nullptr) << bytes;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % 16, 0u) << bytes;
@@ -27,7 +28,8 @@ TEST(MemoryPool, BlocksAreAlignedHoldWhatWasAskedAndComeBackForTheirSize) {
         if (pool::kKeepsBlocks && bytes < (std::size_t{1} << 20)) {
             EXPECT_EQ(a, b) << bytes;
         }
-        EXPECT_EQ(pool::UsableSize(b), pool::RoundUp(bytes)) << bytes;  // a kept block's size survives its time on the list
+        EXPECT_EQ(pool::UsableSize(b), pool::RoundUp(bytes))
+            << bytes;  // a kept block's size survives its time on the list
         pool::Release(b);
     }
     EXPECT_EQ(pool::Allocate(0), nullptr);
@@ -39,7 +41,8 @@ TEST(MemoryPool, ReservedBlocksServeTheirSizesWithoutCuttingNewOnes) {
     pool::Reserve(1024, 5);
     const pool::Stats before = pool::Statistics();
     std::vector<void*> blocks;
-    for (const std::size_t bytes : {std::size_t{8}, std::size_t{40}, std::size_t{200}, std::size_t{1000}, std::size_t{1024}})
+    for (const std::size_t bytes :
+         {std::size_t{8}, std::size_t{40}, std::size_t{200}, std::size_t{1000}, std::size_t{1024}})
         for (int i = 0; i < 5; ++i) blocks.push_back(pool::Allocate(bytes));
     const pool::Stats during = pool::Statistics();
     EXPECT_EQ(during.carved, before.carved);

@@ -97,7 +97,8 @@ TEST_F(ScenesTest, MissingSceneIsReportedAndNothingChanges) {
     world.UnloadScene("Nowhere");
     Frame();
     EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Game"}));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scene 'Missing' couldn't be loaded because it is not among the game's scenes"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "Scene 'Missing' couldn't be loaded because it is not among the game's scenes"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Scene 'Nowhere' is not loaded; nothing to unload"));
 }
 

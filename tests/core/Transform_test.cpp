@@ -14,7 +14,9 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 
 struct TransformTest : ::testing::Test {
     World world;
-    Transform& Make(const char* name, Transform* parent = nullptr) { return world.CreateObject(name, parent)->GetTransform(); }
+    Transform& Make(const char* name, Transform* parent = nullptr) {
+        return world.CreateObject(name, parent)->GetTransform();
+    }
 };
 
 TEST_F(TransformTest, WorldPoseComposesParentPositionRotationAndScale) {

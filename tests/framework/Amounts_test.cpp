@@ -10,7 +10,9 @@ using namespace engine;
 
 namespace {
 
-int Warnings(const LogCapture& log) { return static_cast<int>(std::ranges::count(log.Lines(), LogLevel::Warning, &LogLine::level)); }
+int Warnings(const LogCapture& log) {
+    return static_cast<int>(std::ranges::count(log.Lines(), LogLevel::Warning, &LogLine::level));
+}
 
 // Sums and products inside the int range are exact and quiet; past an edge they stop at it, and a
 // warning names what was counted.

@@ -19,8 +19,8 @@ namespace {
 using namespace engine;
 
 struct Played {
-    int pressLands = -1;     // frames after the decision to press
-    std::vector<float> xs;   // pointer x while held, a frame each
+    int pressLands = -1;    // frames after the decision to press
+    std::vector<float> xs;  // pointer x while held, a frame each
 };
 
 // The finger presses on frame 0, then drags to one place for two seconds.

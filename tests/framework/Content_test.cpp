@@ -36,9 +36,9 @@ struct ContentTest : ::testing::Test {
 
 TEST_F(ContentTest, EverySoundTheGamesPlayIsDefinedAndSynthesises) {
     LogCapture log;
-    for (const char* name : {"DM-CGS-46", "DM-CGS-15", "DM-CGS-44", "DM-CGS-47", "DM-CGS-45", "DM-CGS-32", "gem", "hit-01",
-                             "punch", "bubble", "tearing", "explosion", "hit-03", "collect", "jump-02", "block", "win",
-                             "lose"}) {
+    for (const char* name :
+         {"DM-CGS-46", "DM-CGS-15", "DM-CGS-44", "DM-CGS-47", "DM-CGS-45", "DM-CGS-32", "gem", "hit-01", "punch",
+          "bubble", "tearing", "explosion", "hit-03", "collect", "jump-02", "block", "win", "lose"}) {
         const AudioClip* clip = audio::Clips::Load(std::string("Sounds/") + name);
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_GT(clip->Length(), 0.05f) << name;

@@ -6,9 +6,9 @@
 #include <vector>
 
 using namespace engine;
-using Jellomo::EventManager;
 using framework::GameEvent;
 using framework::OnEvent;
+using Jellomo::EventManager;
 
 namespace {
 

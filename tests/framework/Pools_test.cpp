@@ -97,7 +97,7 @@ TEST_F(PoolsTest, ClearForgetsEveryTagAndUnknownTagsGiveNothing) {
     pool->Clear();
     EXPECT_FALSE(copy->ActiveSelf());
     Frame();
-    EXPECT_FALSE(copy);  // forgotten copies don't pile up under the pool run after run
+    EXPECT_FALSE(copy);    // forgotten copies don't pile up under the pool run after run
     EXPECT_FALSE(parked);  // nor do effects parked below it
     EXPECT_EQ(pool->GetTransform().ChildCount(), 0);
     EXPECT_EQ(pool->Spawn("FX"), nullptr);

@@ -68,25 +68,31 @@ TEST_F(ProfileTest, ASaveMergesWhatAnotherConnectionStoredSinceTheLastSave) {
     Profile* p = Profile::Instance();
     p->SetCoins(10);
     Frame();
-    EXPECT_EQ(Stored(), fmt::format(R"({{"vip":false,"firstOpen":true,"rateShowed":false,"coins":10,"level":1,)"
-                                    R"("currentSkin":"Default","ownedSkins":[],"skinProgress":0.0,"unlockSkinIndex":0,"keyAmount":0}})"));
+    EXPECT_EQ(Stored(),
+              fmt::format(
+                  R"({{"vip":false,"firstOpen":true,"rateShowed":false,"coins":10,"level":1,)"
+                  R"("currentSkin":"Default","ownedSkins":[],"skinProgress":0.0,"unlockSkinIndex":0,"keyAmount":0}})"));
     {
         Preferences other;
         ASSERT_TRUE(other.Open(file));
-        other.SetString("user.dat", R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":100,"level":7,)"
-                                    R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":2})");
+        other.SetString(
+            "user.dat",
+            R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":100,"level":7,)"
+            R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":2})");
     }
     p->SetCoins(p->Coins() + 5);
     Frame();
     EXPECT_EQ(p->Coins(), 105);
     EXPECT_EQ(p->Level(), 1) << "this run still plays its own level";
     EXPECT_EQ(p->KeyAmount(), 2);
-    EXPECT_EQ(Stored(), R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":105,"level":7,)"
-                        R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":2})");
+    EXPECT_EQ(Stored(),
+              R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":105,"level":7,)"
+              R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":2})");
     p->SetKeyAmount(3);
     Frame();
-    EXPECT_EQ(Stored(), R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":105,"level":7,)"
-                        R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":3})");
+    EXPECT_EQ(Stored(),
+              R"({"vip":false,"firstOpen":true,"rateShowed":false,"coins":105,"level":7,)"
+              R"("currentSkin":"Default","ownedSkins":["Red"],"skinProgress":0.5,"unlockSkinIndex":0,"keyAmount":3})");
 }
 
 // A win raises the level this run played, whatever another game reached meanwhile; a level
@@ -131,7 +137,8 @@ TEST_F(ProfileTest, ARecordStoredUnderAnotherKindIsKeptAsideAndReportedOnce) {
     const std::string text = R"({"coins":120,"level":5})";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    const std::string insert = "INSERT OR REPLACE INTO entries (key, kind, value) VALUES ('user.dat', 0, '" + text + "')";
+    const std::string insert =
+        "INSERT OR REPLACE INTO entries (key, kind, value) VALUES ('user.dat', 0, '" + text + "')";
     ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     LogCapture log;
@@ -243,7 +250,8 @@ TEST_F(ProfileTest, APartlyUnreadableRecordKeepsItsTextAndWhatCouldBeRead) {
         EXPECT_NE(log.Lines()[0].text.find(c.fault), std::string::npos) << log.Lines()[0].text;
         p->SaveData();
         EXPECT_EQ(Preferences::Instance().GetString("user.dat.unreadable"), c.text) << "kept after the next save";
-        EXPECT_NE(Stored().find(fmt::format(R"("coins":{},"level":{},)", c.coins, c.level)), std::string::npos) << Stored();
+        EXPECT_NE(Stored().find(fmt::format(R"("coins":{},"level":{},)", c.coins, c.level)), std::string::npos)
+            << Stored();
     }
 }
 
@@ -257,8 +265,13 @@ TEST_F(ProfileTest, AStoredValueOfAnotherKindIsKeptAsText) {
 
 TEST_F(ProfileTest, LevelsStayWithinOneAndTheLast) {
     Profile* p = Profile::Instance();
-    for (auto [set, read] : {std::pair{0, 1}, {-5, 1}, {std::numeric_limits<int>::min(), 1}, {99999, 99999},
-                             {100000, 99999}, {std::numeric_limits<int>::max(), 99999}, {42, 42}}) {
+    for (auto [set, read] : {std::pair{0, 1},
+                             {-5, 1},
+                             {std::numeric_limits<int>::min(), 1},
+                             {99999, 99999},
+                             {100000, 99999},
+                             {std::numeric_limits<int>::max(), 99999},
+                             {42, 42}}) {
         p->SetLevel(set);
         EXPECT_EQ(p->Level(), read) << set;
     }
@@ -294,7 +307,8 @@ TEST_F(ProfileTest, ClearUserDataEmptiesTheStoreAndTheDataFolderOnly) {
     const std::optional<std::string> kept = previous ? std::optional<std::string>(previous) : std::nullopt;
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     std::filesystem::create_directories(data / "twinrun");
-    for (const auto& f : {data / "twinrun" / "user.dat", data / "twinrun" / "shop_save", beside}) std::ofstream(f) << "x";
+    for (const auto& f : {data / "twinrun" / "user.dat", data / "twinrun" / "shop_save", beside})
+        std::ofstream(f) << "x";
     const bool besideExisted = std::filesystem::exists(beside);
 
     Preferences::Instance().SetString("user.dat", kNewRecord);
@@ -325,18 +339,28 @@ TEST(ProfileMerge, EachFieldMergesByItsMeaning) {
         bool levelSteppedBack = false;
     };
     const Case cases[] = {
-        {"nobody else wrote", record(100, 3, 1, 0, 0.5f), record(100, 3, 1, 0, 0.5f), record(150, 4, 2, 0, 2 / 3.f), record(150, 4, 2, 0, 2 / 3.f)},
-        {"both earned", record(130, 5, 4, 0, 0.5f), record(100, 3, 1, 0, 0.5f), record(150, 4, 2, 0, 2 / 3.f), record(180, 5, 5, 0, 2 / 3.f)},
-        {"the other spent", record(0, 3, 0, 1, 0), record(1500, 3, 3, 0, 1), record(1500, 3, 3, 0, 1), record(0, 3, 0, 1, 0)},
-        {"both spent more than there is", record(0, 3, 0, 0, 0), record(1500, 3, 1, 0, 0), record(0, 3, 0, 0, 0), record(0, 3, 0, 0, 0)},
-        {"a stale level does not go back", record(0, 9, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 6, 0, 0, 0), record(0, 9, 0, 0, 0)},
-        {"a level stepped back here is kept", record(0, 5, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 4, 0, 0, 0), record(0, 4, 0, 0, 0), true},
-        {"a win here adds nothing to a level won elsewhere", record(0, 9, 0, 0, 0), record(0, 9, 0, 0, 0), record(0, 2, 0, 0, 0), record(0, 9, 0, 0, 0)},
-        {"a level started on request lowers nothing", record(0, 5, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 2, 0, 0, 0), record(0, 5, 0, 0, 0)},
-        {"a new skin index beats more progress", record(0, 1, 0, 0, 5 / 6.f), record(0, 1, 0, 0, 4 / 6.f), record(0, 1, 0, 1, 0), record(0, 1, 0, 1, 0)},
-        {"stored progress ahead is kept", record(0, 1, 0, 2, 1 / 6.f), record(0, 1, 0, 1, 0), record(0, 1, 0, 1, 1 / 6.f), record(0, 1, 0, 2, 1 / 6.f)},
-        {"balances stay within an int", record(2147483000, 1, 2147483000, 0, 0), record(0, 1, 0, 0, 0), record(1000, 1, 1000, 0, 0),
-         record(2147483647, 1, 2147483647, 0, 0)},
+        {"nobody else wrote", record(100, 3, 1, 0, 0.5f), record(100, 3, 1, 0, 0.5f), record(150, 4, 2, 0, 2 / 3.f),
+         record(150, 4, 2, 0, 2 / 3.f)},
+        {"both earned", record(130, 5, 4, 0, 0.5f), record(100, 3, 1, 0, 0.5f), record(150, 4, 2, 0, 2 / 3.f),
+         record(180, 5, 5, 0, 2 / 3.f)},
+        {"the other spent", record(0, 3, 0, 1, 0), record(1500, 3, 3, 0, 1), record(1500, 3, 3, 0, 1),
+         record(0, 3, 0, 1, 0)},
+        {"both spent more than there is", record(0, 3, 0, 0, 0), record(1500, 3, 1, 0, 0), record(0, 3, 0, 0, 0),
+         record(0, 3, 0, 0, 0)},
+        {"a stale level does not go back", record(0, 9, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 6, 0, 0, 0),
+         record(0, 9, 0, 0, 0)},
+        {"a level stepped back here is kept", record(0, 5, 0, 0, 0), record(0, 5, 0, 0, 0), record(0, 4, 0, 0, 0),
+         record(0, 4, 0, 0, 0), true},
+        {"a win here adds nothing to a level won elsewhere", record(0, 9, 0, 0, 0), record(0, 9, 0, 0, 0),
+         record(0, 2, 0, 0, 0), record(0, 9, 0, 0, 0)},
+        {"a level started on request lowers nothing", record(0, 5, 0, 0, 0), record(0, 5, 0, 0, 0),
+         record(0, 2, 0, 0, 0), record(0, 5, 0, 0, 0)},
+        {"a new skin index beats more progress", record(0, 1, 0, 0, 5 / 6.f), record(0, 1, 0, 0, 4 / 6.f),
+         record(0, 1, 0, 1, 0), record(0, 1, 0, 1, 0)},
+        {"stored progress ahead is kept", record(0, 1, 0, 2, 1 / 6.f), record(0, 1, 0, 1, 0),
+         record(0, 1, 0, 1, 1 / 6.f), record(0, 1, 0, 2, 1 / 6.f)},
+        {"balances stay within an int", record(2147483000, 1, 2147483000, 0, 0), record(0, 1, 0, 0, 0),
+         record(1000, 1, 1000, 0, 0), record(2147483647, 1, 2147483647, 0, 0)},
     };
     for (const Case& c : cases) {
         const UserData merged = framework::profile::Merge(c.stored, c.base, c.mine, c.levelSteppedBack);
@@ -348,7 +372,8 @@ TEST(ProfileMerge, EachFieldMergesByItsMeaning) {
     }
 
     UserData stored, base, mine;
-    stored.rateShowed = true, stored.firstOpen = true, stored.currentSkin = "Red", stored.ownedSkins = {"Default", "Red"};
+    stored.rateShowed = true, stored.firstOpen = true, stored.currentSkin = "Red",
+    stored.ownedSkins = {"Default", "Red"};
     mine.firstOpen = false, mine.vip = true;
     UserData merged = framework::profile::Merge(stored, base, mine);
     EXPECT_TRUE(merged.rateShowed);
@@ -363,7 +388,8 @@ TEST(ProfileMerge, EachFieldMergesByItsMeaning) {
 // Two games' profiles save into one store at once, while a third process writes settings:
 // every coin, key and level either of them earned is stored.
 TEST(ProfileRace, GamesSavingAtOnceLoseNoProgress) {
-    const auto file = std::filesystem::temp_directory_path() / ("twinrun-profile-race-" + std::to_string(getpid()) + ".sqlite");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("twinrun-profile-race-" + std::to_string(getpid()) + ".sqlite");
     std::filesystem::remove(file);
     constexpr int kRounds = 25;
     const auto play = [&](bool blob) {

@@ -6,9 +6,9 @@
 
 namespace {
 
+using engine::Vec3;
 using framework::DragSteer;
 using framework::JumpArc;
-using engine::Vec3;
 
 constexpr float kFrame = 1 / 60.f;  // closes 45/60 = 3/4 of the gap
 constexpr float kLimit = 2.8f;

@@ -31,7 +31,8 @@ constexpr const char* kPanel = R"({
 struct SceneMasterTest : FrameworkFixture {
     SceneMasterTest() {
         Write("resources/LoadingPanelJM.json", kPanel);
-        for (const char* scene : {"GameplayJM", "HomeJM", "ResultJM"}) Write(std::string("scenes/") + scene + ".json", "[]");
+        for (const char* scene : {"GameplayJM", "HomeJM", "ResultJM"})
+            Write(std::string("scenes/") + scene + ".json", "[]");
         master = SceneMasterJM::Instance();
         panel = Jellomo::LoadingPanelJM::Instance.Get();
     }
@@ -72,10 +73,12 @@ TEST_F(SceneMasterTest, TheStiltGamesPanelComesFromItsOwnResource) {
 }
 
 TEST(GameConstanstTest, TheTuningValuesOfBothGames) {
-    for (auto values : {std::tuple{Jellomo::GameConstanst::Gameplay, Jellomo::GameConstanst::Player, Jellomo::GameConstanst::Element,
-                                   Jellomo::GameConstanst::Obstacle, Jellomo::GameConstanst::UILayer, Jellomo::GameConstanst::COIN_MUL_VALUE},
-                        std::tuple{Stiltano::GameConstanst::Gameplay, Stiltano::GameConstanst::Player, Stiltano::GameConstanst::Element,
-                                   Stiltano::GameConstanst::Obstacle, Stiltano::GameConstanst::UILayer, Stiltano::GameConstanst::COIN_MUL_VALUE}})
+    for (auto values : {std::tuple{Jellomo::GameConstanst::Gameplay, Jellomo::GameConstanst::Player,
+                                   Jellomo::GameConstanst::Element, Jellomo::GameConstanst::Obstacle,
+                                   Jellomo::GameConstanst::UILayer, Jellomo::GameConstanst::COIN_MUL_VALUE},
+                        std::tuple{Stiltano::GameConstanst::Gameplay, Stiltano::GameConstanst::Player,
+                                   Stiltano::GameConstanst::Element, Stiltano::GameConstanst::Obstacle,
+                                   Stiltano::GameConstanst::UILayer, Stiltano::GameConstanst::COIN_MUL_VALUE}})
         EXPECT_EQ(values, std::tuple(8, 9, 10, 11, 5, 5));
     using C = framework::GameConstanst;
     EXPECT_EQ(C::ObstacleTag, "Obstacle");

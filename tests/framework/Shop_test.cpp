@@ -50,8 +50,12 @@ TEST_F(ShopTest, UnlockEquipAndNewSkins) {
 
 TEST_F(ShopTest, SkinInProgressPrefersTheRequestedLockedSkin) {
     Jellomo::ShopManager* shop = Jellomo::ShopManager::Instance();
-    struct Case { int index; const char* expected; };
-    for (Case c : {Case{1, "Red"}, {2, "Blue"}, {4, "Red"}, {0, "Red"}, {3, "Red"}}) EXPECT_EQ(shop->SkinInProgress(c.index), c.expected) << c.index;
+    struct Case {
+        int index;
+        const char* expected;
+    };
+    for (Case c : {Case{1, "Red"}, {2, "Blue"}, {4, "Red"}, {0, "Red"}, {3, "Red"}})
+        EXPECT_EQ(shop->SkinInProgress(c.index), c.expected) << c.index;
     shop->Unlock("Red", true);
     EXPECT_EQ(shop->SkinInProgress(1), "Blue");
     shop->Unlock("Blue", true);
@@ -92,11 +96,19 @@ TEST_F(ShopTest, APartlyUnreadableRecordKeepsNoUnusableSkinId) {
         const char* fault;
     };
     const Case cases[] = {
-        {R"({"owned":["Default","Mint",7],"newUnlocks":[],"rvLocks":[],"currentSkin":"Default"})", {"Default"}, "Default",
-         "owned[2]: expected a string; owned: \"Mint\" is no skin of the catalogue; owned: \"\" is no skin of the catalogue"},
-        {R"({"owned":["Default","Red"],"newUnlocks":["",5],"rvLocks":[],"currentSkin":"Gold"})", {"Default", "Red"}, "Default",
+        {R"({"owned":["Default","Mint",7],"newUnlocks":[],"rvLocks":[],"currentSkin":"Default"})",
+         {"Default"},
+         "Default",
+         "owned[2]: expected a string; owned: \"Mint\" is no skin of the catalogue; owned: \"\" is no skin of the "
+         "catalogue"},
+        {R"({"owned":["Default","Red"],"newUnlocks":["",5],"rvLocks":[],"currentSkin":"Gold"})",
+         {"Default", "Red"},
+         "Default",
          "newUnlocks[1]: expected a string; newUnlocks: \"\" is no skin of the catalogue"},
-        {R"({"owned":"Default","newUnlocks":[],"rvLocks":[],"currentSkin":"Red"})", {}, "Red", "owned: expected a list"},
+        {R"({"owned":"Default","newUnlocks":[],"rvLocks":[],"currentSkin":"Red"})",
+         {},
+         "Red",
+         "owned: expected a list"},
     };
     for (const Case& c : cases) {
         framework::ResetSingletons();
@@ -137,7 +149,9 @@ TEST_F(ShopTest, APurchaseStoresTheCoinsAndTheSkinTogether) {
     // A store that refuses the shop record takes neither.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((root / "prefs.sqlite").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN old.key = 'shop_save' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN old.key = 'shop_save' BEGIN SELECT "
+                           "RAISE(ABORT, 'refused'); END",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -155,17 +169,31 @@ TEST(ShopMerge, OwnedSkinsJoinAndEachListKeepsEitherSidesChange) {
         ShopSave stored, base, mine, expected;
     };
     const Case cases[] = {
-        {"nobody else wrote", {{"Default"}, {}, {}, "Default"}, {{"Default"}, {}, {}, "Default"},
-         {{"Default", "Red", "Red"}, {"Blue"}, {"Blue"}, "Red"}, {{"Default", "Red", "Red"}, {"Blue"}, {"Blue"}, "Red"}},
-        {"both bought a skin", {{"Default", "Blue"}, {}, {}, "Blue"}, {{"Default"}, {}, {}, "Default"},
-         {{"Default", "Red"}, {}, {}, "Red"}, {{"Default", "Red", "Blue"}, {}, {}, "Red"}},
-        {"the same skin on both sides is owned once", {{"Default", "Red"}, {}, {}, "Default"}, {{"Default"}, {}, {}, "Default"},
-         {{"Default", "Red"}, {}, {}, "Default"}, {{"Default", "Red"}, {}, {}, "Default"}},
-        {"a skin equipped elsewhere is no longer new; one granted here is", {{"Default", "Red"}, {}, {}, "Red"},
-         {{"Default", "Red"}, {"Red"}, {}, "Default"}, {{"Default", "Red", "Blue"}, {"Red", "Blue"}, {}, "Default"},
+        {"nobody else wrote",
+         {{"Default"}, {}, {}, "Default"},
+         {{"Default"}, {}, {}, "Default"},
+         {{"Default", "Red", "Red"}, {"Blue"}, {"Blue"}, "Red"},
+         {{"Default", "Red", "Red"}, {"Blue"}, {"Blue"}, "Red"}},
+        {"both bought a skin",
+         {{"Default", "Blue"}, {}, {}, "Blue"},
+         {{"Default"}, {}, {}, "Default"},
+         {{"Default", "Red"}, {}, {}, "Red"},
+         {{"Default", "Red", "Blue"}, {}, {}, "Red"}},
+        {"the same skin on both sides is owned once",
+         {{"Default", "Red"}, {}, {}, "Default"},
+         {{"Default"}, {}, {}, "Default"},
+         {{"Default", "Red"}, {}, {}, "Default"},
+         {{"Default", "Red"}, {}, {}, "Default"}},
+        {"a skin equipped elsewhere is no longer new; one granted here is",
+         {{"Default", "Red"}, {}, {}, "Red"},
+         {{"Default", "Red"}, {"Red"}, {}, "Default"},
+         {{"Default", "Red", "Blue"}, {"Red", "Blue"}, {}, "Default"},
          {{"Default", "Red", "Blue"}, {"Blue"}, {}, "Red"}},
-        {"claims join", {{"Default"}, {"Red"}, {"Red"}, "Default"}, {{"Default"}, {}, {}, "Default"},
-         {{"Default"}, {"Blue"}, {"Blue"}, "Default"}, {{"Default"}, {"Blue", "Red"}, {"Blue", "Red"}, "Default"}},
+        {"claims join",
+         {{"Default"}, {"Red"}, {"Red"}, "Default"},
+         {{"Default"}, {}, {}, "Default"},
+         {{"Default"}, {"Blue"}, {"Blue"}, "Default"},
+         {{"Default"}, {"Blue", "Red"}, {"Blue", "Red"}, "Default"}},
     };
     for (const Case& c : cases) {
         ShopSave merged;
@@ -223,7 +251,8 @@ TEST_F(ShopTest, TwoGamesBuyingAtOnceLoseNoSkinAndPayForNoneTwice) {
             Preferences start;
             ASSERT_TRUE(start.Open(file));
             start.SetString("user.dat", R"({"coins":10000,"level":1})");
-            start.SetString("shop_save", R"({"owned":["Default"],"newUnlocks":[],"rvLocks":[],"currentSkin":"Default"})");
+            start.SetString("shop_save",
+                            R"({"owned":["Default"],"newUnlocks":[],"rvLocks":[],"currentSkin":"Default"})");
         }
         int go[2];
         ASSERT_EQ(::pipe(go), 0);
@@ -241,7 +270,9 @@ TEST_F(ShopTest, TwoGamesBuyingAtOnceLoseNoSkinAndPayForNoneTwice) {
                 std::vector<std::string> locked;
                 for (const char* id : {"Default", "Red", "Blue"})
                     if (!framework::shop::Contains(record.owned, id)) locked.emplace_back(id);
-                return locked.empty() ? std::string() : locked[static_cast<std::size_t>(Random::Range(0, static_cast<int>(locked.size())))];
+                return locked.empty()
+                           ? std::string()
+                           : locked[static_cast<std::size_t>(Random::Range(0, static_cast<int>(locked.size())))];
             };
             const auto buy = [&](auto* shop) {
                 char byte = 0;
@@ -289,14 +320,18 @@ TEST_F(ShopTest, LevelLookupWrapsAfterSixty) {
     Write("resources/Levels/Level1.json", R"({"name":"L1"})");
     Write("resources/Levels/Level60.json", R"({"name":"L60"})");
     Jellomo::AssetManager* assets = Jellomo::AssetManager::Instance();
-    struct Case { int level; const char* path; };
+    struct Case {
+        int level;
+        const char* path;
+    };
     for (Case c : {Case{60, "Levels/Level60"}, {61, "Levels/Level1"}, {120, "Levels/Level60"}, {1, "Levels/Level1"}}) {
         Profile::Instance()->SetLevel(c.level);
         ASSERT_NE(assets->GetLevel(), nullptr) << c.level;
         EXPECT_EQ(assets->GetLevel()->ResourcePath(), c.path);
     }
     EXPECT_EQ(assets->GetLevel(7), nullptr);
-    for (Case c : {Case{0, "60"}, {-1, "59"}, {std::numeric_limits<int>::min(), "52"}, {std::numeric_limits<int>::max(), "7"}})
+    for (Case c :
+         {Case{0, "60"}, {-1, "59"}, {std::numeric_limits<int>::min(), "52"}, {std::numeric_limits<int>::max(), "7"}})
         EXPECT_EQ(std::to_string(Jellomo::AssetManager::LevelNumber(c.level)), c.path) << c.level;
 }
 

@@ -119,7 +119,8 @@ TEST_F(SingletonTest, AfterDestructionInstanceWarnsAndReturnsNullEveryCall) {
     EXPECT_EQ(Jellomo::EventManager::Instance(), nullptr);
     EXPECT_EQ(Jellomo::EventManager::Instance(), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning,
-                        "[SingletonJM] Instance 'Jellomo.EventManager' already destroyed. Returning null."), 2);
+                        "[SingletonJM] Instance 'Jellomo.EventManager' already destroyed. Returning null."),
+              2);
 }
 
 TEST_F(SingletonTest, QuitNoticeShutsDownAndTheStiltGameWarnsInItsOwnWords) {

@@ -24,7 +24,9 @@ enum class Unnamed { A, B };
 // A state machine takes only enumerations whose values have names.
 static_assert(framework::NamedEnum<Phase> && !framework::NamedEnum<Unnamed>);
 template <class E>
-concept KeysStates = requires(Jellomo::StateManagerJM m, E key) { m.ChangeState(key); };
+concept KeysStates = requires(Jellomo::StateManagerJM m, E key) {
+    m.ChangeState(key);
+};
 static_assert(KeysStates<Phase> && !KeysStates<Unnamed>);
 
 std::vector<std::string> gLog;

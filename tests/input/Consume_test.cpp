@@ -31,9 +31,10 @@ public:
     std::vector<Consumed> frames;
     std::vector<std::string> notices;
     void OnFrame() override {
-        frames.push_back({Input::PointerHeld(), Input::PointerPressed(), Input::PointerReleased(), Input::PointerOverUi(),
-                          Input::PointerDelta(), Input::KeyHeld(Key::Space), Input::KeyPressed(Key::Space),
-                          Input::KeyReleased(Key::Space), static_cast<std::size_t>(Input::TouchCount())});
+        frames.push_back({Input::PointerHeld(), Input::PointerPressed(), Input::PointerReleased(),
+                          Input::PointerOverUi(), Input::PointerDelta(), Input::KeyHeld(Key::Space),
+                          Input::KeyPressed(Key::Space), Input::KeyReleased(Key::Space),
+                          static_cast<std::size_t>(Input::TouchCount())});
     }
     void OnPause(bool paused) override { notices.push_back(paused ? "pause" : "resume"); }
 };
@@ -98,24 +99,27 @@ TEST_F(ConsumedInput, ConsumingEverythingHoldsBackKeysTouchesAndTapsButNotPause)
     });
     LogCapture log;
     // Frames 2 and 3 are covered; what is held then stays held back until it is let go.
-    Play("1 hold space\n1 down 10 10\n2 pause\n2 tap Home/Canvas/Play\n3 resume\n4 release space\n4 up\n"
-         "5 press space\n5 tap Home/Canvas/Play\n",
-         5, [](long long frame, InputSystem& in) {
-             if (frame == 2 || frame == 3) in.ConsumeAll();
-             EXPECT_EQ(in.AllConsumed(), frame == 2 || frame == 3);
-         });
+    Play(
+        "1 hold space\n1 down 10 10\n2 pause\n2 tap Home/Canvas/Play\n3 resume\n4 release space\n4 up\n"
+        "5 press space\n5 tap Home/Canvas/Play\n",
+        5, [](long long frame, InputSystem& in) {
+            if (frame == 2 || frame == 3) in.ConsumeAll();
+            EXPECT_EQ(in.AllConsumed(), frame == 2 || frame == 3);
+        });
     InputSystem::SetTapHandler(nullptr);
     ASSERT_EQ(probe->frames.size(), 5u);
     EXPECT_EQ(probe->frames[0], (Consumed{true, true, false, true, {10, 10}, true, true, false, 0}));
     EXPECT_EQ(probe->frames[1], kIdle);
     EXPECT_EQ(probe->frames[2], kIdle);
-    EXPECT_EQ(probe->frames[3], (Consumed{false, false, false, true, {0, 0}, false, false, false, 0}));  // releases swallowed
+    EXPECT_EQ(probe->frames[3],
+              (Consumed{false, false, false, true, {0, 0}, false, false, false, 0}));  // releases swallowed
     EXPECT_EQ(probe->frames[4], (Consumed{false, false, false, true, {0, 0}, true, true, false, 0}));
     EXPECT_EQ(probe->notices, (std::vector<std::string>{"pause", "resume"}));
     EXPECT_EQ(tapped, (std::vector<std::string>{"Home/Canvas/Play"}));
     EXPECT_EQ(world.GetSystem<InputSystem>().FailedTaps(), 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Error,
-                             "Input script line 4: tap Home/Canvas/Play failed: the input is taken by a full-screen overlay"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error,
+                     "Input script line 4: tap Home/Canvas/Play failed: the input is taken by a full-screen overlay"));
 }
 
 class ConsumedTouches : public ::testing::Test {

@@ -108,10 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"5 up\n3 up", "line 2 \"3 up\": frame 3 comes after frame 5; events must be in frame order"},
         BadScript{"1 quit now", "line 1 \"1 quit now\": 'quit' takes no arguments but got 'now'"},
         BadScript{"1 touchdown 10 20", "line 1 \"1 touchdown 10 20\": 'touchdown' needs a position X Y"},
-        BadScript{"1 touchup -1 10 20", "line 1 \"1 touchup -1 10 20\": 'touchup' needs a finger number and a position X Y"},
+        BadScript{"1 touchup -1 10 20",
+                  "line 1 \"1 touchup -1 10 20\": 'touchup' needs a finger number and a position X Y"},
         BadScript{"1 step -0.1", "line 1 \"1 step -0.1\": 'step' needs a frame time in seconds, 0 to 10"},
         BadScript{"1 step 11", "line 1 \"1 step 11\": 'step' needs a frame time in seconds, 0 to 10"},
-        BadScript{"1 step", "line 1 \"1 step\": 'step' needs a frame time in seconds, 0 to 10"}), CaseIndex());
+        BadScript{"1 step", "line 1 \"1 step\": 'step' needs a frame time in seconds, 0 to 10"}),
+    CaseIndex());
 
 TEST(InputScriptParse, TouchesAndFrameSteps) {
     const InputScript s = MustParse(
@@ -176,7 +178,8 @@ TEST(InputScriptWrite, EveryEventKindReadsBackAsWritten) {
 }
 
 TEST(InputScriptLoad, NamesTheFileInItsErrors) {
-    const auto file = std::filesystem::temp_directory_path() / ("twinrun_input_load_test_" + std::to_string(::getpid()) + ".txt");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("twinrun_input_load_test_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(file) << "1 up\n2 wobble\n";
     std::string error;
     EXPECT_FALSE(InputScript::Load(file, &error));

@@ -62,12 +62,9 @@ TEST_F(ScriptedInput, PointerHeldPressedAndReleasedFollowTheScriptFrameByFrame) 
     Play("2 down 100 200\n3 move 110 190\n5 up\n", 6);
     const Vec2 start{100, 200}, moved{110, 190};
     const std::vector<Seen> expected = {
-        {false, false, false, {0, 0}, false, false, false},
-        {true, true, false, start, false, false, false},
-        {true, false, false, moved, false, false, false},
-        {true, false, false, moved, false, false, false},
-        {false, false, true, moved, false, false, false},
-        {false, false, false, moved, false, false, false},
+        {false, false, false, {0, 0}, false, false, false}, {true, true, false, start, false, false, false},
+        {true, false, false, moved, false, false, false},   {true, false, false, moved, false, false, false},
+        {false, false, true, moved, false, false, false},   {false, false, false, moved, false, false, false},
     };
     EXPECT_EQ(probe->frames, expected);
 }
@@ -119,7 +116,8 @@ TEST_F(ScriptedInput, TapWithoutAHandlerFails) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Input script line 2: tap A/B failed: no tap handler is registered"));
 }
 
-template <int N> struct LateSystem : System {
+template <int N>
+struct LateSystem : System {
     explicit LateSystem(World&) {}
     void OnInput() override { ++inputs; }
     int inputs = 0;

@@ -1,5 +1,5 @@
-#include "support/CaseNames.h"
 #include "Fixture.h"
+#include "support/CaseNames.h"
 
 #include "jellomo/elements/GateElement.h"
 
@@ -254,7 +254,8 @@ TEST_F(BlobTest, TheBubbleMaterialDressesTheBurstShellPickupsAndGates) {
     gate->render = Child(*gateObject, "Model")->AddComponent<MeshRenderer>();
     gateObject->SetActive(false);
     const std::shared_ptr<Material> hiddenBefore = hiddenPickup->SharedMaterial();
-    blob->BubbleModel()->GetComponent<Renderer>()->SetSharedMaterial(std::make_shared<Material>(Color{0.5f, 0.8f, 1, 0.6f}));
+    blob->BubbleModel()->GetComponent<Renderer>()->SetSharedMaterial(
+        std::make_shared<Material>(Color{0.5f, 0.8f, 1, 0.6f}));
 
     blob->Init();
     const std::shared_ptr<Material>& bubble = blob->BubbleModel()->GetComponent<Renderer>()->SharedMaterial();

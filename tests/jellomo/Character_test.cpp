@@ -1,5 +1,5 @@
-#include "support/CaseNames.h"
 #include "Fixture.h"
+#include "support/CaseNames.h"
 
 #include "engine/render/Screen.h"
 
@@ -81,7 +81,9 @@ TEST_P(FollowTest, TheHeadClosesFortyFiveFrameTimesOfTheGap) {
     EXPECT_NEAR(HeadX(), 1.1f * c.share, 1e-3f);
 }
 INSTANTIATE_TEST_SUITE_P(FrameTimes, FollowTest,
-                         ::testing::Values(FollowCase{1 / 60.f, 0.75f}, FollowCase{1 / 45.f, 1}, FollowCase{1 / 30.f, 1}), CaseIndex());
+                         ::testing::Values(FollowCase{1 / 60.f, 0.75f}, FollowCase{1 / 45.f, 1},
+                                           FollowCase{1 / 30.f, 1}),
+                         CaseIndex());
 
 // Ten units a second, stopping at the road's edge like the drag: beside the road the figure would
 // miss the finish and leave the camera on an empty track.

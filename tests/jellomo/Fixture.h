@@ -75,7 +75,7 @@ public:
     void OnHit(Jellomo::IPlayerCollider&) override { ++hits; }
 };
 
-inline constexpr BlobType kAllTypes[] = {BlobType::Head,    BlobType::Body,    BlobType::ArmLeft,
+inline constexpr BlobType kAllTypes[] = {BlobType::Head,     BlobType::Body,    BlobType::ArmLeft,
                                          BlobType::ArmRight, BlobType::LegLeft, BlobType::LegRight};
 
 struct BlobFixture : ::testing::Test {
@@ -106,7 +106,8 @@ struct BlobFixture : ::testing::Test {
         auto* level = root->AddComponent<Level>();
         int i = 0;
         for (auto [length, speed] : parts) {
-            auto* part = world.CreateObject("Part" + std::to_string(i++), &root->GetTransform())->AddComponent<StraightPart>();
+            auto* part =
+                world.CreateObject("Part" + std::to_string(i++), &root->GetTransform())->AddComponent<StraightPart>();
             part->length = length;
             part->speed = speed;
         }
@@ -121,7 +122,9 @@ struct BlobFixture : ::testing::Test {
     // Without a finish part the level ends by running out of parts.
     static void NoFinishLine() { ReplaceResource("FinishLine", R"({"name": "NoFinish"})"); }
 
-    SceneObject* Child(SceneObject& parent, const std::string& name) { return world.CreateObject(name, &parent.GetTransform()); }
+    SceneObject* Child(SceneObject& parent, const std::string& name) {
+        return world.CreateObject(name, &parent.GetTransform());
+    }
 
     // The six-part figure with a bubble, below the blob object.
     void MakeFigure(SceneObject& blobObject) {

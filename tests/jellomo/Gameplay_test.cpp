@@ -1,5 +1,5 @@
-#include "support/CaseNames.h"
 #include "Fixture.h"
+#include "support/CaseNames.h"
 
 #include "jellomo/elements/BonusCoinElement.h"
 #include "jellomo/elements/GateElement.h"
@@ -69,7 +69,8 @@ TEST_F(GameplayTest, AMissingLevelTemplateFallsBackToLevelOne) {
     fs::create_directories(partial / "resources" / "Levels");
     fs::create_directory_symlink(real / "scenes", partial / "scenes");
     for (const auto& entry : fs::directory_iterator(real / "resources"))
-        if (entry.path().filename() != "Levels") fs::create_symlink(entry.path(), partial / "resources" / entry.path().filename());
+        if (entry.path().filename() != "Levels")
+            fs::create_symlink(entry.path(), partial / "resources" / entry.path().filename());
     fs::create_symlink(real / "resources" / "Levels" / "Level1.json", partial / "resources" / "Levels" / "Level1.json");
     content::SetRoot(partial);
     assets::Resources::Clear();
@@ -355,7 +356,8 @@ TEST_P(SizeBonusTest, TheWinAddsTheSizeTimesAHundred) {
     EXPECT_FALSE(arrow->GetTransform().Parent()->Owner().ActiveSelf());
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeBonusTest,
-                         ::testing::Values(SizeBonusCase{0.25f, 125}, SizeBonusCase{-0.3f, 70}, SizeBonusCase{0, 100}), CaseIndex());
+                         ::testing::Values(SizeBonusCase{0.25f, 125}, SizeBonusCase{-0.3f, 70}, SizeBonusCase{0, 100}),
+                         CaseIndex());
 
 // Gems near the int range's top: the win bonus stops there instead of wrapping below zero.
 TEST_F(GameplayTest, TheWinBonusStopsAtTheTopOfTheIntRange) {
@@ -395,7 +397,8 @@ TEST_P(KeyDisplayTest, FillsTheSlotsUpToTheKeysAndPopsTheLastOne) {
 }
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDisplayTest,
                          ::testing::Values(KeyCase{0, {false, false, false}, 0}, KeyCase{2, {true, true, false}, 2},
-                                           KeyCase{3, {true, true, true}, 3}, KeyCase{4, {true, true, true}, 0}), CaseIndex());
+                                           KeyCase{3, {true, true, true}, 3}, KeyCase{4, {true, true, true}, 0}),
+                         CaseIndex());
 
 TEST_F(GameplayTest, TheProgressArrowStopsAtTheEndOfTheBarOnTheFinishLine) {
     ReplaceResource("FinishLine", R"({"name": "FinishLine",

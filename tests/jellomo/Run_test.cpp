@@ -129,8 +129,10 @@ TEST_F(StoredRun, AnUnreadableRecordIsKeptAndTheRunGoesOn) {
         const char* record;
         int coins, level;
     };
-    for (const Case& c : {Case{R"({"coins":"abc","level":5})", 0, 5}, {R"({"coins":1e999})", 0, 1},
-                          {R"({"coins":40,"level":-2147483648})", 40, 1}, {"[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]", 0, 1}}) {
+    for (const Case& c : {Case{R"({"coins":"abc","level":5})", 0, 5},
+                          {R"({"coins":1e999})", 0, 1},
+                          {R"({"coins":40,"level":-2147483648})", 40, 1},
+                          {"[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]", 0, 1}}) {
         framework::ResetSingletons();
         Store("user.dat", c.record);
         ReportJson report;
@@ -139,7 +141,8 @@ TEST_F(StoredRun, AnUnreadableRecordIsKeptAndTheRunGoesOn) {
         EXPECT_EQ(report["profile"]["level"], c.level) << c.record;
         EXPECT_FALSE(report.contains("saved"));
         EXPECT_EQ(Stored("user.dat.unreadable"), c.record);
-        EXPECT_NE(Stored("user.dat").find(R"("level":)" + std::to_string(c.level) + ","), std::string::npos) << Stored("user.dat");
+        EXPECT_NE(Stored("user.dat").find(R"("level":)" + std::to_string(c.level) + ","), std::string::npos)
+            << Stored("user.dat");
     }
 }
 
@@ -163,7 +166,8 @@ TEST_F(StoredRun, AStoreThatCannotBeOpenedUnderANameThatIsNotUtf8IsReported) {
     ReportJson report;
     EXPECT_EQ(RunFor(3, report), 1);
     ASSERT_TRUE(report.contains("saved"));
-    EXPECT_NE(report["saved"]["reason"].get<std::string>().find("store-\xEF\xBF\xBD"), std::string::npos) << report["saved"];
+    EXPECT_NE(report["saved"]["reason"].get<std::string>().find("store-\xEF\xBF\xBD"), std::string::npos)
+        << report["saved"];
     std::filesystem::remove_all(folder);
 }
 

@@ -105,7 +105,8 @@ TEST_F(ObstacleTest, LaneIndexSplitsTheLanesEvenlyAroundTheCentre) {
         {-1.2f, 1, 3, 0}, {0.4f, 1, 3, 1}, {1.2f, 1, 3, 2}, {1.6f, 1, 3, 3}, {-1.6f, 1, 3, -1},
         {-2.9f, 2, 3, 0}, {0, 2, 3, 1},    {2.9f, 2, 3, 2}, {0, 1, 2, 1},    {-0.01f, 1, 2, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(LaneIndex(c.x, c.s, c.n), c.lane) << "x " << c.x << " s " << c.s << " n " << c.n;
+    for (const Case& c : cases)
+        EXPECT_EQ(LaneIndex(c.x, c.s, c.n), c.lane) << "x " << c.x << " s " << c.s << " n " << c.n;
 }
 
 TEST_F(ObstacleTest, CubeObstacleActsInTheTouchedLaneOnlyAndIgnoresHitsOutsideTheLanes) {
@@ -305,7 +306,8 @@ TEST_F(ObstacleTest, KnockOffObstaclesKnockEveryTouchingPartOff) {
         c.obstacle->OnHit(*Part(BlobType::ArmRight));
         EXPECT_FALSE(Part(BlobType::LegLeft)->alive) << c.obstacle->TypeName();
         EXPECT_FALSE(Part(BlobType::ArmRight)->alive) << c.obstacle->TypeName();
-        EXPECT_EQ(Volumes("hit-01"), (c.sounds ? std::vector<float>{1, 1} : std::vector<float>{})) << c.obstacle->TypeName();
+        EXPECT_EQ(Volumes("hit-01"), (c.sounds ? std::vector<float>{1, 1} : std::vector<float>{}))
+            << c.obstacle->TypeName();
     }
 }
 

@@ -96,8 +96,8 @@ struct BonusTest : PickupTest {
         balloon->Owner().AddComponent<SphereCollider>()->SetIsTrigger(true);
         SceneObject* shell = Object("Shell", &balloon->Owner());
         auto* shellRenderer = shell->AddComponent<MeshRenderer>();
-        shellRenderer->SetSharedMaterials({std::make_shared<Material>(Color{1, 0, 0, 1}),
-                                           std::make_shared<Material>(Color{0, 1, 0, 1})});
+        shellRenderer->SetSharedMaterials(
+            {std::make_shared<Material>(Color{1, 0, 0, 1}), std::make_shared<Material>(Color{0, 1, 0, 1})});
         balloon->balloonRender = shellRenderer;
         SceneObject* label = Object("Text", &balloon->Owner());
         balloon->textMesh = label->AddComponent<TextMesh>();

@@ -32,10 +32,10 @@ TEST_F(PrefabTest, EveryKindLoadsCleanlyWithTriggersOnTheElementLayers) {
         bool obstacle;
     };
     const Kind kinds[] = {
-        {"CoinElement", false},      {"KeyElement", false},    {"BonusCoinElement", false}, {"GateElement", false},
-        {"BlobElement", false},      {"SpeedUp", false},       {"Kicker", false},           {"Springs", false},
-        {"MegaKicker", false},       {"SimpleObstacle", true}, {"BlockObstacle", true},     {"PatrolObstacle", true},
-        {"SpinObstacle", true},      {"BreakObstacle", true},  {"BoxObstacle", true},       {"CubeObstacle", true},
+        {"CoinElement", false},     {"KeyElement", false},    {"BonusCoinElement", false}, {"GateElement", false},
+        {"BlobElement", false},     {"SpeedUp", false},       {"Kicker", false},           {"Springs", false},
+        {"MegaKicker", false},      {"SimpleObstacle", true}, {"BlockObstacle", true},     {"PatrolObstacle", true},
+        {"SpinObstacle", true},     {"BreakObstacle", true},  {"BoxObstacle", true},       {"CubeObstacle", true},
         {"MaterialObstacle", true},
     };
     for (const Kind& kind : kinds) {
@@ -101,7 +101,8 @@ TEST_F(PrefabTest, GateAndBalloonCarryTheirModelsAndText) {
     EXPECT_EQ(gate->hitCollider.Get(), gate->Owner().GetComponent<Collider>());
 
     auto* balloon = Load("BonusCoinElement")->GetComponent<Jellomo::BonusCoinElement>();
-    ASSERT_TRUE(balloon->textMesh && balloon->balloonRender && balloon->textRender && balloon->earnCoinFx && balloon->model);
+    ASSERT_TRUE(balloon->textMesh && balloon->balloonRender && balloon->textRender && balloon->earnCoinFx &&
+                balloon->model);
     EXPECT_EQ(balloon->balloonRender->MaterialCount(), 2);
     EXPECT_FALSE(balloon->textMesh->Text().empty());
     balloon->SetAlpha(0.5f);

@@ -1,7 +1,7 @@
 // The level generator's measures, its draws from the template lists, and the levels it builds:
 // material passes, the fill up to the end of the piece, the layout and the closing jump pad.
-#include "support/CaseNames.h"
 #include "generator_fixture.h"
+#include "support/CaseNames.h"
 
 #include "engine/core/Log.h"
 
@@ -75,7 +75,8 @@ TEST_P(PickLimits, RoundToTheNearestWithHalvesToEven) {
 INSTANTIATE_TEST_SUITE_P(Table, PickLimits,
                          ::testing::Values(LimitCase{7, 0.5f, 3}, LimitCase{7, 0.25f, 2}, LimitCase{7, 0, 0},
                                            LimitCase{7, 1, 6}, LimitCase{5, 0.125f, 0}, LimitCase{5, 0.375f, 2},
-                                           LimitCase{7, 1.5f, 6}, LimitCase{1, 0.9f, 0}), CaseIndex());
+                                           LimitCase{7, 1.5f, 6}, LimitCase{1, 0.9f, 0}),
+                         CaseIndex());
 
 struct Draws : GeneratorFixture {
     Draws() {
@@ -138,13 +139,14 @@ TEST_P(Fill, StopsOnceTheTotalReachesLengthLess40AndDropsAnElementPastTheLength)
     EXPECT_EQ(markers.size(), 2 * c.positions.size()) << "a dropped copy is gone by the end of the frame";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Fill,
-    ::testing::Values(FillCase{35, 5, {20, 60, 100, 140}},            // totals 40 ... 160: stops at 160
-                      FillCase{65, 5, {20, 90}},                      // 70, 140, then 210 > 200: dropped
-                      FillCase{35, 2, {20, 57, 94, 131, 168}},        // 37 ... 185
-                      FillCase{0, 5, {20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, 105, 110, 115,
-                                      120, 125, 130, 135, 140, 145, 150, 155, 160, 165, 170, 175}}), CaseIndex());
+INSTANTIATE_TEST_SUITE_P(Table, Fill,
+                         ::testing::Values(FillCase{35, 5, {20, 60, 100, 140}},      // totals 40 ... 160: stops at 160
+                                           FillCase{65, 5, {20, 90}},                // 70, 140, then 210 > 200: dropped
+                                           FillCase{35, 2, {20, 57, 94, 131, 168}},  // 37 ... 185
+                                           FillCase{0, 5, {20,  25,  30,  35,  40,  45,  50,  55,  60,  65,  70,
+                                                           75,  80,  85,  90,  95,  100, 105, 110, 115, 120, 125,
+                                                           130, 135, 140, 145, 150, 155, 160, 165, 170, 175}}),
+                         CaseIndex());
 
 // The fill draws blocks, obstacles and singles 30 : 30 : 40 and never a pickup pattern or a wall.
 TEST_F(GeneratorFixture, FillDrawsBlocksObstaclesAndSinglesByTheirWeightsAndNoPickupsOrWalls) {
@@ -241,7 +243,8 @@ TEST_P(Demand, PickupPatternsGoInFrontOfTheirWallUntilTheyCoverItsSmallestTiers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Demand,
-                         ::testing::Values(DemandCase{1, 3}, DemandCase{2, 2}, DemandCase{3, 1}, DemandCase{5, 1}), CaseIndex());
+                         ::testing::Values(DemandCase{1, 3}, DemandCase{2, 2}, DemandCase{3, 1}, DemandCase{5, 1}),
+                         CaseIndex());
 
 TEST_F(GeneratorFixture, AWallWithoutDemandGetsNoPickups) {
     tool->groupPaths = {Road(40)};

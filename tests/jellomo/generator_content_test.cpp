@@ -7,18 +7,18 @@
 
 #include "engine/app/Cli.h"
 #include "engine/app/Games.h"
-#include "engine/storage/Json.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Json.h"
 
 #include "support/ScratchContent.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
@@ -60,7 +60,7 @@ TEST(GeneratorTemplate, FillsEveryListWithPatternsThatKeepTheirElementsOnThePiec
         EXPECT_GE(road->Length(), 240) << road->Owner().Name();
     }
     const std::vector<engine::Ref<GroupElement>>* groups[] = {&tool->babyPatterns, &tool->colorPatterns,
-                                                             &tool->blockPatterns, &tool->obstaclePatterns};
+                                                              &tool->blockPatterns, &tool->obstaclePatterns};
     for (const auto* list : groups) {
         ASSERT_GE(list->size(), 3u);
         for (const auto& pattern : *list) {
@@ -120,7 +120,8 @@ struct ScratchContent : ScratchContentFolder {
     // Everything the real content holds but its stored levels.
     void LinkAllButLevels() {
         for (const fs::directory_entry& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "resources") fs::create_symlink(entry.path(), root / entry.path().filename());
+            if (entry.path().filename() != "resources")
+                fs::create_symlink(entry.path(), root / entry.path().filename());
         LinkResourcesBut("Levels");
     }
     fs::path Level(int n) const { return root / "resources" / (LevelResource(n) + ".json"); }
@@ -326,7 +327,8 @@ protected:
         auto add = [this](int list, const auto& templates) {
             for (std::size_t i = 0; i < templates.size(); ++i)
                 if (templates[i])
-                    places[templates[i]->Owner().Name()] = {list, static_cast<int>(i), static_cast<int>(templates.size())};
+                    places[templates[i]->Owner().Name()] = {list, static_cast<int>(i),
+                                                            static_cast<int>(templates.size())};
         };
         add(0, tool->babyPatterns);
         add(1, tool->colorPatterns);
@@ -378,7 +380,8 @@ TEST_P(StoredLevelRules, HoldTwoToFiveWallsEachWithPickupsInFrontCoveringItsDema
             ++walls;
             const int need = Demand(*e);
             EXPECT_GE(rescue, need) << "wall " << walls << " (" << e->Owner().Name() << ")";
-            if (need > 0) EXPECT_LT(rescue - lastPattern, need) << "wall " << walls << ": a pickup pattern more than needed";
+            if (need > 0)
+                EXPECT_LT(rescue - lastPattern, need) << "wall " << walls << ": a pickup pattern more than needed";
             else EXPECT_EQ(rescue, 0) << "wall " << walls << " needs no pickups";
             rescue = lastPattern = 0;
         }

@@ -58,7 +58,8 @@ TEST(AuthoringTemplates, WithoutTheComponentTheGeneratorNeedsFailNamingTheFileAn
         BrokenTemplate scratch(c.resource, c.text);
         std::ostringstream out, err;
         const bool stilt = std::string(c.game) == "stilt";
-        const int code = stilt ? Stiltano::GenerateStiltLevels(1, 15, 1, out, err) : Jellomo::GenerateLevels(6, 60, 1, out, err);
+        const int code =
+            stilt ? Stiltano::GenerateStiltLevels(1, 15, 1, out, err) : Jellomo::GenerateLevels(6, 60, 1, out, err);
         EXPECT_EQ(code, 1) << c.resource;
         EXPECT_NE(err.str().find(c.named), std::string::npos) << c.resource << ": " << err.str();
         if (!stilt) {

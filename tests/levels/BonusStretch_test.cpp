@@ -2,8 +2,8 @@
 // head-on pay and the finish stage shows the multiplier they raised; the bot takes them all.
 #include "Players.h"
 
-#include "jellomo/elements/BonusCoinElement.h"
 #include "jellomo/LevelParts.h"
+#include "jellomo/elements/BonusCoinElement.h"
 
 namespace levelstest {
 namespace {

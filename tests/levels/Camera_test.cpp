@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FigureAtTheEdge,
                                            EdgeCase{1080, 1920, -9}, EdgeCase{960, 540, 9}),
                          [](const auto& info) {
                              const EdgeCase c = info.param;
-                             return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.side > 0 ? "Right" : "Left");
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                    (c.side > 0 ? "Right" : "Left");
                          });
 
 struct LandingCase {
@@ -128,9 +129,11 @@ TEST_P(CamerasOfARun, StayOutOfTheTracksGeometryToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CamerasOfARun,
-                         ::testing::Values(LandingCase{1, 1}, LandingCase{1, 2}, LandingCase{3, 1}, LandingCase{3, 2}, LandingCase{5, 1}),
+                         ::testing::Values(LandingCase{1, 1}, LandingCase{1, 2}, LandingCase{3, 1}, LandingCase{3, 2},
+                                           LandingCase{5, 1}),
                          [](const auto& info) {
-                             return "Level" + std::to_string(info.param.level) + "Seed" + std::to_string(info.param.seed);
+                             return "Level" + std::to_string(info.param.level) + "Seed" +
+                                    std::to_string(info.param.seed);
                          });
 
 }  // namespace

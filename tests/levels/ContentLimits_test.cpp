@@ -128,8 +128,10 @@ TEST_F(ContentLimits, PlayValuesNoLevelCouldUseAreRefusedAndTheSettingKeepsItsVa
         {"RoadCreator.GroupPath", R"("points":[[0,0,0]])", "RoadCreator.GroupPath: points", &points, 0},
         {"RoadCreator.GroupPath", R"("thickness":-1)", "RoadCreator.GroupPath: thickness", &thickness, 5},
         {"RoadCreator.GroupPath", R"("thickness":1e30)", "RoadCreator.GroupPath: thickness", &thickness, 5},
-        {"RoadCreator.GroupPath", R"("turnCurvePercent":-0.5)", "RoadCreator.GroupPath: turnCurvePercent", &corner, 0.2f},
-        {"RoadCreator.GroupPath", R"("turnCurvePercent":1e30)", "RoadCreator.GroupPath: turnCurvePercent", &corner, 0.2f},
+        {"RoadCreator.GroupPath", R"("turnCurvePercent":-0.5)", "RoadCreator.GroupPath: turnCurvePercent", &corner,
+         0.2f},
+        {"RoadCreator.GroupPath", R"("turnCurvePercent":1e30)", "RoadCreator.GroupPath: turnCurvePercent", &corner,
+         0.2f},
         {"ParticleSystem", R"("startLifetime":-5)", "ParticleSystem: startLifetime", &lifetime, -1},
         {"ParticleSystem", R"("startLifetime":1e30)", "ParticleSystem: startLifetime", &lifetime, -1},
         {"ParticleSystem", R"("startSpeed":1e38)", "ParticleSystem: startSpeed", &particleSpeed, -1},
@@ -140,7 +142,8 @@ TEST_F(ContentLimits, PlayValuesNoLevelCouldUseAreRefusedAndTheSettingKeepsItsVa
     for (const Case& c : cases) {
         // kept -1: the engine's default, as a component read without the setting has it.
         const std::string type = std::string(R"({"type":")") + c.type + R"(")";
-        const std::string road = std::string(c.type) == "RoadCreator.GroupPath" ? R"(,"points":[[0,0,0],[0,0,10]])" : "";
+        const std::string road =
+            std::string(c.type) == "RoadCreator.GroupPath" ? R"(,"points":[[0,0,0],[0,0,10]])" : "";
         SceneObject* plain = Build(type + "}");
         const float kept = c.kept >= 0 ? c.kept : (*c.value)(*plain);
         world.Destroy(plain);

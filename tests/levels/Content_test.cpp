@@ -2,8 +2,8 @@
 // shared finish line and bonus stretch.
 #include "LevelsFixture.h"
 
-#include "jellomo/Blob.h"
 #include "framework/Jellomo.h"
+#include "jellomo/Blob.h"
 #include "jellomo/elements/BonusCoinElement.h"
 #include "jellomo/elements/GateElement.h"
 
@@ -20,19 +20,20 @@ constexpr float kTolerance = 1e-3f;
 // Every element kind the levels show, behaviour and all; the two placeholder kinds (Obstacle,
 // Item) only report that they have no behaviour, so no level uses them.
 const std::set<std::string> kElementKinds = {
-    "Jellomo.SimpleObstacle", "Jellomo.BlockObstacle", "Jellomo.PatrolObstacle", "Jellomo.SpinObstacle",
-    "Jellomo.BreakObstacle",  "Jellomo.BoxObstacle",   "Jellomo.CubeObstacle",   "Jellomo.MaterialObstacle",
+    "Jellomo.SimpleObstacle", "Jellomo.BlockObstacle", "Jellomo.PatrolObstacle",   "Jellomo.SpinObstacle",
+    "Jellomo.BreakObstacle",  "Jellomo.BoxObstacle",   "Jellomo.CubeObstacle",     "Jellomo.MaterialObstacle",
     "Jellomo.CoinElement",    "Jellomo.KeyElement",    "Jellomo.BonusCoinElement", "Jellomo.GateElement",
-    "Jellomo.SpeedUp",        "Jellomo.Kicker",        "Jellomo.Springs",        "Jellomo.MegaKicker",
+    "Jellomo.SpeedUp",        "Jellomo.Kicker",        "Jellomo.Springs",          "Jellomo.MegaKicker",
     "Jellomo.BlobElement",    "Jellomo.GroupElement",
 };
 
 void ExpectNear(Vec3 a, Vec3 b, const std::string& what) {
-    EXPECT_LT(math::Distance(a, b), kTolerance) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                                 << b.x << ", " << b.y << ", " << b.z << ")";
+    EXPECT_LT(math::Distance(a, b), kTolerance)
+        << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
-template <class T> std::vector<T*> Below(const LevelPart& part, bool includeInactive = true) {
+template <class T>
+std::vector<T*> Below(const LevelPart& part, bool includeInactive = true) {
     std::vector<T*> out;
     part.Owner().GetComponentsInChildren(out, includeInactive);
     return out;

@@ -33,7 +33,8 @@ std::filesystem::path DigestFolder() { return golden::Path("levels/golden/inspec
 
 std::string DigestText(const InspectDigest& digest) {
     std::ostringstream text;
-    text << "bytes " << digest.bytes << "\nfnv1a " << std::hex << std::setw(16) << std::setfill('0') << digest.fnv1a << "\n";
+    text << "bytes " << digest.bytes << "\nfnv1a " << std::hex << std::setw(16) << std::setfill('0') << digest.fnv1a
+         << "\n";
     return text.str();
 }
 
@@ -63,11 +64,14 @@ TEST_P(StoredLevelInspect, IsUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StoredLevelInspect, ::testing::Range(1, kBlobLevels + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 TEST(StoredLevelInspect, DigestsCoverEveryLevel) {
     std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(DigestFolder())) files.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(DigestFolder()))
+        files.insert(entry.path().filename().string());
     ASSERT_EQ(files.size(), static_cast<std::size_t>(kBlobLevels));
     for (int level = 1; level <= kBlobLevels; ++level) EXPECT_EQ(files.count(DigestFileName(level)), 1u) << level;
 }

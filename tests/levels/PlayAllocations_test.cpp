@@ -19,11 +19,11 @@ TEST_P(BlobLevelPlay, AllocatesNothingFromTheFirstPlayFrameToTheLast) {
     ASSERT_TRUE(r.started) << r.report;
     EXPECT_GT(CountingMalloc::Allocations() - before, 0) << "the counter sees the level being built";
     EXPECT_GT(r.playFrames, 600) << "the bot plays the level through: " << r.report;
-    EXPECT_EQ(r.playAllocations, 0) << "worst frame " << r.worstFrame << " made " << r.worstFrameAllocations << "; " << r.report;
+    EXPECT_EQ(r.playAllocations, 0) << "worst frame " << r.worstFrame << " made " << r.worstFrameAllocations << "; "
+                                    << r.report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BlobLevelPlay, ::testing::Values(1, 30, 60), [](const auto& info) {
-    return "Level" + std::to_string(info.param);
-});
+INSTANTIATE_TEST_SUITE_P(Levels, BlobLevelPlay, ::testing::Values(1, 30, 60),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

@@ -26,8 +26,7 @@ struct PlayTest : ::testing::Test {
 // the first obstacle, right of the gate (it may be a mace), through the key, right of the second
 // obstacle, and along the edge of the finish corridor, clear of its gates.
 const std::vector<Lane> kLevelOnePlan = {
-    {0, 0, 0},    {0, 22, -1.5}, {0, 44, 1.5},  {1, 0, 0},   {1, 16, 1.2},
-    {1, 26, 0},   {1, 38, 1.5},  {1, 56, 0},    {2, 0, 2.6},
+    {0, 0, 0}, {0, 22, -1.5}, {0, 44, 1.5}, {1, 0, 0}, {1, 16, 1.2}, {1, 26, 0}, {1, 38, 1.5}, {1, 56, 0}, {2, 0, 2.6},
 };
 
 TEST_F(PlayTest, APlayerSteeringThroughLevelOneLandsAndWins) {

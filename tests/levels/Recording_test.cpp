@@ -56,11 +56,12 @@ TEST_P(Recording, AReplayStartsFromTheRecordedStoreAndEndsAsRecorded) {
     // Level 1 won first, so the recorded run plays the stored level 2 with a profile behind it.
     ASSERT_EQ(Run({"play", "--game", game, "--headless", "--autoplay", "--level", "1", "--prefs", prefs}).code, 0);
     const std::string recording = File("run.txt");
-    const CommandResult recorded = Run({"play", "--game", game, "--headless", "--autoplay", "--seed", "7",
-                                        "--size", "360x780", "--prefs", prefs, "--record", recording});
+    const CommandResult recorded = Run({"play", "--game", game, "--headless", "--autoplay", "--seed", "7", "--size",
+                                        "360x780", "--prefs", prefs, "--record", recording});
     ASSERT_EQ(recorded.code, 0) << recorded.err;
     const std::string text = ReadFile(recording);
-    EXPECT_TRUE(text.starts_with("# twinrun recording\n# game " + game + "\n# mode headless\n# level 2\n# seed 7\n"
+    EXPECT_TRUE(text.starts_with("# twinrun recording\n# game " + game +
+                                 "\n# mode headless\n# level 2\n# seed 7\n"
                                  "# size 360x780\n# prefs {"))
         << text.substr(0, 300);
     EXPECT_NE(text.find("\\\"level\\\":2"), std::string::npos) << "the stored record the run started from";
@@ -89,7 +90,8 @@ TEST_P(Recording, AHandEditedLevelFailsVerifyNamingTheField) {
 
     const CommandResult replayed = Run({"play", "--input", File("edited.txt"), "--verify"});
     EXPECT_EQ(replayed.code, 1);
-    EXPECT_NE(replayed.err.find("--verify: the replay differs from the recording at "), std::string::npos) << replayed.err;
+    EXPECT_NE(replayed.err.find("--verify: the replay differs from the recording at "), std::string::npos)
+        << replayed.err;
     EXPECT_NE(replayed.err.find(", replayed "), std::string::npos) << "both values shown: " << replayed.err;
 
     const CommandResult unchecked = Run({"play", "--input", File("edited.txt")});

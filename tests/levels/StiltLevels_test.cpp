@@ -47,7 +47,8 @@ struct BuiltStiltLevel {
         road = root ? root->GetComponentInChildren<RoadCreatorST::Road>() : nullptr;
         if (road) road->Init();
     }
-    template <class T> int Count() const {
+    template <class T>
+    int Count() const {
         std::vector<T*> found;
         root->GetComponentsInChildren(found, true);
         return static_cast<int>(found.size());
@@ -90,7 +91,8 @@ TEST(StiltLevels, UseEveryItemKindCurvedRoadAndGrowHarder) {
         kinds["Kicker"] += level.Count<Stiltano::Kicker>();
         kinds["Spin"] += level.Count<Stiltano::Spin>();
         kinds["Patrol"] += level.Count<Stiltano::Patrol>();
-        hazards.push_back(level.Count<Stiltano::Bomb>() + level.Count<Stiltano::Cutter>() + level.Count<Stiltano::Barrier>());
+        hazards.push_back(level.Count<Stiltano::Bomb>() + level.Count<Stiltano::Cutter>() +
+                          level.Count<Stiltano::Barrier>());
         lengths.push_back(level.road->Length);
         for (RoadCreatorST::RoadPart* part : level.road->RoadParts()) {
             const auto* solid = dynamic_cast<RoadCreatorST::SolidRoad*>(part);
@@ -107,7 +109,9 @@ TEST(StiltLevels, UseEveryItemKindCurvedRoadAndGrowHarder) {
     EXPECT_GT(lengths.back(), lengths.front() + 50);
     EXPECT_GT(hazards.back(), hazards.front());
     int earlyHazards = 0, lateHazards = 0;
-    for (int i = 0; i < 5; ++i) earlyHazards += hazards[static_cast<std::size_t>(i)], lateHazards += hazards[static_cast<std::size_t>(kStiltLevels - 1 - i)];
+    for (int i = 0; i < 5; ++i)
+        earlyHazards += hazards[static_cast<std::size_t>(i)],
+            lateHazards += hazards[static_cast<std::size_t>(kStiltLevels - 1 - i)];
     EXPECT_GT(lateHazards, earlyHazards);
 }
 
@@ -119,9 +123,12 @@ float Reach(const Collider& c) {
     const float half = shape.kind == ColliderShape::Kind::Box ? shape.halfExtents.z : shape.radius;
     for (const Transform* t = &c.GetTransform(); t; t = t->Parent()) {
         const auto* spin = t->Owner().GetComponent<Stiltano::Spin>();
-        if (!spin || !spin->move || !c.GetTransform().IsChildOf(spin->move->GetTransform()) || spin->end.y == 0) continue;
+        if (!spin || !spin->move || !c.GetTransform().IsChildOf(spin->move->GetTransform()) || spin->end.y == 0)
+            continue;
         const Vec3 pivot = spin->move->GetTransform().Position();
-        const float corner = shape.kind == ColliderShape::Kind::Box ? std::hypot(shape.halfExtents.x, shape.halfExtents.z) : shape.radius;
+        const float corner = shape.kind == ColliderShape::Kind::Box
+                                 ? std::hypot(shape.halfExtents.x, shape.halfExtents.z)
+                                 : shape.radius;
         return pivot.z + std::hypot(centre.x - pivot.x, centre.z - pivot.z) + corner;
     }
     return centre.z + half;
@@ -144,7 +151,8 @@ TEST(StiltLevels, TheLastStretchBeforeTheFinishHoldsNothingThatTakesAway) {
             const SceneObject& o = c->Owner();
             const auto* gate = o.GetComponent<Stiltano::FormulaGate>();
             const bool harmful = o.GetComponent<Stiltano::Bomb>() || o.GetComponent<Stiltano::Cutter>() ||
-                                 o.GetComponent<Stiltano::Barrier>() || (gate && Stiltano::formula::IsShrinking(gate->calculation));
+                                 o.GetComponent<Stiltano::Barrier>() ||
+                                 (gate && Stiltano::formula::IsShrinking(gate->calculation));
             if (harmful) {
                 EXPECT_LE(Reach(*c), clearFrom) << o.Name();
             } else if (c->ShapePosition().z > clearFrom) {
@@ -163,7 +171,8 @@ struct ScratchContent : ScratchContentFolder {
 
 TEST(StiltLevels, AreWhatTheGeneratorWritesByteForByte) {
     std::vector<std::string> stored;
-    for (int n = 1; n <= kStiltLevels; ++n) stored.push_back(content::ReadText(content::ResourceFile(StiltLevel(n), "json")).value_or(""));
+    for (int n = 1; n <= kStiltLevels; ++n)
+        stored.push_back(content::ReadText(content::ResourceFile(StiltLevel(n), "json")).value_or(""));
     ScratchContent scratch;
     std::ostringstream out, err;
     ASSERT_EQ(Stiltano::GenerateStiltLevels(1, kStiltLevels, 1, out, err), 0) << err.str();
@@ -171,7 +180,8 @@ TEST(StiltLevels, AreWhatTheGeneratorWritesByteForByte) {
     for (int n = 1; n <= kStiltLevels; ++n) {
         const auto written = content::ReadText(scratch.root / "resources" / (StiltLevel(n) + ".json"));
         ASSERT_TRUE(written) << n;
-        EXPECT_TRUE(*written == stored[static_cast<std::size_t>(n - 1)]) << "level " << n << " differs from what generate writes";
+        EXPECT_TRUE(*written == stored[static_cast<std::size_t>(n - 1)])
+            << "level " << n << " differs from what generate writes";
     }
     EXPECT_EQ(Stiltano::GenerateStiltLevels(0, 3, 1, out, err), 2);
     EXPECT_EQ(Stiltano::GenerateStiltLevels(15, 16, 1, out, err), 2);

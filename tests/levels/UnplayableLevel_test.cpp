@@ -20,13 +20,16 @@ namespace fs = std::filesystem;
 struct BrokenFirstLevels : ScratchContentFolder {
     explicit BrokenFirstLevels(const std::string& text) : ScratchContentFolder("broken-level") {
         for (const fs::directory_entry& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "resources") fs::create_symlink(entry.path(), root / entry.path().filename());
+            if (entry.path().filename() != "resources")
+                fs::create_symlink(entry.path(), root / entry.path().filename());
         for (const fs::directory_entry& entry : fs::directory_iterator(real / "resources")) {
             const std::string name = entry.path().filename().string();
-            if (name == "Levels" || name == "StiltLevels") fs::copy(entry.path(), root / "resources" / name, fs::copy_options::recursive);
+            if (name == "Levels" || name == "StiltLevels")
+                fs::copy(entry.path(), root / "resources" / name, fs::copy_options::recursive);
             else Link(name);
         }
-        for (const char* level : {"Levels/Level1.json", "StiltLevels/Level1.json"}) std::ofstream(root / "resources" / level) << text;
+        for (const char* level : {"Levels/Level1.json", "StiltLevels/Level1.json"})
+            std::ofstream(root / "resources" / level) << text;
     }
 };
 
@@ -51,7 +54,8 @@ TEST(UnplayableLevel, EndsTheRunAtOnceWithExitOneAndSaysWhyInTheReport) {
             const app::ReportJson report = app::ReportJson::parse(last, nullptr, false);
             ASSERT_TRUE(report.is_object()) << game << ": " << out.str();
             EXPECT_LT(report.value("frames", 0), 10) << game << " " << text;
-            EXPECT_NE(report.value("failed", "").find("the run can't start"), std::string::npos) << game << ": " << last;
+            EXPECT_NE(report.value("failed", "").find("the run can't start"), std::string::npos)
+                << game << ": " << last;
         }
         framework::ResetSingletons();
         app::ClearRunReports();

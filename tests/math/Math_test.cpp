@@ -16,7 +16,10 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 }  // namespace
 
 TEST(MathTest, RoundingSendsHalvesToEven) {
-    struct Case { float in; int out; };
+    struct Case {
+        float in;
+        int out;
+    };
     for (Case c : {Case{12.5f, 12}, {17.5f, 18}, {0.5f, 0}, {1.5f, 2}, {-2.5f, -2}, {2.4f, 2}, {2.6f, 3}}) {
         EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
     }
@@ -30,9 +33,7 @@ TEST(MathTest, NormaliseTreatsTinyVectorsAsZero) {
     ExpectNear(Normalize(Vec3(3, 4, 0)), {0.6f, 0.8f, 0});
 }
 
-TEST(MathTest, CrossOfForwardAndUpPointsLeft) {
-    ExpectNear(Cross(kForward, kUp), {-1, 0, 0});
-}
+TEST(MathTest, CrossOfForwardAndUpPointsLeft) { ExpectNear(Cross(kForward, kUp), {-1, 0, 0}); }
 
 TEST(MathTest, EulerAppliesZThenXThenY) {
     // Z first: +x becomes +y; then X by 90 turns +y into +z; then Y by 90 turns +z into +x.

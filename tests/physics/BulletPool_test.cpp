@@ -18,8 +18,8 @@ using namespace engine;
 TEST(BulletPool, BlocksAreAlignedAndAFreedBlockIsTheNextOfItsSize) {
     if (!pool::kKeepsBlocks) GTEST_SKIP() << "every block goes to the C heap under AddressSanitizer";
     PhysicsSystem::UseMemoryPool();
-    for (const std::size_t size : {std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{100}, std::size_t{4096},
-                                   std::size_t{70000}, std::size_t{3} << 20}) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{100},
+                                   std::size_t{4096}, std::size_t{70000}, std::size_t{3} << 20}) {
         void* a = btAlignedAlloc(size, 16);
         ASSERT_NE(a, nullptr) << size;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % 16, 0u) << size;

@@ -23,8 +23,8 @@ TEST_F(ClosestPointTest, OnATurnedScaledOffsetBox) {
     box->GetTransform().SetRotation(math::AngleAxis(90, math::kUp));
     box->GetTransform().SetLocalScale({2, 1, 1});
     const PointCase cases[] = {
-        {{5, 2, 2}, {1.5f, 2, 2}},        {{0, 2, 2}, {0.5f, 2, 2}},     {{1, 10, 2}, {1, 2.5f, 2}},
-        {{1, 2, -4}, {1, 2, 1}},          {{3, 5, 5}, {1.5f, 2.5f, 3}},  {{1.2f, 2.1f, 2.5f}, {1.2f, 2.1f, 2.5f}},
+        {{5, 2, 2}, {1.5f, 2, 2}}, {{0, 2, 2}, {0.5f, 2, 2}},    {{1, 10, 2}, {1, 2.5f, 2}},
+        {{1, 2, -4}, {1, 2, 1}},   {{3, 5, 5}, {1.5f, 2.5f, 3}}, {{1.2f, 2.1f, 2.5f}, {1.2f, 2.1f, 2.5f}},
     };
     for (const PointCase& c : cases) ExpectNear(box->ClosestPoint(c.query), c.expected, 1e-5f, c.query);
 }
@@ -37,7 +37,7 @@ TEST_F(ClosestPointTest, OnAStretchedCapsuleAlongZ) {
     capsule->GetTransform().SetLocalScale({1, 1, 2});
     const float d = 0.5f / std::sqrt(2.f);
     const PointCase cases[] = {
-        {{0, 0, 10}, {0, 0, 3}},         {{2, 0, 1}, {0.5f, 0, 1}},          {{0, -3, -2.5f}, {0, -0.5f, -2.5f}},
+        {{0, 0, 10}, {0, 0, 3}},          {{2, 0, 1}, {0.5f, 0, 1}},          {{0, -3, -2.5f}, {0, -0.5f, -2.5f}},
         {{1, 0, 3.5f}, {d, 0, 2.5f + d}}, {{0.1f, 0.1f, 2}, {0.1f, 0.1f, 2}},
     };
     for (const PointCase& c : cases) ExpectNear(capsule->ClosestPoint(c.query), c.expected, 1e-5f, c.query);

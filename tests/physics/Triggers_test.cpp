@@ -1,5 +1,5 @@
-#include "support/CaseNames.h"
 #include "PhysicsFixture.h"
+#include "support/CaseNames.h"
 
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
@@ -87,8 +87,8 @@ std::string MoverName(const ::testing::TestParamInfo<Mover>& info) {
     return kNames[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Movers, RowOfBoxes, ::testing::Values(Mover::Transform, Mover::KinematicBody, Mover::WorldFrames),
-                         MoverName);
+INSTANTIATE_TEST_SUITE_P(Movers, RowOfBoxes,
+                         ::testing::Values(Mover::Transform, Mover::KinematicBody, Mover::WorldFrames), MoverName);
 
 TEST_F(TriggerTest, LayerCollisionMatrixDecidesWhichPairsTouch) {
     Physics().SetLayerCollision(8, 9, false);

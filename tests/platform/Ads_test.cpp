@@ -19,12 +19,17 @@ struct Recorder {
     explicit Recorder(Format format) {
         FormatEvents& e = AdSdk::Instance().Events(format);
         e.loaded.Subscribe([this](const AdInfo& a) { Add("loaded", a.adUnitId); });
-        e.loadFailed.Subscribe([this](std::string_view id, ErrorCode c) { Add("load failed " + std::string(ErrorCodeName(c)), id); });
-        e.displayFailed.Subscribe([this](const AdInfo& a, ErrorCode c) { Add("display failed " + std::string(ErrorCodeName(c)), a.adUnitId); });
+        e.loadFailed.Subscribe(
+            [this](std::string_view id, ErrorCode c) { Add("load failed " + std::string(ErrorCodeName(c)), id); });
+        e.displayFailed.Subscribe([this](const AdInfo& a, ErrorCode c) {
+            Add("display failed " + std::string(ErrorCodeName(c)), a.adUnitId);
+        });
         e.displayed.Subscribe([this](const AdInfo& a) { Add("displayed", a.adUnitId); });
         e.clicked.Subscribe([this](const AdInfo& a) { Add("clicked", a.adUnitId); });
         e.hidden.Subscribe([this](const AdInfo& a) { Add("hidden", a.adUnitId); });
-        e.rewardReceived.Subscribe([this](const AdInfo& a, const Reward& r) { Add("reward " + std::string(r.label) + " " + std::to_string(r.amount), a.adUnitId); });
+        e.rewardReceived.Subscribe([this](const AdInfo& a, const Reward& r) {
+            Add("reward " + std::string(r.label) + " " + std::to_string(r.amount), a.adUnitId);
+        });
         e.revenuePaid.Subscribe([this](const AdInfo& a) { Add("revenue", a.adUnitId); });
     }
     void Add(std::string what, std::string_view id) { lines.push_back(what + " " + std::string(id)); }
@@ -34,8 +39,10 @@ class AdsTest : public PlatformTest {
 protected:
     // Settings with the given "fill" members over quick defaults, read from a file like the game's.
     void Configure(const std::string& fill, const std::string& sdkKey = "test-key") {
-        const auto file = WriteSettings("ads", R"({"sdkKey": ")" + sdkKey + R"(", "fill": {"initSeconds": 0.2, "loadSeconds": 0.5, "adSeconds": 2)" +
-                                                   (fill.empty() ? "" : ", " + fill) + "}}");
+        const auto file =
+            WriteSettings("ads", R"({"sdkKey": ")" + sdkKey +
+                                     R"(", "fill": {"initSeconds": 0.2, "loadSeconds": 0.5, "adSeconds": 2)" +
+                                     (fill.empty() ? "" : ", " + fill) + "}}");
         AdSdk::Instance().Configure(LoadSettings(file));
     }
     void Initialize() {
@@ -107,7 +114,8 @@ TEST_F(AdsTest, LoadFailuresCarryTheirErrorCode) {
         Recorder events(Format::Rewarded);
         Sdk().Load(Format::Rewarded, c.unit);
         Run(0.6f);
-        EXPECT_EQ(events.lines, (std::vector<std::string>{std::string(c.expected) + " " + c.unit})) << c.fill << " " << c.unit;
+        EXPECT_EQ(events.lines, (std::vector<std::string>{std::string(c.expected) + " " + c.unit}))
+            << c.fill << " " << c.unit;
         EXPECT_FALSE(Sdk().IsReady(Format::Rewarded, c.unit));
     }
 }
@@ -172,7 +180,9 @@ TEST_F(AdsTest, InterstitialsAndUnrewardingSettingsGiveNoReward) {
         Recorder events(format);
         Sdk().Show(format, kUnit);
         Run(2.2f);
-        EXPECT_EQ(events.lines, (std::vector<std::string>{"displayed 0123456789abcdef", "revenue 0123456789abcdef", "hidden 0123456789abcdef"})) << fill;
+        EXPECT_EQ(events.lines, (std::vector<std::string>{"displayed 0123456789abcdef", "revenue 0123456789abcdef",
+                                                          "hidden 0123456789abcdef"}))
+            << fill;
     }
 }
 
@@ -184,7 +194,8 @@ TEST_F(AdsTest, ShowingWhatIsNotReadyOnlyWarns) {
     Sdk().Show(Format::Rewarded, kUnit);
     Run(0.5f);
     EXPECT_TRUE(events.lines.empty());
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Ads: the Rewarded ad unit 0123456789abcdef is not ready; nothing is shown"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "Ads: the Rewarded ad unit 0123456789abcdef is not ready; nothing is shown"));
     EXPECT_FALSE(Sdk().Showing());
 }
 
@@ -244,8 +255,8 @@ TEST_F(AdsTest, WindowAdsWaitForCloseAndEarlyCloseForfeitsTheReward) {
     EXPECT_TRUE(Sdk().PressAt({400, 300}, 800, 600));  // the ad itself: a click
     Sdk().Close();
     Run(3);
-    EXPECT_EQ(events.lines, (std::vector<std::string>{"displayed 0123456789abcdef", "revenue 0123456789abcdef", "clicked 0123456789abcdef",
-                                                      "hidden 0123456789abcdef"}));
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"displayed 0123456789abcdef", "revenue 0123456789abcdef",
+                                                      "clicked 0123456789abcdef", "hidden 0123456789abcdef"}));
 }
 
 TEST(BannerSize, FiftyDensityUnitsHighAcrossTheBottomNinetyOnWideScreens) {
@@ -255,16 +266,16 @@ TEST(BannerSize, FiftyDensityUnitsHighAcrossTheBottomNinetyOnWideScreens) {
         Rect rect;
     };
     const Case cases[] = {
-        {540, 960, 160, {0, 0, 540, 50}},
-        {360, 780, 160, {0, 0, 360, 50}},
+        {540, 960, 160, {0, 0, 540, 50}},     {360, 780, 160, {0, 0, 360, 50}},
         {1080, 1920, 480, {0, 0, 1080, 150}},  // density 3: 360 units wide
-        {1080, 1920, 160, {0, 0, 1080, 90}},
-        {960, 540, 160, {0, 0, 960, 90}},
+        {1080, 1920, 160, {0, 0, 1080, 90}},  {960, 540, 160, {0, 0, 960, 90}},
         {1600, 2560, 160, {0, 0, 1600, 90}},
     };
     BannerView banner;
     banner.position = BannerPosition::BottomCenter;
-    for (const Case& c : cases) EXPECT_EQ(BannerRect(banner, c.width, c.height, c.dpi), c.rect) << c.width << "x" << c.height << " at " << c.dpi;
+    for (const Case& c : cases)
+        EXPECT_EQ(BannerRect(banner, c.width, c.height, c.dpi), c.rect)
+            << c.width << "x" << c.height << " at " << c.dpi;
     banner.position = BannerPosition::TopCenter;
     EXPECT_EQ(BannerRect(banner, 540, 960, 160), (Rect{0, 910, 540, 50}));
 }
@@ -309,7 +320,6 @@ TEST_F(AdsTest, BannersAreCreatedColouredShownAndHidden) {
     Run(0.05f);
     EXPECT_EQ(mrec.lines, (std::vector<std::string>{"load failed InvalidAdUnitId ENTER_MREC_AD_UNIT_ID_HERE"}));
 }
-
 
 class AdsDeterminism : public AdsTest {
 protected:

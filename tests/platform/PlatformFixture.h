@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         previousRoot_ = engine::content::Root();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() / ("twinrun-platform-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        root_ = std::filesystem::temp_directory_path() /
+                ("twinrun-platform-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "settings");
         engine::content::SetRoot(root_);

@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(AnalyticsTest, ProgressionEventsAreJsonLinesWithoutTheKeys) {
-    const auto file = WriteSettings("analytics", std::string(R"({"gameKey": ")") + kGameKey + R"(", "secretKey": ")" + kSecret + R"("})");
+    const auto file = WriteSettings(
+        "analytics", std::string(R"({"gameKey": ")") + kGameKey + R"(", "secretKey": ")" + kSecret + R"("})");
     LogCapture log;
     ASSERT_TRUE(Analytics::Initialize(analytics::LoadKeys(file)));
     world_->Frame(0.5f);
@@ -99,7 +100,8 @@ TEST_F(AnalyticsTest, WithoutKeysNothingIsSent) {
     EXPECT_FALSE(std::filesystem::exists(Analytics::EventsFile()));
     EXPECT_EQ(Analytics::EventCount(), 0);
     EXPECT_EQ(log.Count(LogLevel::Warning, "Analytics: not initialised; progression events are dropped"), 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Analytics: no game key or secret key is configured; events are not sent"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "Analytics: no game key or secret key is configured; events are not sent"));
 }
 
 TEST_F(AnalyticsTest, EventsTheFileRefusesAreKeptUntilItCanBeWritten) {
@@ -110,7 +112,9 @@ TEST_F(AnalyticsTest, EventsTheFileRefusesAreKeptUntilItCanBeWritten) {
     LogCapture log;
     Analytics::AddProgressionEvent(ProgressionStatus::Start, "1");
     Analytics::AddProgressionEvent(ProgressionStatus::Complete, "1");
-    EXPECT_EQ(log.Count(LogLevel::Error, "Analytics: can't write " + blocked.string() + "; events are kept until it can be written"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "Analytics: can't write " + blocked.string() + "; events are kept until it can be written"),
+              1);
     const auto file = root_ / "ok.jsonl";
     Analytics::SetEventsFile(file);
     Analytics::AddProgressionEvent(ProgressionStatus::Start, "2");
@@ -232,10 +236,14 @@ TEST_F(PlatformTest, HeadlessOpenUrlIsLoggedNotOpened) {
     platform::ResetOpenedUrls();
     LogCapture log;
     EXPECT_TRUE(platform::OpenUrl("https://play.google.com/store/apps/details?id=com.example.game"));
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "OpenURL: https://play.google.com/store/apps/details?id=com.example.game (not opened in a headless run)"));
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://a b", "https://x\n;rm", "", "https://", "$(reboot)"})
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Info,
+        "OpenURL: https://play.google.com/store/apps/details?id=com.example.game (not opened in a headless run)"));
+    for (const char* bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "https://a b", "https://x\n;rm", "", "https://", "$(reboot)"})
         EXPECT_FALSE(platform::OpenUrl(bad)) << bad;
-    EXPECT_EQ(platform::OpenedUrls(), (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.game"}));
+    EXPECT_EQ(platform::OpenedUrls(),
+              (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.game"}));
 }
 
 }  // namespace

@@ -106,15 +106,16 @@ TEST_F(AnimatorTest, RunSwingsTheLegsInOppositeWays) {
 
 TEST_F(AnimatorTest, EachPoseMovesTheFigureDifferently) {
     // Sample every pose a little way in and make sure no two look alike.
-    const PoseKind kinds[] = {PoseKind::Idle, PoseKind::Run, PoseKind::Hop,  PoseKind::Crawl, PoseKind::Jump, PoseKind::Fall,
-                              PoseKind::Dead, PoseKind::Kick, PoseKind::Win, PoseKind::Spin};
+    const PoseKind kinds[] = {PoseKind::Idle, PoseKind::Run,  PoseKind::Hop,  PoseKind::Crawl, PoseKind::Jump,
+                              PoseKind::Fall, PoseKind::Dead, PoseKind::Kick, PoseKind::Win,   PoseKind::Spin};
     std::vector<Pose> poses;
     for (PoseKind k : kinds) poses.push_back(EvaluatePose(k, 0.35f, 0.7f));
     for (std::size_t a = 0; a < poses.size(); ++a)
         for (std::size_t b = a + 1; b < poses.size(); ++b) {
             float difference = 0;
             for (int p = 0; p < kAnimatorPartCount; ++p)
-                difference += glm::length(poses[a][p].euler - poses[b][p].euler) + 10 * glm::length(poses[a][p].position - poses[b][p].position);
+                difference += glm::length(poses[a][p].euler - poses[b][p].euler) +
+                              10 * glm::length(poses[a][p].position - poses[b][p].position);
             EXPECT_GT(difference, 5.f) << static_cast<int>(kinds[a]) << " vs " << static_cast<int>(kinds[b]);
         }
     // Still holds the rest pose.
@@ -205,7 +206,8 @@ TEST_F(AnimatorTest, BodyLeanCarriesThePartsBesideIt) {
 }
 
 TEST_F(AnimatorTest, WithoutAnInitialStateATableStartsInItsFirstStateByName) {
-    WriteResource("Animators/Unnamed.json", R"({"states": {"run": {"pose": "run"}, "idle": {"pose": "idle"}, "jump": {"pose": "jump"}}})");
+    WriteResource("Animators/Unnamed.json",
+                  R"({"states": {"run": {"pose": "run"}, "idle": {"pose": "idle"}, "jump": {"pose": "jump"}}})");
     LogCapture log;
     animator->SetController("Animators/Unnamed");
     EXPECT_EQ(animator->CurrentState(), "idle");

@@ -15,8 +15,8 @@ TEST(Fog, FactorPerMode) {
     };
     const Case cases[] = {
         {false, FogMode::Linear, 1000, 1},
-        {true, FogMode::Linear, 50, 1},     // before start
-        {true, FogMode::Linear, 115, 0.5f}, // halfway from 80 to 150
+        {true, FogMode::Linear, 50, 1},      // before start
+        {true, FogMode::Linear, 115, 0.5f},  // halfway from 80 to 150
         {true, FogMode::Linear, 150, 0},
         {true, FogMode::Linear, 400, 0},
         {true, FogMode::Exponential, 0, 1},

@@ -23,7 +23,8 @@ protected:
     // One context for the whole run: made on first use.
     static engine::gl::OffscreenContext* Context(std::string& error) {
         static std::string failure;
-        static std::unique_ptr<engine::gl::OffscreenContext> context = engine::gl::OffscreenContext::Create(kWidth, kHeight, failure);
+        static std::unique_ptr<engine::gl::OffscreenContext> context =
+            engine::gl::OffscreenContext::Create(kWidth, kHeight, failure);
         error = failure;
         return context.get();
     }
@@ -86,7 +87,8 @@ inline ::testing::AssertionResult ColorNear(engine::Color actual, engine::Color 
     const float d[] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b};
     for (float x : d)
         if (x > tolerance || x < -tolerance)
-            return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not near ("
-                                                 << expected.r << ", " << expected.g << ", " << expected.b << ")";
+            return ::testing::AssertionFailure()
+                   << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not near (" << expected.r << ", "
+                   << expected.g << ", " << expected.b << ")";
     return ::testing::AssertionSuccess();
 }

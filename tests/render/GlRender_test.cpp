@@ -124,10 +124,12 @@ TEST_F(GlTest, BlendShapeWeightWidensTheDrawnMesh) {
         int x;
         bool covered;
     };
-    for (const Case c : {Case{0, right12, false}, Case{50, right12, true}, Case{50, right15 + 3, false}, Case{100, right15, true}}) {
+    for (const Case c :
+         {Case{0, right12, false}, Case{50, right12, true}, Case{50, right15 + 3, false}, Case{100, right15, true}}) {
         skin->SetBlendShapeWeight(0, c.weight);
         const Color px = Render().At(c.x, 120);
-        EXPECT_TRUE(ColorNear(px, c.covered ? Color{0, 1, 1, 1} : kBackground)) << "weight " << c.weight << " x " << c.x;
+        EXPECT_TRUE(ColorNear(px, c.covered ? Color{0, 1, 1, 1} : kBackground))
+            << "weight " << c.weight << " x " << c.x;
     }
 }
 
@@ -262,7 +264,8 @@ TEST_F(GlTest, BrokenMeshIsReportedOnceAndSkipped) {
 TEST_F(GlTest, OverlayPassesRunAfterTheCamerasWithTheScreenSize) {
     AddCamera({0, 0, -10});
     std::vector<std::string> calls;
-    const int first = renderer->AddOverlayPass([&](int w, int h) { calls.push_back("a " + std::to_string(w) + "x" + std::to_string(h)); });
+    const int first = renderer->AddOverlayPass(
+        [&](int w, int h) { calls.push_back("a " + std::to_string(w) + "x" + std::to_string(h)); });
     renderer->AddOverlayPass([&](int, int) { calls.push_back("b"); });
     Render();
     EXPECT_EQ(calls, (std::vector<std::string>{"a 160x240", "b"}));
@@ -307,8 +310,8 @@ TEST_F(GlTest, FramesWithDrawingOffLeaveThePictureAlone) {
 
 TEST_F(GlTest, TextureShowsTheImageUpright) {
     AddCamera({0, 0, -10}, {0, 0, 0, 1});
-    Image picture(2, 2, {0, 0, 1, 1});       // bottom row blue
-    picture.Set(0, 0, {1, 0, 0, 1});          // top row red
+    Image picture(2, 2, {0, 0, 1, 1});  // bottom row blue
+    picture.Set(0, 0, {1, 0, 0, 1});    // top row red
     picture.Set(1, 0, {1, 0, 0, 1});
     auto texture = std::make_shared<Texture>(std::move(picture));
     texture->SetFilter(TextureFilter::Point);

@@ -43,7 +43,8 @@ public:
 
 private:
     json& Top() { return stack_.empty() ? root : stack_.back(); }
-    template <class T> void Put(std::string_view n, T&& v) {
+    template <class T>
+    void Put(std::string_view n, T&& v) {
         if (Top().is_array()) Top().push_back(std::forward<T>(v));
         else Top()[std::string(n)] = std::forward<T>(v);
     }
@@ -71,7 +72,8 @@ public:
     void Field(std::string_view, engine::Vec4&) override {}
     void Field(std::string_view, engine::Quat&) override {}
     void Field(std::string_view n, engine::Color& v) override {
-        if (const json* j = Next(n)) v = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(), (*j)[3].get<float>()};
+        if (const json* j = Next(n))
+            v = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(), (*j)[3].get<float>()};
     }
     void EnumField(std::string_view n, int& v, std::span<const std::string_view>) override { Get(n, v); }
     void RefField(std::string_view n, engine::Handle&, engine::RefKind) override { Next(n); }
@@ -101,7 +103,8 @@ private:
         auto it = f.node->find(std::string(n));
         return it == f.node->end() ? nullptr : &*it;
     }
-    template <class T> void Get(std::string_view n, T& v) {
+    template <class T>
+    void Get(std::string_view n, T& v) {
         if (const json* j = Next(n)) v = j->get<T>();
     }
     json root_;
@@ -109,7 +112,8 @@ private:
 };
 
 // Copies a component's settings into another one of the same type through Reflect.
-template <class T> void CopySettings(T& from, T& to) {
+template <class T>
+void CopySettings(T& from, T& to) {
     JsonWriter w;
     from.Reflect(w);
     JsonReader r(w.root);

@@ -112,10 +112,15 @@ TEST_F(MaterialTest, BadMaterialFilesAreReportedOnceAndGiveNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {"Materials/Missing", "Material 'Materials/Missing' not found (" + ResourceFile("Materials/Missing.json") + ")"},
-        {"Materials/Broken", "Material 'Materials/Broken' (" + ResourceFile("Materials/Broken.json") + "): line 1, column 18: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
-        {"Materials/Mode", "Material 'Materials/Mode' (" + ResourceFile("Materials/Mode.json") + "): \"mode\" must be \"Opaque\" or \"Transparent\""},
-        {"Materials/Color", "Material 'Materials/Color' (" + ResourceFile("Materials/Color.json") + "): \"color\" must be 3 or 4 numbers"},
+        {"Materials/Missing",
+         "Material 'Materials/Missing' not found (" + ResourceFile("Materials/Missing.json") + ")"},
+        {"Materials/Broken", "Material 'Materials/Broken' (" + ResourceFile("Materials/Broken.json") +
+                                 "): line 1, column 18: syntax error while parsing value - unexpected end of input; "
+                                 "expected '[', '{', or a literal"},
+        {"Materials/Mode", "Material 'Materials/Mode' (" + ResourceFile("Materials/Mode.json") +
+                               "): \"mode\" must be \"Opaque\" or \"Transparent\""},
+        {"Materials/Color",
+         "Material 'Materials/Color' (" + ResourceFile("Materials/Color.json") + "): \"color\" must be 3 or 4 numbers"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -159,8 +164,8 @@ TEST_F(MaterialTest, CopyKeepsResourceMaterialsSharedAndTheLookOfOthers) {
 
 TEST_F(MaterialTest, InlineTextureIsLoadedTopRowFirstAndKeptByCopies) {
     Image dots(2, 2, {0, 0, 0, 1});
-    dots.Set(1, 0, kRed);  // top right
-    dots.Set(0, 1, kBlue); // bottom left
+    dots.Set(1, 0, kRed);   // top right
+    dots.Set(0, 1, kBlue);  // bottom left
     ASSERT_TRUE(gl::WritePng(dots, ResourceFile("Textures/Dots.png")));
 
     MeshRenderer& r = MakeRenderer("R");

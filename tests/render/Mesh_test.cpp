@@ -1,5 +1,5 @@
-#include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
+#include "engine/core/Log.h"
 #include "engine/render/Primitives.h"
 
 #include "support/CaseNames.h"
@@ -150,12 +150,12 @@ TEST_P(PrimitiveTest, ClosedShapeWithOutwardFacesAndDocumentedSize) {
 
     Vec3 size;
     switch (GetParam()) {
-    case PrimitiveType::Cube: size = {1, 1, 1}; break;
-    case PrimitiveType::Sphere: size = {1, 1, 1}; break;
-    case PrimitiveType::Capsule: size = {1, 2, 1}; break;
-    case PrimitiveType::Cylinder: size = {1, 2, 1}; break;
-    case PrimitiveType::Quad: size = {1, 1, 0}; break;
-    case PrimitiveType::Plane: size = {10, 0, 10}; break;
+        case PrimitiveType::Cube: size = {1, 1, 1}; break;
+        case PrimitiveType::Sphere: size = {1, 1, 1}; break;
+        case PrimitiveType::Capsule: size = {1, 2, 1}; break;
+        case PrimitiveType::Cylinder: size = {1, 2, 1}; break;
+        case PrimitiveType::Quad: size = {1, 1, 0}; break;
+        case PrimitiveType::Plane: size = {10, 0, 10}; break;
     }
     ExpectNear(mesh->GetBounds().Size(), size, 1e-4f);
     ExpectNear(mesh->GetBounds().center, {0, 0, 0}, 1e-4f);
@@ -163,7 +163,8 @@ TEST_P(PrimitiveTest, ClosedShapeWithOutwardFacesAndDocumentedSize) {
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveTest,
                          ::testing::Values(PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
-                                           PrimitiveType::Cylinder, PrimitiveType::Quad, PrimitiveType::Plane), CaseIndex());
+                                           PrimitiveType::Cylinder, PrimitiveType::Quad, PrimitiveType::Plane),
+                         CaseIndex());
 
 TEST(Primitives, QuadFacesMinusZAndPlaneFacesUp) {
     const auto quad = primitives::Create(PrimitiveType::Quad);

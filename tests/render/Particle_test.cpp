@@ -1,6 +1,6 @@
+#include "JsonReflector.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
-#include "JsonReflector.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,8 @@ TEST_F(ParticleTest, LoopingRepeatsTheBurstEachDuration) {
 
 // A loop far behind (a long frame, a short duration) catches up by a few bursts, not all of them.
 TEST_F(ParticleTest, ALoopBehindEmitsAtMostEightBurstsInOneStep) {
-    testing_reflect::JsonReader settings(
-        nlohmann::json::parse(R"({"duration":0.01,"looping":true,"burstCount":1,"maxParticles":100,"startLifetime":10})"));
+    testing_reflect::JsonReader settings(nlohmann::json::parse(
+        R"({"duration":0.01,"looping":true,"burstCount":1,"maxParticles":100,"startLifetime":10})"));
     fx->Reflect(settings);
     fx->Play();
     fx->Simulate(1);

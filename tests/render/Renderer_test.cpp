@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,8 @@ TEST_F(RendererTest, SkinnedBlendShapeWeightsAreKeptPerShape) {
 
 TEST_F(RendererTest, SkinnedPrimitiveWithInflateGetsBlendShapeZero) {
     auto* skin = world.CreateObject("Body")->AddComponent<SkinnedMeshRenderer>();
-    testing_reflect::JsonReader reader(nlohmann::json::parse(R"({"mesh": "Capsule", "inflate": 0.5, "blendShapeWeights": [50]})"));
+    testing_reflect::JsonReader reader(
+        nlohmann::json::parse(R"({"mesh": "Capsule", "inflate": 0.5, "blendShapeWeights": [50]})"));
     skin->Reflect(reader);
     ASSERT_TRUE(skin->SharedMesh());
     EXPECT_EQ(skin->SharedMesh()->BlendShapeCount(), 1);

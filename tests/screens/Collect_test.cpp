@@ -121,13 +121,16 @@ TEST_F(CollectTest, EveryRunBurstsFromTheOriginForSixTenthsOfASecond) {
     Seconds(4, kDt);  // the icons end at the target
     a->Collect({}, {}, 10);
     Frame(kDt);
-    for (const auto& icon : a->Icons()) EXPECT_LE(glm::length(icon->GetTransform().LocalPosition()), a->radius) << "starts at the origin";
+    for (const auto& icon : a->Icons())
+        EXPECT_LE(glm::length(icon->GetTransform().LocalPosition()), a->radius) << "starts at the origin";
     Seconds(0.34f, kDt);
     const Vec3 midway = a->Icons().back()->GetTransform().LocalPosition();
     Seconds(0.25f, kDt);
     float farthest = 0;
-    for (const auto& icon : a->Icons()) farthest = std::max(farthest, glm::length(icon->GetTransform().LocalPosition()));
-    EXPECT_GT(glm::distance(a->Icons().back()->GetTransform().LocalPosition(), midway), 1e-3f) << "still bursting at 0.5 s";
+    for (const auto& icon : a->Icons())
+        farthest = std::max(farthest, glm::length(icon->GetTransform().LocalPosition()));
+    EXPECT_GT(glm::distance(a->Icons().back()->GetTransform().LocalPosition(), midway), 1e-3f)
+        << "still bursting at 0.5 s";
     EXPECT_GT(farthest, 3.f);  // a ball of radius 10
     EXPECT_LE(farthest, 10.f + 1e-3f);
 }
@@ -135,7 +138,8 @@ TEST_F(CollectTest, EveryRunBurstsFromTheOriginForSixTenthsOfASecond) {
 TEST_F(CollectTest, ALoneIconReportsTheWholeRunAndDestructionDropsTheRest) {
     CollectAnimation* a = Make(10, 1);
     std::vector<float> steps;
-    a->Collect({}, [&](float p) { steps.push_back(p); }, 10);
+    a->Collect(
+        {}, [&](float p) { steps.push_back(p); }, 10);
     Seconds(2, kDt);
     EXPECT_EQ(steps, (std::vector<float>{1}));
 

@@ -48,7 +48,9 @@ using namespace engine;
 inline bool Meets(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
-inline std::string Describe(const Rect& r) { return fmt::format("[{:.1f},{:.1f} {:.1f}x{:.1f}]", r.x, r.y, r.width, r.height); }
+inline std::string Describe(const Rect& r) {
+    return fmt::format("[{:.1f},{:.1f} {:.1f}x{:.1f}]", r.x, r.y, r.width, r.height);
+}
 
 // The blob game's screens with a run the test sets.
 struct TestRun {
@@ -118,9 +120,8 @@ struct ScreensFixture : ::testing::Test {
                                    if (auto it = builders.find(scene.Name()); it != builders.end()) it->second();
                                    return true;
                                }});
-        world->sceneLoaded.Subscribe([this](Scene& s, LoadMode mode) {
-            scenes.push_back((mode == LoadMode::Single ? "=" : "+") + s.Name());
-        });
+        world->sceneLoaded.Subscribe(
+            [this](Scene& s, LoadMode mode) { scenes.push_back((mode == LoadMode::Single ? "=" : "+") + s.Name()); });
         // Unloads asked for by name; those a single-mode load makes on its own are left out.
         world->sceneUnloaded.Subscribe([this](Scene& s) {
             if (s.IsUnloading()) scenes.push_back("-" + s.Name());
@@ -156,7 +157,8 @@ struct ScreensFixture : ::testing::Test {
         world->MarkPersistent(*object);
         auto* m = object->AddComponent<services::AdsMediator>();
         for (ads::Format f : {ads::Format::Interstitial, ads::Format::Rewarded}) {
-            ads::AdSdk::Instance().Events(f).displayed.Subscribe([this](const ads::AdInfo& ad) { ++displayed[ad.format]; });
+            ads::AdSdk::Instance().Events(f).displayed.Subscribe(
+                [this](const ads::AdInfo& ad) { ++displayed[ad.format]; });
             ads::AdSdk::Instance().Events(f).displayFailed.Subscribe(
                 [this](const ads::AdInfo& ad, ads::ErrorCode) { ++displayed[ad.format]; });
         }
@@ -185,7 +187,9 @@ struct ScreensFixture : ::testing::Test {
         o->AddComponent<ui::RectTransform>();
         return o;
     }
-    ui::Text* AddText(SceneObject& parent, const std::string& name) { return Child(parent, name)->AddComponent<ui::Text>(); }
+    ui::Text* AddText(SceneObject& parent, const std::string& name) {
+        return Child(parent, name)->AddComponent<ui::Text>();
+    }
     ui::Button* AddButton(SceneObject& parent, const std::string& name) {
         SceneObject* o = Child(parent, name);
         o->AddComponent<ui::Image>();

@@ -70,8 +70,9 @@ TEST_F(FlowTest, TheFiveFoldCollectCreditsFiveTimesTheGemsAndItsKeysOpenTheChest
     EXPECT_FALSE(Open(inRoom, "ResultJM")) << inRoom.dump();
 
     std::filesystem::remove(options.prefsFile);
-    script += "1900 tap ChestRoomJM/Canvas/Chests/Chest0\n1910 tap ChestRoomJM/Canvas/Chests/Chest4\n"
-              "1920 tap ChestRoomJM/Canvas/Chests/Chest8\n1930 tap ChestRoomJM/Canvas/CloseButton\n";
+    script +=
+        "1900 tap ChestRoomJM/Canvas/Chests/Chest0\n1910 tap ChestRoomJM/Canvas/Chests/Chest4\n"
+        "1920 tap ChestRoomJM/Canvas/Chests/Chest8\n1930 tap ChestRoomJM/Canvas/CloseButton\n";
     const auto out = Play(script, 2100);
     EXPECT_EQ(out["profile"]["keys"], 0) << out.dump();
     // Three chests of 50 to 250 gems (the best prize comes at the fifth opening or later).
@@ -99,7 +100,8 @@ TEST_F(FlowTest, ReplayCreditsTheGemsAndSkipGivesALevelForNone) {
 
 TEST_F(FlowTest, AFullSkinBarLeadsToTheRewardSkinWhichClaimedIsOwnedAndEquipped) {
     Seed({{"level", 1}, {"skinProgress", 0.9}, {"unlockSkinIndex", 0}});
-    const auto report = Play(std::string(kRun) + "1100 tap ResultJM/Canvas/GemButton\n1500 tap RewardSkinJM/Canvas/ClaimButton\n", 1600);
+    const auto report = Play(
+        std::string(kRun) + "1100 tap ResultJM/Canvas/GemButton\n1500 tap RewardSkinJM/Canvas/ClaimButton\n", 1600);
     EXPECT_EQ(report["profile"]["keys"], 3) << report.dump();
     EXPECT_TRUE(Open(report, "HomeJM") && !Open(report, "RewardSkinJM")) << report.dump();
     const auto user = Saved("user.dat");
@@ -113,7 +115,9 @@ TEST_F(FlowTest, AFullSkinBarLeadsToTheRewardSkinWhichClaimedIsOwnedAndEquipped)
 
 TEST_F(FlowTest, TheShopSellsARandomSkinFor1500AndClosesIntoAFreshRun) {
     Seed({{"level", 1}, {"coins", 2000}});
-    const auto report = Play("30 tap HomeJM/Canvas/ShopButton\n150 tap ShopJM/Canvas/UnlockButton\n200 tap ShopJM/Canvas/CloseButton\n", 320);
+    const auto report =
+        Play("30 tap HomeJM/Canvas/ShopButton\n150 tap ShopJM/Canvas/UnlockButton\n200 tap ShopJM/Canvas/CloseButton\n",
+             320);
     EXPECT_EQ(report["profile"]["coins"], 500) << report.dump();
     EXPECT_EQ(report["profile"]["level"], 1) << report.dump();
     EXPECT_TRUE(Open(report, "HomeJM") && !Open(report, "ShopJM")) << report.dump();

@@ -53,7 +53,9 @@ struct HudTest : ScreensFixture {
         return bar;
     }
     static SceneObject& Dot(LevelBar& bar, int i) { return bar.dotGroup->GetTransform().GetChild(i)->Owner(); }
-    static bool Marker(LevelBar& bar, int dot, int marker) { return Dot(bar, dot).GetTransform().GetChild(marker)->Owner().ActiveSelf(); }
+    static bool Marker(LevelBar& bar, int dot, int marker) {
+        return Dot(bar, dot).GetTransform().GetChild(marker)->Owner().ActiveSelf();
+    }
     static std::string Number(LevelBar& bar, int dot) {
         return Dot(bar, dot).GetTransform().GetChild(3)->Owner().GetComponent<ui::Text>()->GetText();
     }
@@ -61,7 +63,13 @@ struct HudTest : ScreensFixture {
 };
 
 TEST_F(HudTest, TheLevelBarLaysOutTheChapterOfTheLevel) {
-    struct Case { int level; int chapter; int first; int current; float fill; };
+    struct Case {
+        int level;
+        int chapter;
+        int first;
+        int current;
+        float fill;
+    };
     for (Case c : {Case{7, 1, 6, 1, 0.25f}, {5, 0, 1, 4, 1}, {1, 0, 1, 0, 0}, {11, 2, 11, 0, 0}}) {
         TheProfile().SetLevel(c.level);
         LevelBar* bar = MakeBar(5);
@@ -121,7 +129,8 @@ TEST_F(HudTest, AtTheLevelsEndTheCurrentDotPopsIntoADoneOne) {
     EXPECT_FALSE(Marker(*bar, 2, 2));
 
     bar->Owner().SetActive(false);
-    for (auto e : {framework::GameEvent::OnLevelWarmup, framework::GameEvent::OnLevelStart, framework::GameEvent::OnLevelEnd})
+    for (auto e :
+         {framework::GameEvent::OnLevelWarmup, framework::GameEvent::OnLevelStart, framework::GameEvent::OnLevelEnd})
         EXPECT_EQ(Bus().ListenerCount(e), 0u);
 }
 
@@ -162,7 +171,8 @@ TEST_F(HudTest, CoinCountersFollowTheBalanceWhileActive) {
     Bus().AddListener(framework::GameEvent::OnLevelChange, framework::OnEvent::Bind<&PostCounter::On>(counter));
     Bus().AddListener(framework::GameEvent::OnCoinChange, framework::OnEvent::Bind<&PostCounter::On>(counter));
     profileUi->OnShow();
-    EXPECT_EQ(counter->events, (std::vector<framework::GameEvent>{framework::GameEvent::OnCoinChange, framework::GameEvent::OnLevelChange}));
+    EXPECT_EQ(counter->events, (std::vector<framework::GameEvent>{framework::GameEvent::OnCoinChange,
+                                                                  framework::GameEvent::OnLevelChange}));
     Bus().RemoveEvent(framework::GameEvent::OnCoinChange, framework::OnEvent::Bind<&PostCounter::On>(counter));
     EXPECT_EQ(coin->coinText->GetText(), "7");
 
@@ -262,13 +272,18 @@ struct RateTest : ScreensFixture {
     }
     static std::vector<int> Filled(Rate& rate) {
         std::vector<int> out;
-        for (Transform* star : rate.starGroup->GetTransform().Children()) out.push_back(star->GetChild(0)->Owner().ActiveSelf());
+        for (Transform* star : rate.starGroup->GetTransform().Children())
+            out.push_back(star->GetChild(0)->Owner().ActiveSelf());
         return out;
     }
 };
 
 TEST_F(RateTest, ThePromptShowsOnceAtLevelEight) {
-    struct Case { int level; int flag; bool shown; };
+    struct Case {
+        int level;
+        int flag;
+        bool shown;
+    };
     for (Case c : {Case{8, -2, true}, {9, -2, false}, {7, -2, false}, {8, 0, true}, {8, 1, false}}) {
         if (c.flag != -2) Preferences::Instance().SetInt("RATE_SHOWED_KEY", c.flag);
         else Preferences::Instance().DeleteKey("RATE_SHOWED_KEY");
@@ -295,7 +310,10 @@ TEST_F(RateTest, FewStarsAreThankedAndFourOrMoreOpenTheStorePage) {
     EXPECT_EQ(Filled(*again), (std::vector<int>{1, 1, 1, 1, 0}));
     again->OnStarClick(1);
     EXPECT_EQ(Filled(*again), (std::vector<int>{1, 1, 0, 0, 0}));
-    struct Case { int star; bool store; };
+    struct Case {
+        int star;
+        bool store;
+    };
     for (Case c : {Case{2, false}, {3, true}}) {  // the third star is thanked, the fourth rates
         Preferences::Instance().DeleteKey("RATE_SHOWED_KEY");
         Rate* one = MakeRate();
@@ -306,12 +324,17 @@ TEST_F(RateTest, FewStarsAreThankedAndFourOrMoreOpenTheStorePage) {
     }
     again->OnStarClick(4);
     again->OnRateClick();
-    EXPECT_EQ(platform::OpenedUrls(), (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.twinrun.games"}));
-    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Thank for rating!", "Thank for rating!"}));  // the store isn't thanked
+    EXPECT_EQ(platform::OpenedUrls(),
+              (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.twinrun.games"}));
+    EXPECT_EQ(Toasts(),
+              (std::vector<std::string>{"Thank for rating!", "Thank for rating!"}));  // the store isn't thanked
 }
 
 TEST(StorePage, ThePackageIdIsOneQueryValueWhateverItHolds) {
-    struct Case { const char* id; const char* page; };
+    struct Case {
+        const char* id;
+        const char* page;
+    };
     for (Case c : {Case{"com.twinrun.games", "https://s.example/store/apps/details?id=com.twinrun.games"},
                    {"a&b#c", "https://s.example/store/apps/details?id=a%26b%23c"},
                    {"x=1 y/z?", "https://s.example/store/apps/details?id=x%3D1%20y%2Fz%3F"},

@@ -12,8 +12,8 @@
 #include "screens/Rate.h"
 #include "screens/Stiltano.h"
 
-#include "framework/Stiltano.h"
 #include "app/RegisterGames.h"
+#include "framework/Stiltano.h"
 #include "jellomo/Gameplay.h"
 #include "stiltano/FinishLine.h"
 #include "stiltano/Register.h"
@@ -23,12 +23,12 @@
 #include "engine/app/Session.h"
 #include "engine/assets/SceneSource.h"
 #include "engine/audio/Audio.h"
+#include "engine/platform/Overlay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextMesh.h"
-#include "engine/platform/Overlay.h"
 #include "engine/render/Screen.h"
+#include "engine/render/TextMesh.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiSystem.h"
 
@@ -37,8 +37,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <set>
 #include <optional>
+#include <set>
 
 namespace sctest {
 namespace {
@@ -77,7 +77,8 @@ struct LayoutTest : ScreensFixture {
     static bool IsScrollContent(SceneObject& object) {
         Transform* parent = object.GetTransform().Parent();
         for (int up = 0; parent && up < 2; ++up, parent = parent->Parent())
-            if (auto* view = parent->Owner().GetComponent<ui::ScrollView>(); view && view->Content() && &view->Content()->Owner() == &object)
+            if (auto* view = parent->Owner().GetComponent<ui::ScrollView>();
+                view && view->Content() && &view->Content()->Owner() == &object)
                 return true;
         return false;
     }
@@ -95,10 +96,11 @@ struct LayoutTest : ScreensFixture {
         world->GetSystem<ui::UiSystem>().Refresh();
         const float band = Screen::BottomInset();
         std::vector<std::string> faults;
-        if (band != size.bannerHeight) faults.push_back(fmt::format("banner band {} instead of {}", band, size.bannerHeight));
+        if (band != size.bannerHeight)
+            faults.push_back(fmt::format("banner band {} instead of {}", band, size.bannerHeight));
         const auto check = [&](const std::string& what, const Rect& r) {
-            const std::string where =
-                fmt::format("{} at {}x{}: [{:.0f},{:.0f} {:.0f}x{:.0f}]", what, size.width, size.height, r.x, r.y, r.width, r.height);
+            const std::string where = fmt::format("{} at {}x{}: [{:.0f},{:.0f} {:.0f}x{:.0f}]", what, size.width,
+                                                  size.height, r.x, r.y, r.width, r.height);
             if (r.y < size.bannerHeight - 0.5f) faults.push_back("under the banner: " + where);
             if (r.x < -0.5f || r.y < -0.5f || r.x + r.width > size.width + 0.5f || r.y + r.height > size.height + 0.5f)
                 faults.push_back("off the screen: " + where);
@@ -109,15 +111,18 @@ struct LayoutTest : ScreensFixture {
                 root->VisitDepthFirst(false, [&](SceneObject& o) {
                     if (IsScrollContent(o)) return false;
                     auto* rt = o.GetComponent<ui::RectTransform>();
-                    if (rt && Checked(o) && rt->Width() > 0 && rt->Height() > 0) check(scene->Name() + "/" + Path(o), rt->WorldRect());
+                    if (rt && Checked(o) && rt->Width() > 0 && rt->Height() > 0)
+                        check(scene->Name() + "/" + Path(o), rt->WorldRect());
                     return true;
                 });
             }
         if (world->FindFirst<tools::JellomoGameDebug>() || world->FindFirst<tools::StiltanoGameDebug>())
-            for (auto [button, name] : {std::pair{tools::DebugButton::Prev, "Prev"}, {tools::DebugButton::Next, "Next"},
+            for (auto [button, name] : {std::pair{tools::DebugButton::Prev, "Prev"},
+                                        {tools::DebugButton::Next, "Next"},
                                         {tools::DebugButton::SaveReplay, "Save replay"}}) {
                 const Rect box = tools::DebugButtonBox(button);  // from the top-left, y down
-                check(fmt::format("debug {}", name), {box.x, static_cast<float>(size.height) - box.y - box.height, box.width, box.height});
+                check(fmt::format("debug {}", name),
+                      {box.x, static_cast<float>(size.height) - box.y - box.height, box.width, box.height});
             }
         return faults;
     }
@@ -182,8 +187,9 @@ TEST_F(LayoutTest, ToastsLeaveTheButtonsOfTheirScreenUncovered) {
                 root->VisitDepthFirst(false, [&](SceneObject& o) {
                     if (!o.GetComponent<ui::Button>()) return true;
                     const Rect r = o.GetComponent<ui::RectTransform>()->WorldRect();
-                    EXPECT_FALSE(Meets(r, toast)) << c.scene << "/" << Path(o) << " under the toast \"" << shown.back() << "\" at "
-                                                  << size.width << "x" << size.height << ": " << Describe(r) << " and " << Describe(toast);
+                    EXPECT_FALSE(Meets(r, toast))
+                        << c.scene << "/" << Path(o) << " under the toast \"" << shown.back() << "\" at " << size.width
+                        << "x" << size.height << ": " << Describe(r) << " and " << Describe(toast);
                     return true;
                 });
         }
@@ -205,7 +211,8 @@ TEST_F(LayoutTest, TheStiltHudShowsItsLevelBesideTheOverlaysGemCounter) {
         std::vector<Rect> hud, overlay;
         for (SceneObject* root : world->FindScene("Gameplay")->Roots())
             if (root->Name() == "HUD")
-                for (Transform* t : root->GetTransform().Children()) hud.push_back(t->Owner().GetComponent<ui::RectTransform>()->WorldRect());
+                for (Transform* t : root->GetTransform().Children())
+                    hud.push_back(t->Owner().GetComponent<ui::RectTransform>()->WorldRect());
         for (SceneObject* root : world->FindScene("Main")->Roots())
             for (Transform* t : root->GetTransform().Children())
                 if (auto* rt = t->Owner().GetComponent<ui::RectTransform>(); rt && t->Owner().GetComponent<ui::Image>())
@@ -213,10 +220,10 @@ TEST_F(LayoutTest, TheStiltHudShowsItsLevelBesideTheOverlaysGemCounter) {
         ASSERT_FALSE(hud.empty());
         for (const Rect& a : hud)
             for (const Rect& b : overlay)
-                EXPECT_FALSE(Meets(a, b)) << size.width << "x" << size.height << ": the level box meets " << Describe(b);
+                EXPECT_FALSE(Meets(a, b))
+                    << size.width << "x" << size.height << ": the level box meets " << Describe(b);
     }
 }
-
 
 // Where the glyphs of a text lie on screen: its preferred size placed in its rectangle by its
 // alignment.
@@ -246,7 +253,8 @@ float WorstContrast(Color text, Color backing) {
     float worst = 1e9f;
     for (const Color& world : {Color(0, 0, 0, 1), Color(1, 1, 1, 1)}) {
         const auto over = [](Color top, Color below) {
-            return Color(top.r * top.a + below.r * (1 - top.a), top.g * top.a + below.g * (1 - top.a), top.b * top.a + below.b * (1 - top.a), 1);
+            return Color(top.r * top.a + below.r * (1 - top.a), top.g * top.a + below.g * (1 - top.a),
+                         top.b * top.a + below.b * (1 - top.a), 1);
         };
         const Color behind = over(backing, world);
         worst = std::min(worst, Contrast(Luminance(over(text, behind)), Luminance(behind)));
@@ -265,20 +273,23 @@ std::vector<std::string> IllegibleTexts(World& world) {
             if (!root->GetComponent<ui::Canvas>()) continue;
             std::vector<std::pair<Rect, Color>> images;  // in drawing order
             root->VisitDepthFirst(false, [&](SceneObject& o) {
-                if (const auto* image = o.GetComponent<ui::Image>(); image && image->IsActiveAndEnabled() && image->GetColor().a > 0)
+                if (const auto* image = o.GetComponent<ui::Image>();
+                    image && image->IsActiveAndEnabled() && image->GetColor().a > 0)
                     images.emplace_back(o.GetComponent<ui::RectTransform>()->WorldRect(), image->GetColor());
                 const auto* text = o.GetComponent<ui::Text>();
                 if (!text || !text->IsActiveAndEnabled() || text->GetText().empty()) return true;
                 const Rect ink = InkRect(*text);
                 const auto under = std::find_if(images.rbegin(), images.rend(), [&](const auto& image) {
                     const Rect& r = image.first;
-                    return ink.x >= r.x - 1 && ink.y >= r.y - 1 && ink.x + ink.width <= r.x + r.width + 1 && ink.y + ink.height <= r.y + r.height + 1;
+                    return ink.x >= r.x - 1 && ink.y >= r.y - 1 && ink.x + ink.width <= r.x + r.width + 1 &&
+                           ink.y + ink.height <= r.y + r.height + 1;
                 });
                 const std::string what = fmt::format("{}/{} \"{}\"", scene->Name(), o.Name(), text->GetText());
                 if (under == images.rend()) faults.push_back(what + " stands on the 3D view alone");
                 else if (const float c = WorstContrast(text->GetColor(), under->second); c < kLeastContrast)
-                    faults.push_back(fmt::format("{}: contrast {:.2f} with the image under it ({:.2f},{:.2f},{:.2f},{:.2f})", what, c,
-                                                 under->second.r, under->second.g, under->second.b, under->second.a));
+                    faults.push_back(
+                        fmt::format("{}: contrast {:.2f} with the image under it ({:.2f},{:.2f},{:.2f},{:.2f})", what,
+                                    c, under->second.r, under->second.g, under->second.b, under->second.a));
                 return true;
             });
         }
@@ -373,12 +384,14 @@ struct RunViewTest : HeadlessGameRun {
                 }
                 const Bounds b = renderer->LocalBounds();
                 for (int corner = 0; corner < 8; ++corner)
-                    add(toWorld, b.center + Vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1) * b.extents);
+                    add(toWorld,
+                        b.center + Vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1) * b.extents);
             }
             return true;
         });
         const float x0 = std::max(lo.x, 0.f), y0 = std::max(lo.y, 0.f);
-        const float x1 = std::min(hi.x, static_cast<float>(Screen::Width())), y1 = std::min(hi.y, static_cast<float>(Screen::Height()));
+        const float x1 = std::min(hi.x, static_cast<float>(Screen::Width())),
+                    y1 = std::min(hi.y, static_cast<float>(Screen::Height()));
         if (x1 <= x0 || y1 <= y0) return std::nullopt;
         return Rect{x0, y0, x1 - x0, y1 - y0};
     }
@@ -391,7 +404,8 @@ struct RunViewTest : HeadlessGameRun {
         for (SceneObject* root : scene->Roots())
             root->VisitDepthFirst(false, [&](SceneObject& o) {
                 std::optional<Rect> drawn;
-                if (const auto* text = o.GetComponent<ui::Text>(); text && text->IsActiveAndEnabled() && !text->GetText().empty())
+                if (const auto* text = o.GetComponent<ui::Text>();
+                    text && text->IsActiveAndEnabled() && !text->GetText().empty())
                     drawn = InkRect(*text);
                 else if (o.GetComponent<ui::Button>() || LayoutTest::Checked(o))
                     drawn = o.GetComponent<ui::RectTransform>()->WorldRect();
@@ -411,14 +425,13 @@ struct RunViewTest : HeadlessGameRun {
             std::optional<Rect> covered;
             for (int frame = 0; frame < 60; frame += 5) {
                 for (SceneObject* figure : figures())
-                    if (const auto r = OnScreen(*figure))
-                        covered = covered ? Union(*covered, *r) : *r;
+                    if (const auto r = OnScreen(*figure)) covered = covered ? Union(*covered, *r) : *r;
                 Frames(5);
             }
             ASSERT_TRUE(covered) << size.width << "x" << size.height << ": no figure in view";
             for (const std::string& control : ControlsOn(resultScene, *covered))
-                ADD_FAILURE() << resultScene << " at " << size.width << "x" << size.height << ": " << control << " on the figure "
-                              << Describe(*covered);
+                ADD_FAILURE() << resultScene << " at " << size.width << "x" << size.height << ": " << control
+                              << " on the figure " << Describe(*covered);
         }
     }
     // The shown texts of the canvases of these scenes, with where their glyphs lie.
@@ -428,7 +441,8 @@ struct RunViewTest : HeadlessGameRun {
             if (Scene* scene = GetWorld().FindScene(name))
                 for (SceneObject* root : scene->Roots())
                     root->VisitDepthFirst(false, [&](SceneObject& o) {
-                        if (const auto* text = o.GetComponent<ui::Text>(); text && text->IsActiveAndEnabled() && !text->GetText().empty())
+                        if (const auto* text = o.GetComponent<ui::Text>();
+                            text && text->IsActiveAndEnabled() && !text->GetText().empty())
                             texts.emplace_back(text, InkRect(*text));
                         return true;
                     });
@@ -464,7 +478,8 @@ TEST_F(RunViewTest, TheStiltHudLeavesTheFormulasAndTheFinishSignInView) {
 
 TEST_F(RunViewTest, TheBlobResultKeepsItsNumbersOffTheDancingFigure) {
     Start("blob");
-    ExpectResultClearOf([] { return std::vector<SceneObject*>{&Jellomo::Gameplay::Instance()->Character()->Owner()}; }, "ResultJM");
+    ExpectResultClearOf([] { return std::vector<SceneObject*>{&Jellomo::Gameplay::Instance()->Character()->Owner()}; },
+                        "ResultJM");
 }
 
 TEST_F(RunViewTest, TheStiltResultKeepsItsNumbersOffTheBoss) {

@@ -37,7 +37,8 @@ constexpr Color kRoomBackdrop{0.22f, 0.14f, 0.42f, 1};
 constexpr Color kChestInside{1, 0.45f, 0.62f, 1};
 
 bool Inside(const Rect& inner, const Rect& outer, float slack = 0) {
-    return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.width <= outer.x + outer.width + slack &&
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+           inner.x + inner.width <= outer.x + outer.width + slack &&
            inner.y + inner.height <= outer.y + outer.height + slack;
 }
 
@@ -158,7 +159,8 @@ TEST_F(FrameTest, AFramedModelIsLeftAloneUntilItLeavesTheMarginOrShrinksAway) {
     for (const Case& c : cases) {
         box->GetTransform().SetLocalPosition(c.position);
         box->GetTransform().SetLocalScale(c.size);
-        EXPECT_EQ(screens::Framed(*camera, *holder, 0.1f), c.framed) << c.name << " " << Describe(Covered(*camera, *box));
+        EXPECT_EQ(screens::Framed(*camera, *holder, 0.1f), c.framed)
+            << c.name << " " << Describe(Covered(*camera, *box));
     }
 }
 
@@ -224,7 +226,8 @@ struct ScenePreviewTest : ScreensFixture {
     // picture's rectangle on screen; nothing when the picture is empty. edge tells whether any
     // drawn pixel lies on the picture's border (the model runs out of it), its bottom row left
     // out when bottomOpen (a model framed above its ground goes on below it).
-    static std::optional<Rect> DrawnRect(const screens::CameraImage& view, Rect onScreen, bool& edge, bool bottomOpen = false) {
+    static std::optional<Rect> DrawnRect(const screens::CameraImage& view, Rect onScreen, bool& edge,
+                                         bool bottomOpen = false) {
         const Image& pixels = view.GetTexture().GetImage();
         int x0 = pixels.width, y0 = pixels.height, x1 = -1, y1 = -1;
         edge = false;
@@ -238,8 +241,9 @@ struct ScenePreviewTest : ScreensFixture {
         const float sx = onScreen.width / static_cast<float>(pixels.width);
         const float sy = onScreen.height / static_cast<float>(pixels.height);
         // Texture rows run from the top, screen y from the bottom.
-        return Rect{onScreen.x + static_cast<float>(x0) * sx, onScreen.y + static_cast<float>(pixels.height - 1 - y1) * sy,
-                    static_cast<float>(x1 - x0 + 1) * sx, static_cast<float>(y1 - y0 + 1) * sy};
+        return Rect{onScreen.x + static_cast<float>(x0) * sx,
+                    onScreen.y + static_cast<float>(pixels.height - 1 - y1) * sy, static_cast<float>(x1 - x0 + 1) * sx,
+                    static_cast<float>(y1 - y0 + 1) * sy};
     }
 
     struct Layout {
@@ -265,7 +269,8 @@ struct ScenePreviewTest : ScreensFixture {
             EXPECT_FALSE(edge) << where << ": the model runs out of its picture";
             EXPECT_TRUE(Inside(*drawn, shown)) << where << ": " << Describe(*drawn) << " in " << Describe(shown);
             // Half the picture's height at least: framed, not lost in a corner.
-            EXPECT_GT(drawn->height, shown.height * 0.5f) << where << ": " << Describe(*drawn) << " in " << Describe(shown);
+            EXPECT_GT(drawn->height, shown.height * 0.5f)
+                << where << ": " << Describe(*drawn) << " in " << Describe(shown);
             // A stilt runner at its starting height as a player sees it above the road: its body, not
             // its poles, fills the picture.
             if (auto* hips = picture->GetWorld().FindFirst<Stiltano::SplineController>(); hips && hips->tall < 0.1f) {
@@ -273,18 +278,21 @@ struct ScenePreviewTest : ScreensFixture {
                 ASSERT_NE(body, nullptr);
                 const auto bodyInView = screens::ViewportBounds(*view->camera.Get(), body->Owner());
                 ASSERT_TRUE(bodyInView) << where;
-                EXPECT_GT(bodyInView->height, 0.4f) << where << ": the body takes " << bodyInView->height << " of the picture's height";
+                EXPECT_GT(bodyInView->height, 0.4f)
+                    << where << ": the body takes " << bodyInView->height << " of the picture's height";
             }
             for (const char* neighbour : {layout.above, layout.below}) {
                 SceneObject* other = Find(layout.scene, neighbour);
                 ASSERT_NE(other, nullptr) << neighbour;
                 EXPECT_FALSE(Meets(*drawn, ScreenRect(*other)))
-                    << where << ": the model " << Describe(*drawn) << " meets " << neighbour << " " << Describe(ScreenRect(*other));
+                    << where << ": the model " << Describe(*drawn) << " meets " << neighbour << " "
+                    << Describe(ScreenRect(*other));
             }
         }
     }
     // Each skin the screen offers; then, when stretch is given, again after it changed the model.
-    template <class Game> void ExpectRewardFramed(const Layout& layout, const std::function<void(SceneObject&)>& stretch = {}) {
+    template <class Game>
+    void ExpectRewardFramed(const Layout& layout, const std::function<void(SceneObject&)>& stretch = {}) {
         auto& profile = *framework::Profile<Game>::Instance();
         for (int index = 1; index <= 2; ++index) {
             while (profile.UnlockSkinIndex() < index) profile.CreateNewSkinProgress();
@@ -298,7 +306,8 @@ struct ScenePreviewTest : ScreensFixture {
             Unload(layout.scene);
         }
     }
-    template <class Game, class ShopScreen> void ExpectShopFramed(const Layout& layout) {
+    template <class Game, class ShopScreen>
+    void ExpectShopFramed(const Layout& layout) {
         Load(layout.scene);
         auto* shop = world->FindFirst<ShopScreen>();
         ASSERT_NE(shop, nullptr);
@@ -315,27 +324,30 @@ struct ScenePreviewTest : ScreensFixture {
 TEST_F(ScenePreviewTest, TheStiltRewardSkinStandsBetweenTheTitleAndTheClaimButton) {
     ASSERT_NE(context, nullptr) << contextError;
     // At its tallest the runner stands on the stilts' far end, its hips raised to the top.
-    ExpectRewardFramed<framework::StiltGame>({"RewardSkin", "Canvas/Preview", "Canvas/Header/Title", "Canvas/ClaimButton"},
-                                             [](SceneObject& wraper) {
-                                                 auto* hips = wraper.GetComponentInChildren<Stiltano::SplineController>();
-                                                 ASSERT_NE(hips, nullptr);
-                                                 hips->tall = 1;
-                                             });
+    ExpectRewardFramed<framework::StiltGame>(
+        {"RewardSkin", "Canvas/Preview", "Canvas/Header/Title", "Canvas/ClaimButton"}, [](SceneObject& wraper) {
+            auto* hips = wraper.GetComponentInChildren<Stiltano::SplineController>();
+            ASSERT_NE(hips, nullptr);
+            hips->tall = 1;
+        });
 }
 
 TEST_F(ScenePreviewTest, TheBlobRewardSkinStandsBetweenTheTitleAndTheClaimButton) {
     ASSERT_NE(context, nullptr) << contextError;
-    ExpectRewardFramed<framework::BlobGame>({"RewardSkinJM", "Canvas/Preview", "Canvas/Header/Title", "Canvas/ClaimButton"});
+    ExpectRewardFramed<framework::BlobGame>(
+        {"RewardSkinJM", "Canvas/Preview", "Canvas/Header/Title", "Canvas/ClaimButton"});
 }
 
 TEST_F(ScenePreviewTest, EveryStiltSkinInTheShopStaysInsideItsPreviewAboveTheTiles) {
     ASSERT_NE(context, nullptr) << contextError;
-    ExpectShopFramed<framework::StiltGame, Stiltano::ShopScene>({"Shop", "Canvas/Preview", "Canvas/Title", "Canvas/Strip"});
+    ExpectShopFramed<framework::StiltGame, Stiltano::ShopScene>(
+        {"Shop", "Canvas/Preview", "Canvas/Title", "Canvas/Strip"});
 }
 
 TEST_F(ScenePreviewTest, EveryBlobSkinInTheShopStaysInsideItsPreviewAboveTheTiles) {
     ASSERT_NE(context, nullptr) << contextError;
-    ExpectShopFramed<framework::BlobGame, Jellomo::ShopScene>({"ShopJM", "Canvas/Preview", "Canvas/Title", "Canvas/Strip"});
+    ExpectShopFramed<framework::BlobGame, Jellomo::ShopScene>(
+        {"ShopJM", "Canvas/Preview", "Canvas/Title", "Canvas/Strip"});
 }
 
 TEST_F(ScenePreviewTest, TheChestRoomsBestPrizeSkinIsFramedUnderItsCaptionAboveTheKeys) {
@@ -351,7 +363,9 @@ struct PixelCount {
     int all = 0, background = 0, other = 0;
 };
 PixelCount CountPixels(const Image& screen, const Rect& r, Color background) {
-    const auto near = [](Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.15f; };
+    const auto near = [](Color a, Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.15f;
+    };
     PixelCount n;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
         for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
@@ -373,7 +387,8 @@ TEST_F(ScenePreviewTest, ThePlayerSeesTheBestPrizeSkinInTheChestRoomAndInItsChes
     ASSERT_FALSE(room->rewardSkin.empty());
     const Rect prize = ScreenRect(*Find("ChestRoomJM", "Canvas/BestPrize"));
     const PixelCount shown = CountPixels(gl::ReadPixels(), prize, kRoomBackdrop);
-    EXPECT_GT(shown.other, shown.all / 10) << shown.other << " skin pixels of " << shown.all << " in " << Describe(prize);
+    EXPECT_GT(shown.other, shown.all / 10)
+        << shown.other << " skin pixels of " << shown.all << " in " << Describe(prize);
     EXPECT_GT(shown.background, shown.all / 10) << shown.background << " backdrop pixels of " << shown.all;
 
     room->bestPrizeIndex = 0;

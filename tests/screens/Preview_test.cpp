@@ -110,8 +110,10 @@ TEST_F(PreviewTest, TheCaptureToolWritesAPictureOfEverySkin) {
 
 TEST(CaptureSkinRules, PicturesStayInsideTheDataFolder) {
     using Stiltano::CaptureSkin;
-    EXPECT_EQ(CaptureSkin::PictureFile("/data", "Skins/Shots", "Mint"), std::filesystem::path("/data/Skins/Shots/Mint.png"));
-    for (auto [folder, id] : {std::pair{"../up", "Mint"}, {"/abs", "Mint"}, {"", "Mint"}, {"Shots", "../Mint"}, {"Shots", "a/b"}})
+    EXPECT_EQ(CaptureSkin::PictureFile("/data", "Skins/Shots", "Mint"),
+              std::filesystem::path("/data/Skins/Shots/Mint.png"));
+    for (auto [folder, id] :
+         {std::pair{"../up", "Mint"}, {"/abs", "Mint"}, {"", "Mint"}, {"Shots", "../Mint"}, {"Shots", "a/b"}})
         EXPECT_FALSE(CaptureSkin::PictureFile("/data", folder, id)) << folder << " " << id;
 }
 

@@ -68,7 +68,11 @@ TEST(ResultRules, SkinProgressStepsBySixthsAndCapsAtAFullBar) {
     float p = 0;
     for (int i = 0; i < 6; ++i) p = screens::AdvanceSkinProgress(p);
     EXPECT_EQ(p, 1.f);  // the float sum passes 1; the cap makes it exactly 1
-    struct Case { int balance, amount; float p; int shown; };
+    struct Case {
+        int balance, amount;
+        float p;
+        int shown;
+    };
     for (Case c : {Case{100, 200, 0, 100}, {100, 200, 1.f / 9.f, 123}, {100, 200, 1, 300}, {0, 5, 0.5f, 3}})
         EXPECT_EQ(screens::CountUp(c.balance, c.amount, c.p), c.shown) << c.p;
 }
@@ -133,8 +137,12 @@ TEST_F(ResultTest, TheSkinBarFillsOverOneAndAHalfSecondsToTheRoundedPercent) {
 }
 
 TEST_F(ResultTest, OpeningPlaysTheGamesResultSound) {
-    struct Case { bool stilt, won; const char* sound; };
-    for (Case c : {Case{false, true, "DM-CGS-15"}, {false, false, "DM-CGS-15"}, {true, true, "win"}, {true, false, "lose"}}) {
+    struct Case {
+        bool stilt, won;
+        const char* sound;
+    };
+    for (Case c :
+         {Case{false, true, "DM-CGS-15"}, {false, false, "DM-CGS-15"}, {true, true, "win"}, {true, false, "lose"}}) {
         TestRun::won = c.won;
         Audio::ClearPlayedLog();
         auto played = [this](auto r) {
@@ -167,7 +175,10 @@ TEST_F(ResultTest, WithoutAGameplayControllerASampleIsShown) {
 }
 
 TEST_F(ResultTest, AFullBarEndsWithItsCaption) {
-    struct Case { bool ownAll; const char* caption; };
+    struct Case {
+        bool ownAll;
+        const char* caption;
+    };
     for (Case c : {Case{false, "NEW SKIN"}, {true, "COMING SOON"}}) {
         if (c.ownAll) OwnAll();
         TheProfile().SetSkinProgress(0.9f);
@@ -217,7 +228,12 @@ TEST_F(ResultTest, APlainCollectCreditsTheGemsHalfASecondOfRealTimeLater) {
 }
 
 TEST_F(ResultTest, ClosingLeadsToTheRewardSkinTheChestRoomOrAFreshRun) {
-    struct Case { float progress; int keys; bool ownAll; std::vector<std::string> scenes; };
+    struct Case {
+        float progress;
+        int keys;
+        bool ownAll;
+        std::vector<std::string> scenes;
+    };
     const Case cases[] = {
         {1, 0, false, {"+RewardSkinJM", "-ResultJM"}},
         {1, 5, false, {"+RewardSkinJM", "-ResultJM"}},  // a due skin goes first
@@ -379,7 +395,11 @@ TEST_F(ResultTest, SkippingTheLevelForARewardedAdCreditsNoGems) {
 
 TEST_F(ResultTest, TheStiltGameCountsAWonLevelAndReportsTheProgression) {
     analytics::Analytics::Initialize(analytics::Keys{"game", "secret"});
-    struct Case { bool won; int level; const char* line; };
+    struct Case {
+        bool won;
+        int level;
+        const char* line;
+    };
     for (Case c : {Case{true, 3, "Analytics: progression Complete 3"}, {false, 3, "Analytics: progression Fail 3"}}) {
         TheProfile().SetLevel(2);
         TestRun::won = c.won;

@@ -125,7 +125,8 @@ struct ChestTest : ScreensFixture {
             }
             room->bestPrizeWraper = Child(*root, "BestPrize");
             room->gemsModel = Child(*root, "GemsModel");
-            for (int i = 0; i < 3; ++i) room->keys.emplace_back(Child(*root, "Key" + std::to_string(i))->AddComponent<ui::Image>());
+            for (int i = 0; i < 3; ++i)
+                room->keys.emplace_back(Child(*root, "Key" + std::to_string(i))->AddComponent<ui::Image>());
             room->get3KeyButton = AddButton(*root, "Get3Key");
             room->closeButton = AddButton(*root, "Close");
             room->gemText = AddText(*root, "GemText");
@@ -165,7 +166,8 @@ TEST_F(ChestTest, AVisitStartsWithThreeKeysAndEachChestTakesOne) {
         EXPECT_EQ(chest.gem()->GetComponent<ui::Text>()->GetText(), std::to_string(gem));
         coins += gem;
         for (int k = 0; k < 3; ++k)  // icon k is white while more than k keys are left
-            EXPECT_EQ(room->keys[static_cast<std::size_t>(k)]->GetColor(), k < 2 - i ? Color(1, 1, 1, 1) : Color(0, 0, 0, 0.2f));
+            EXPECT_EQ(room->keys[static_cast<std::size_t>(k)]->GetColor(),
+                      k < 2 - i ? Color(1, 1, 1, 1) : Color(0, 0, 0, 0.2f));
     }
     EXPECT_EQ(TheProfile().Coins(), coins);
     EXPECT_EQ(room->gemText->GetText(), std::to_string(coins));
@@ -253,11 +255,14 @@ TEST_F(ChestTest, KeysForARewardedAdAreOfferedWhileOpeningsAreLeft) {
 }
 
 TEST_F(ChestTest, TheGuideShowsOnlyWhileChestsCanBeOpenedAndNothingElseIsOffered) {
-    struct Case { int keys, openings; bool keyButton, close, guide; };
+    struct Case {
+        int keys, openings;
+        bool keyButton, close, guide;
+    };
     const Case cases[] = {
-        {0, 1, true, false, false},   // keys used up early: the key button instead of the guide
-        {4, 3, false, true, false},   // keys left, the close button shown: no guide
-        {0, 8, true, true, false},    // eight openings: keys still offered
+        {0, 1, true, false, false},  // keys used up early: the key button instead of the guide
+        {4, 3, false, true, false},  // keys left, the close button shown: no guide
+        {0, 8, true, true, false},   // eight openings: keys still offered
         {3, 2, false, false, true},
     };
     for (const Case& c : cases) {

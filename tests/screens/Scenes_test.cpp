@@ -6,18 +6,18 @@
 
 #include "screens/CameraImage.h"
 
-#include "screens/Stiltano.h"
 #include "screens/MainOverlay.h"
+#include "screens/Stiltano.h"
 
-#include "jellomo/Game.h"
 #include "framework/Stiltano.h"
+#include "jellomo/Game.h"
+#include "jellomo/Gameplay.h"
 #include "stiltano/Register.h"
 #include "tools/Register.h"
-#include "jellomo/Gameplay.h"
 
 #include "engine/app/Play.h"
-#include "engine/core/Content.h"
 #include "engine/assets/SceneSource.h"
+#include "engine/core/Content.h"
 #include "engine/ui/UiSystem.h"
 
 #include <filesystem>
@@ -34,16 +34,21 @@ struct SceneFilesTest : ScreensFixture {
         Frames(2);
         return world->FindScene(name);
     }
-    template <class T> T* Find() { return world->FindFirst<T>(); }
+    template <class T>
+    T* Find() {
+        return world->FindFirst<T>();
+    }
 };
 
 TEST_F(SceneFilesTest, EveryBlobScreenLoadsWithoutAFault) {
     TheProfile().SetLevel(8);
     LogCapture log;
-    for (const char* name : {"HomeJM", "ResultJM", "RewardSkinJM", "ChestRoomJM", "ShopJM"}) ASSERT_NE(Load(name), nullptr) << name;
+    for (const char* name : {"HomeJM", "ResultJM", "RewardSkinJM", "ChestRoomJM", "ShopJM"})
+        ASSERT_NE(Load(name), nullptr) << name;
     const auto& skins = Catalogue();
     for (const LogLine& line : log.Lines())  // the blob game's skin lookups write their names as errors
-        EXPECT_TRUE(line.level != LogLevel::Error || std::find(skins.begin(), skins.end(), line.text) != skins.end()) << line.text;
+        EXPECT_TRUE(line.level != LogLevel::Error || std::find(skins.begin(), skins.end(), line.text) != skins.end())
+            << line.text;
     for (const LogLine& line : log.Lines())
         EXPECT_TRUE(line.level != LogLevel::Warning || line.text == "Init shop data!") << line.text;
 
@@ -55,9 +60,10 @@ TEST_F(SceneFilesTest, EveryBlobScreenLoadsWithoutAFault) {
 
     auto* result = Find<ResultScene>();
     ASSERT_NE(result, nullptr);
-    for (bool wired : {bool(result->gemText), bool(result->globalGemText), bool(result->xGemText), bool(result->winGroup),
-                       bool(result->loseGroup), bool(result->gemButton), bool(result->xGemButton), bool(result->percentText),
-                       bool(result->gemFX), bool(result->collectAnimation), bool(result->fillSkin)})
+    for (bool wired :
+         {bool(result->gemText), bool(result->globalGemText), bool(result->xGemText), bool(result->winGroup),
+          bool(result->loseGroup), bool(result->gemButton), bool(result->xGemButton), bool(result->percentText),
+          bool(result->gemFX), bool(result->collectAnimation), bool(result->fillSkin)})
         EXPECT_TRUE(wired);
     EXPECT_EQ(result->collectAnimation->Icons().size(), 10u);
 
@@ -69,7 +75,8 @@ TEST_F(SceneFilesTest, EveryBlobScreenLoadsWithoutAFault) {
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->chests.size(), 9u);
     EXPECT_EQ(room->keys.size(), 3u);
-    EXPECT_TRUE(room->guideText && room->get3KeyButton && room->closeButton && room->gemsModel && room->bestPrizeWraper);
+    EXPECT_TRUE(room->guideText && room->get3KeyButton && room->closeButton && room->gemsModel &&
+                room->bestPrizeWraper);
 
     auto* shop = Find<Jellomo::ShopScene>();
     ASSERT_NE(shop, nullptr);
@@ -164,7 +171,8 @@ TEST_F(SceneFilesTest, FullScreensTakeEveryTapSoNothingUnderThemIsPressed) {
     for (const char* name : {"ResultJM", "RewardSkinJM", "ChestRoomJM", "ShopJM", "Result", "RewardSkin", "Shop"}) {
         ASSERT_NE(Load(name), nullptr) << name;
         ui.Refresh();
-        for (Vec2 at : {Vec2(5, screen.y * 0.5f), Vec2(screen.x - 5, screen.y * 0.3f), Vec2(screen.x * 0.5f, screen.y * 0.12f)})
+        for (Vec2 at :
+             {Vec2(5, screen.y * 0.5f), Vec2(screen.x - 5, screen.y * 0.3f), Vec2(screen.x * 0.5f, screen.y * 0.12f)})
             EXPECT_NE(ui.RaycastTop(at), nullptr) << name << " at " << at.x << "," << at.y;
         world->UnloadScene(name);
         Frames(2);
@@ -188,7 +196,8 @@ TEST_F(SceneFilesTest, DoneDotsOfTheLevelBarKeepTheirNumberVisible) {
         const Vec2 middle{n.x + n.width / 2, n.y + n.height / 2};
         mark.VisitDepthFirst(false, [&](SceneObject& o) {
             if (auto* rt = o.GetComponent<ui::RectTransform>(); rt && o.GetComponent<ui::Text>()) {
-                EXPECT_FALSE(rt->WorldRect().Contains(middle)) << dot->Owner().Name() << ": the tick sits on the number";
+                EXPECT_FALSE(rt->WorldRect().Contains(middle))
+                    << dot->Owner().Name() << ": the tick sits on the number";
             }
             return true;
         });
@@ -205,7 +214,8 @@ TEST_F(SceneFilesTest, EveryButtonHandlerNamedInEverySceneFileIsRegistered) {
         std::stringstream text;
         text << file.rdbuf();
         // Buttons written in the scene itself or in a shared screen it instances.
-        if (text.str().find("\"onClick\"") == std::string::npos && text.str().find("\"Screens/") == std::string::npos) continue;
+        if (text.str().find("\"onClick\"") == std::string::npos && text.str().find("\"Screens/") == std::string::npos)
+            continue;
         const std::string name = entry.path().stem().string();
         Scene* scene = Load(name);
         ASSERT_NE(scene, nullptr) << name;
@@ -215,7 +225,8 @@ TEST_F(SceneFilesTest, EveryButtonHandlerNamedInEverySceneFileIsRegistered) {
             for (ui::Button* button : buttons)
                 for (const std::string& binding : button->Handlers()) {
                     ++bindings;
-                    EXPECT_EQ(button->Unresolved(binding), "") << name << ": " << button->Owner().Name() << " " << binding;
+                    EXPECT_EQ(button->Unresolved(binding), "")
+                        << name << ": " << button->Owner().Name() << " " << binding;
                 }
         }
         world->UnloadScene(name);
@@ -237,7 +248,6 @@ struct BlobRunTest : HeadlessGameRun {
 struct StiltRunTest : BlobRunTest {
     StiltRunTest() { options.game = Stiltano::kGameName; }
 };
-
 
 TEST_F(BlobRunTest, ARunThatEndsIsCollectedOnTheResultScreenAndTheNextLevelLoads) {
     ASSERT_NE(assets::Resources::LoadPrefab("Levels/Level1"), nullptr);

@@ -5,9 +5,9 @@
 #include "Fixture.h"
 
 #include "engine/assets/Builder.h"
+#include "engine/assets/JsonFile.h"
 #include "engine/assets/Writer.h"
 #include "engine/core/Content.h"
-#include "engine/assets/JsonFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,7 +43,10 @@ std::string BuiltTree(std::string_view scene) {
     std::string text;
     for (SceneObject* root : BuildRoots(scratch, scene)) {
         std::vector<Handle> externals;
-        text += assets::Writer(*root, {.externals = &externals, .rootAsInstance = false, .savingAs = {}, .instances = false}).Write().dump();
+        text += assets::Writer(*root,
+                               {.externals = &externals, .rootAsInstance = false, .savingAs = {}, .instances = false})
+                    .Write()
+                    .dump();
         for (Handle h : externals) {
             const Object* target = handles::Resolve(h);
             if (const auto* object = dynamic_cast<const SceneObject*>(target)) text += "\n-> " + PathOf(*object);
@@ -80,9 +83,9 @@ TEST_F(SharedScreensTest, EachGamesSceneBuildsTheTreeItBuiltBefore) {
 }
 
 TEST_F(SharedScreensTest, BothGamesCanvasesAreInstancesOfOneScreen) {
-    for (const auto& [blob, stilt, screen] : {std::tuple{"RewardSkinJM", "RewardSkin", "Screens/RewardSkin"},
-                                              std::tuple{"ResultJM", "Result", "Screens/Result"},
-                                              std::tuple{"ShopJM", "Shop", "Screens/Shop"}})
+    for (const auto& [blob, stilt, screen] :
+         {std::tuple{"RewardSkinJM", "RewardSkin", "Screens/RewardSkin"},
+          std::tuple{"ResultJM", "Result", "Screens/Result"}, std::tuple{"ShopJM", "Shop", "Screens/Shop"}})
         for (const char* scene : {blob, stilt}) {
             World scratch;
             const std::vector<SceneObject*> roots = BuildRoots(scratch, scene);

@@ -221,7 +221,10 @@ TEST_F(ShopTest, TheStripSnapsToTheNearestPage) {
     EXPECT_TRUE(s.screen->navs[1]->ActiveSelf());
 
     // The arrows show while the strip is more than a page's share (1/3) from its end.
-    struct Case { float from; bool left, right; };
+    struct Case {
+        float from;
+        bool left, right;
+    };
     for (Case c : {Case{0.1f, false, true}, {0.9f, true, false}}) {
         s.scroll->SetHorizontalNormalizedPosition(c.from);
         Frame();  // most of the way to the end page

@@ -57,7 +57,10 @@ struct AdsMediatorTest : ::testing::Test {
 };
 
 TEST(AdsRetryTest, DelaysDoubleUpToSixtyFourSeconds) {
-    struct Case { int failures; float seconds; };
+    struct Case {
+        int failures;
+        float seconds;
+    };
     for (Case c : {Case{1, 2}, {2, 4}, {3, 8}, {4, 16}, {5, 32}, {6, 64}, {7, 64}, {20, 64}})
         EXPECT_FLOAT_EQ(AdsMediator::RetryDelay(c.failures), c.seconds) << c.failures;
 }
@@ -70,7 +73,8 @@ TEST_F(AdsMediatorTest, LoadsAfterInitialisationAndTheTemplateUnitNeverFills) {
     EXPECT_TRUE(m->isRewardedAdAvailable());
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Interstitial loaded"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Rewarded ad loaded"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Rewarded interstitial ad failed to load with error code: InvalidAdUnitId"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "Rewarded interstitial ad failed to load with error code: InvalidAdUnitId"));
     EXPECT_EQ(m->rewardedInterstitialRetryAttempt, 1);
     EXPECT_EQ(AdsMediator::instance.Get(), m);
     EXPECT_TRUE(m->Owner().GetScene()->IsPersistent());
@@ -171,7 +175,11 @@ TEST_F(AdsMediatorTest, EachSdkEventIsLoggedInItsOwnWords) {
     Start();
     using ads::Format;
     enum Kind { Loaded, Hidden, Revenue, Clicked, LoadFailed };
-    struct Case { Format format; Kind kind; const char* line; };
+    struct Case {
+        Format format;
+        Kind kind;
+        const char* line;
+    };
     const Case cases[] = {
         {Format::Interstitial, Loaded, "Interstitial loaded"},
         {Format::Interstitial, Hidden, "Interstitial dismissed"},
@@ -203,7 +211,9 @@ TEST_F(AdsMediatorTest, EachSdkEventIsLoggedInItsOwnWords) {
         EXPECT_TRUE(log.Contains(c.kind == LoadFailed ? LogLevel::Warning : LogLevel::Info, c.line)) << c.line;
     }
     LogCapture log;  // interstitial clicks aren't logged
-    ads::AdSdk::Instance().Events(Format::Interstitial).clicked.Raise(ads::AdInfo{Format::Interstitial, "unit", "network", 0});
+    ads::AdSdk::Instance()
+        .Events(Format::Interstitial)
+        .clicked.Raise(ads::AdInfo{Format::Interstitial, "unit", "network", 0});
     EXPECT_FALSE(log.Contains(LogLevel::Info, "Interstitial clicked"));
 }
 

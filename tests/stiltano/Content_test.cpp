@@ -1,10 +1,10 @@
 #include "Fixture.h"
 
-#include "stiltano/Formula.h"
-#include "track/Road.h"
 #include "screens/Hud.h"
 #include "screens/Register.h"
+#include "stiltano/Formula.h"
 #include "tools/Register.h"
+#include "track/Road.h"
 
 #include "engine/assets/Instantiate.h"
 #include "engine/ui/Text.h"
@@ -29,7 +29,8 @@ struct ContentTest : StiltFixture {
         for (const LogLine& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << path << ": " << line.text;
         return built;
     }
-    template <class T> std::vector<T*> All(SceneObject& root) {
+    template <class T>
+    std::vector<T*> All(SceneObject& root) {
         std::vector<T*> found;
         root.GetComponentsInChildren(found, true);
         return found;
@@ -49,8 +50,10 @@ TEST_F(ContentTest, EveryLevelIsARoadOfSolidPartsWithLabelledGatesAndOneFinish) 
         EXPECT_GE(gates.size(), 4u) << path;  // the first row and the last row before the finish
         for (Stiltano::FormulaGate* gate : gates) {
             ASSERT_TRUE(gate->calculationTextMesh && gate->red && gate->blue) << gate->Owner().Name();
-            EXPECT_EQ(gate->calculationTextMesh->Text(), Stiltano::formula::Label(gate->calculation)) << gate->Owner().Name();
-            EXPECT_EQ(gate->red->ActiveSelf(), Stiltano::formula::IsShrinking(gate->calculation)) << gate->Owner().Name();
+            EXPECT_EQ(gate->calculationTextMesh->Text(), Stiltano::formula::Label(gate->calculation))
+                << gate->Owner().Name();
+            EXPECT_EQ(gate->red->ActiveSelf(), Stiltano::formula::IsShrinking(gate->calculation))
+                << gate->Owner().Name();
             EXPECT_NE(gate->blue->ActiveSelf(), gate->red->ActiveSelf());
         }
         // Every formula of the level evaluates.
@@ -59,7 +62,8 @@ TEST_F(ContentTest, EveryLevelIsARoadOfSolidPartsWithLabelledGatesAndOneFinish) 
         for (auto* b : All<Stiltano::Bomb>(*level)) formulas.push_back(b->calculation);
         for (auto* c : All<Stiltano::Cutter>(*level)) formulas.push_back(c->calculation);
         for (auto* b : All<Stiltano::Barrier>(*level)) formulas.push_back(b->calculation);
-        for (auto* s : All<Stiltano::Scaler>(*level)) formulas.insert(formulas.end(), {s->calculationTall, s->calculationWeight});
+        for (auto* s : All<Stiltano::Scaler>(*level))
+            formulas.insert(formulas.end(), {s->calculationTall, s->calculationWeight});
         for (const std::string& f : formulas) {
             std::string error;
             EXPECT_TRUE(Stiltano::formula::Apply(0.5f, f, true, &error)) << path << ": " << error;
@@ -77,7 +81,8 @@ TEST_F(ContentTest, EveryLevelIsARoadOfSolidPartsWithLabelledGatesAndOneFinish) 
         }
         EXPECT_GE(grounds, 2) << path;
         for (auto* gem : All<Gem>(*level)) EXPECT_TRUE(gem->model && gem->fx && gem->col) << gem->Owner().Name();
-        for (auto* cutter : All<Stiltano::Cutter>(*level)) EXPECT_TRUE(cutter->fx && cutter->col) << cutter->Owner().Name();
+        for (auto* cutter : All<Stiltano::Cutter>(*level))
+            EXPECT_TRUE(cutter->fx && cutter->col) << cutter->Owner().Name();
         for (auto* barrier : All<Stiltano::Barrier>(*level))
             EXPECT_TRUE(barrier->rb && barrier->col && barrier->leftDirection && barrier->rightDirection);
         kinds["TallGate"] += static_cast<int>(All<Stiltano::TallGate>(*level).size());
@@ -98,8 +103,8 @@ TEST_F(ContentTest, EveryLevelIsARoadOfSolidPartsWithLabelledGatesAndOneFinish) 
 }
 
 TEST_F(ContentTest, EveryElementTemplateBuildsWithItsReferences) {
-    for (const char* name : {"TallGate", "WeightGate", "Scaler", "Bomb", "Cutter", "Barrier", "Gem", "Kicker", "Spinner",
-                             "PatrolBomb", "FinishLine"}) {
+    for (const char* name : {"TallGate", "WeightGate", "Scaler", "Bomb", "Cutter", "Barrier", "Gem", "Kicker",
+                             "Spinner", "PatrolBomb", "FinishLine"}) {
         SceneObject* element = BuildClean(std::string("StiltElements/") + name);
         ASSERT_NE(element, nullptr) << name;
         world.Destroy(element);
@@ -126,7 +131,7 @@ TEST_F(ContentTest, EverySkinOfTheCatalogueIsABodyWithAPreview) {
         EXPECT_TRUE(player->Head()->IsKinematic());
         ASSERT_FALSE(player->skinnedMeshes.empty());
         for (auto& mesh : player->skinnedMeshes) EXPECT_TRUE(mesh) << id;
-        EXPECT_NEAR(player->splineController->tall, 0.04f, 1e-6f);   // height 0.2
+        EXPECT_NEAR(player->splineController->tall, 0.04f, 1e-6f);         // height 0.2
         EXPECT_NEAR(player->GetBone()->GetBlendShapeWeight(0), 4, 1e-6f);  // weight 0.2
         EXPECT_NE(Stiltano::ShopManager::Instance()->GetSkinPreview(id), nullptr) << id;
         world.Destroy(skin);

@@ -165,7 +165,7 @@ TEST_F(ControllerTest, ArrowKeysWalkAndSteerTheRunnerWithinTheRoad) {
     const Vec3 before = Local();
     PressKey(Key::Right);
     Frames(30);
-    EXPECT_NEAR(Local().x, before.x + 4, 0.2f);  // 8 a second for half a second, no further than 4
+    EXPECT_NEAR(Local().x, before.x + 4, 0.2f);     // 8 a second for half a second, no further than 4
     EXPECT_NEAR(Local().z - before.z, 2.5f, 0.2f);  // walking at speed 5
     Frames(30);
     EXPECT_NEAR(Local().x, 4, 1e-3f);

@@ -114,7 +114,8 @@ TEST_F(EndToEndTest, TheLevelOptionPicksTheTemplateAndALevelBelowOneIsRefused) {
     options.headless = true;
     options.prefsFile = (dir / "prefs.sqlite").string();
     std::string error;
-    EXPECT_EQ(app::Session::Start(app::FindGame(Stiltano::kGameName), options, app::Backend::Headless, &error), nullptr);
+    EXPECT_EQ(app::Session::Start(app::FindGame(Stiltano::kGameName), options, app::Backend::Headless, &error),
+              nullptr);
     EXPECT_NE(error.find("--level"), std::string::npos);
 }
 

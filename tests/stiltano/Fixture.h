@@ -51,22 +51,24 @@ inline bool IsStandIn(std::string_view scene) { return scene == "Result" || scen
 // Content scenes, with empty stand-ins for the screens.
 inline void InstallStandInScenes(World& world) {
     world.SetSceneSource({
-        .exists = [](std::string_view name) {
-            std::error_code ec;
-            return IsStandIn(name) || std::filesystem::is_regular_file(content::SceneFile(name), ec);
-        },
-        .build = [](World& w, Scene& scene) {
-            if (IsStandIn(scene.Name())) return true;
-            const std::string file = content::SceneFile(scene.Name()).string();
-            const auto tree = assets::ReadJsonFile(file);
-            if (!tree || !assets::CheckSceneTree(*tree, file)) return false;
-            assets::Builder builder(w);
-            assets::Builder::File& f = builder.AddFile(file);
-            for (const JsonNode& node : *tree)
-                if (SceneObject* root = builder.Build(node, nullptr, f)) f.roots.push_back(root);
-            builder.Finish();
-            return true;
-        },
+        .exists =
+            [](std::string_view name) {
+                std::error_code ec;
+                return IsStandIn(name) || std::filesystem::is_regular_file(content::SceneFile(name), ec);
+            },
+        .build =
+            [](World& w, Scene& scene) {
+                if (IsStandIn(scene.Name())) return true;
+                const std::string file = content::SceneFile(scene.Name()).string();
+                const auto tree = assets::ReadJsonFile(file);
+                if (!tree || !assets::CheckSceneTree(*tree, file)) return false;
+                assets::Builder builder(w);
+                assets::Builder::File& f = builder.AddFile(file);
+                for (const JsonNode& node : *tree)
+                    if (SceneObject* root = builder.Build(node, nullptr, f)) f.roots.push_back(root);
+                builder.Finish();
+                return true;
+            },
     });
 }
 
@@ -103,7 +105,9 @@ struct StiltFixture : ::testing::Test {
         Frame();
     }
 
-    SceneObject* Child(SceneObject& parent, const std::string& name) { return world.CreateObject(name, &parent.GetTransform()); }
+    SceneObject* Child(SceneObject& parent, const std::string& name) {
+        return world.CreateObject(name, &parent.GetTransform());
+    }
 
     static std::shared_ptr<Mesh> InflatedCapsule() {
         auto mesh = primitives::Create(PrimitiveType::Capsule);
@@ -237,7 +241,9 @@ struct StiltFixture : ::testing::Test {
         return n;
     }
     float SplineValue() const { return body->splineController->tall; }
-    float BlendWeight(int mesh = 0) const { return body->skinnedMeshes[static_cast<std::size_t>(mesh)]->GetBlendShapeWeight(0); }
+    float BlendWeight(int mesh = 0) const {
+        return body->skinnedMeshes[static_cast<std::size_t>(mesh)]->GetBlendShapeWeight(0);
+    }
     std::string AnimatorState() const { return body->Animator()->CurrentState(); }
 
     testsupport::ScratchDir scratch{"st"};

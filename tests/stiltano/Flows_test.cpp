@@ -10,8 +10,8 @@
 #include "stiltano/PlayerController.h"
 #include "stiltano/Register.h"
 
-#include "framework/Stiltano.h"
 #include "framework/Singleton.h"
+#include "framework/Stiltano.h"
 #include "services/AdsMediator.h"
 
 #include "engine/app/Session.h"
@@ -94,9 +94,8 @@ struct StiltFlowTest : ::testing::Test {
         session = app::Session::Start(app::FindGame(Stiltano::kGameName), options, app::Backend::Headless, &error);
         ASSERT_NE(session, nullptr) << error;
         World& world = session->GetWorld();
-        world.sceneLoaded.Subscribe([this](Scene& s, LoadMode mode) {
-            scenes.push_back((mode == LoadMode::Single ? "=" : "+") + s.Name());
-        });
+        world.sceneLoaded.Subscribe(
+            [this](Scene& s, LoadMode mode) { scenes.push_back((mode == LoadMode::Single ? "=" : "+") + s.Name()); });
         world.sceneUnloaded.Subscribe([this](Scene& s) {
             if (s.IsUnloading()) scenes.push_back("-" + s.Name());
         });
@@ -194,7 +193,8 @@ struct StiltFlowTest : ::testing::Test {
     static std::string Steer(int towardX) {
         const int step = (towardX - 270) / 4;
         std::string s = "10 down 270 300\n";
-        for (int i = 1; i <= 4; ++i) s += std::to_string(10 + 2 * i) + " move " + std::to_string(270 + step * i) + " 300\n";
+        for (int i = 1; i <= 4; ++i)
+            s += std::to_string(10 + 2 * i) + " move " + std::to_string(270 + step * i) + " 300\n";
         return s;
     }
     // Plays level 1 to its result screen and waits until the gem button has popped up.
@@ -447,7 +447,9 @@ TEST_F(StiltFlowTest, TheShopSellsAndEquipsSkinsAndTheNextRunWearsTheEquippedOne
     Seconds(1.2f);
 
     // 500 coins for a rewarded ad, once one has loaded.
-    ASSERT_TRUE(RunUntil([] { return services::AdsMediator::instance && services::AdsMediator::instance->isRewardedAdAvailable(); }, 900));
+    ASSERT_TRUE(RunUntil(
+        [] { return services::AdsMediator::instance && services::AdsMediator::instance->isRewardedAdAvailable(); },
+        900));
     Tap("Shop/Canvas/GetCoinButton");
     EXPECT_EQ(Coins(), 1000);
     ASSERT_TRUE(RunUntil([] { return Shows(ads::Format::Rewarded) == 1; }, 60));

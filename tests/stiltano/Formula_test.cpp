@@ -20,9 +20,9 @@ TEST(FormulaTest, AppliesTailsToHundredthsRoundingHalvesToEven) {
     const ApplyCase cases[] = {
         {0.2f, "+10", true, "(20)+10", 0.3f},
         {0.2f, "*2", false, "20*2", 0.4f},
-        {0.2f, "/3", true, "(20)/3", 0.07f},     // 6.67
-        {0.25f, "/2", true, "(25)/2", 0.12f},    // 12.5 goes down to the even 12
-        {0.35f, "/2", true, "(35)/2", 0.18f},    // 17.5 goes up to the even 18
+        {0.2f, "/3", true, "(20)/3", 0.07f},   // 6.67
+        {0.25f, "/2", true, "(25)/2", 0.12f},  // 12.5 goes down to the even 12
+        {0.35f, "/2", true, "(35)/2", 0.18f},  // 17.5 goes up to the even 18
         {0.2f, "-15", true, "(20)-15", 0.05f},
         {0.2f, "*-1", false, "20*-1", -0.2f},
         {0.2f, "+10*2", false, "20+10*2", 0.4f},  // usual precedence
@@ -53,9 +53,9 @@ TEST(FormulaTest, DivisionIsFractionalBetweenWholeNumbers) {
 }
 
 TEST(FormulaTest, AnythingButNumbersAndTheFourOperatorsIsRefused) {
-    const char* bad[] = {"20/0",  "(20)+x", "20+",    "20+sin(1)", "20+_pi",  "20^2",  "20*1e3", "1?2:3",
-                         "20>1",  "(20",    "20)",    "20,1",      "20&&1",   "a=1",   "",       "20 20",
-                         "2..5",  "20*",    "inf",    "nan",       "20/(1-1)", "0/0"};
+    const char* bad[] = {"20/0", "(20)+x", "20+", "20+sin(1)", "20+_pi",   "20^2", "20*1e3", "1?2:3",
+                         "20>1", "(20",    "20)", "20,1",      "20&&1",    "a=1",  "",       "20 20",
+                         "2..5", "20*",    "inf", "nan",       "20/(1-1)", "0/0"};
     for (const char* expression : bad) {
         std::string error;
         EXPECT_FALSE(Evaluate(expression, &error)) << expression;
@@ -157,7 +157,7 @@ TEST(FormulaTest, ShrinkingFormulasAndLabels) {
         bool shrinking;
         const char* label;
     };
-    const Case cases[] = {{"-5", true, "-5"}, {"/2", true, ":2"}, {"*2", false, "x2"},
+    const Case cases[] = {{"-5", true, "-5"},   {"/2", true, ":2"},    {"*2", false, "x2"},
                           {"*-1", true, "x-1"}, {"+10", false, "+10"}, {"*2/4", true, "x2:4"}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsShrinking(c.formula), c.shrinking) << c.formula;

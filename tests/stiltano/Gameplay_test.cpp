@@ -38,7 +38,8 @@ TEST_F(GameplayTest, TheTemplateFollowsTheLevelNumberRoundTheList) {
         int level, count, index;
     };
     const Case cases[] = {{1, 5, 0}, {5, 5, 4}, {6, 5, 0}, {7, 5, 1}, {3, 1, 0}, {0, 3, 2}, {-4, 3, 1}, {1, 0, -1}};
-    for (const Case& c : cases) EXPECT_EQ(Gameplay::TemplateIndex(c.level, c.count), c.index) << c.level << " of " << c.count;
+    for (const Case& c : cases)
+        EXPECT_EQ(Gameplay::TemplateIndex(c.level, c.count), c.index) << c.level << " of " << c.count;
 }
 
 TEST_F(GameplayTest, InitLaysOutTheLevelOfTheSavedNumberAndStartsTheRunAfresh) {

@@ -44,10 +44,8 @@ struct GateCase {
 
 TEST_F(ItemsTest, GatesApplyTheirFormulaOnceWithTheirSoundAndLabel) {
     const GateCase cases[] = {
-        {true, "+10", 0.3f, 0.2f, "bubble", false, "+10"},
-        {true, "-5", 0.15f, 0.2f, "punch", true, "-5"},
-        {false, "*2", 0.2f, 0.4f, "bubble", false, "x2"},
-        {false, "/2", 0.2f, 0.1f, "punch", true, ":2"},
+        {true, "+10", 0.3f, 0.2f, "bubble", false, "+10"}, {true, "-5", 0.15f, 0.2f, "punch", true, "-5"},
+        {false, "*2", 0.2f, 0.4f, "bubble", false, "x2"},  {false, "/2", 0.2f, 0.1f, "punch", true, ":2"},
         {false, "*-1", 0.2f, -0.2f, "punch", true, "x-1"},
     };
     BuildRunner();
@@ -94,7 +92,9 @@ TEST_F(ItemsTest, FormulasAreParsedWhenTheirItemIsMade) {
     auto* changed = MakeItem<TallGate>({0, 0, 40}, [](TallGate& g, SceneObject&) { g.calculation = "+10"; });
     ASSERT_EQ(made.Lines().size(), 2u);
     EXPECT_EQ(made.Lines()[0].level, LogLevel::Error);
-    EXPECT_EQ(made.Lines()[0].text.rfind("Stiltano.TallGate on '" + gate->Owner().Name() + "': the formula '+x' doesn't parse: ", 0), 0u)
+    EXPECT_EQ(made.Lines()[0].text.rfind(
+                  "Stiltano.TallGate on '" + gate->Owner().Name() + "': the formula '+x' doesn't parse: ", 0),
+              0u)
         << made.Lines()[0].text;
     EXPECT_NE(made.Lines()[1].text.find("Stiltano.Bomb"), std::string::npos) << made.Lines()[1].text;
     EXPECT_NE(made.Lines()[1].text.find("'*'"), std::string::npos) << made.Lines()[1].text;

@@ -8,7 +8,9 @@ constexpr float kFitLag = 5e-3f;
 struct PlayerTest : StiltFixture {
     PlayerTest() { BuildRunner(); }
     void Animate() { Seconds(Player::tweenTime + 0.05f); }
-    float HeadHeight() const { return body->GetTransform().InverseTransformPoint(body->Head()->GetTransform().Position()).y; }
+    float HeadHeight() const {
+        return body->GetTransform().InverseTransformPoint(body->Head()->GetTransform().Position()).y;
+    }
 };
 
 TEST_F(PlayerTest, WorkedExamplesMoveTheStiltTopAndTheWeightMeshes) {
@@ -85,7 +87,8 @@ TEST_F(PlayerTest, DeathLimitsArePowerAndDeadAsWritten) {
         float tall, weight;
         bool dead;
     };
-    const Case cases[] = {{0.1f, 0.5f, true}, {0.11f, 0.5f, false}, {0.5f, 0.f, true}, {0.5f, 0.01f, false}, {0.5f, -0.2f, true}};
+    const Case cases[] = {
+        {0.1f, 0.5f, true}, {0.11f, 0.5f, false}, {0.5f, 0.f, true}, {0.5f, 0.01f, false}, {0.5f, -0.2f, true}};
     for (const Case& c : cases) {
         body->SetTall(c.tall);
         body->SetWeight(c.weight);

@@ -33,7 +33,8 @@ struct Met {
         cutters += m.cutters, barriers += m.barriers, gems += m.gems, jumpPads += m.jumpPads;
     }
 
-    template <class T, class F> static int Spent(engine::World& world, F spent) {
+    template <class T, class F>
+    static int Spent(engine::World& world, F spent) {
         std::vector<T*> all;
         world.FindAll(all, true);
         int n = 0;
@@ -56,9 +57,10 @@ TEST(StiltLevelAllocations, WholeLevelsAllocateNothingFromFrameToFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " lane " << c.laneX);
         Met met;
-        const levelrun::Result r = levelrun::Run({"stilt", c.level, false, levelrun::StiltSteer(c.laneX), 25}, [&](engine::app::Session& s) {
-            if (levelrun::InPlay("stilt")) met.Count(s.GetWorld());
-        });
+        const levelrun::Result r =
+            levelrun::Run({"stilt", c.level, false, levelrun::StiltSteer(c.laneX), 25}, [&](engine::app::Session& s) {
+                if (levelrun::InPlay("stilt")) met.Count(s.GetWorld());
+            });
         ASSERT_TRUE(r.started) << r.report;
         EXPECT_GT(r.playFrames, 120);
         EXPECT_EQ(r.playAllocations, 0) << "frame " << r.worstFrame << " made " << r.worstFrameAllocations;

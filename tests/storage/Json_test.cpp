@@ -1,5 +1,5 @@
-#include "engine/core/SceneObject.h"
 #include "engine/storage/Json.h"
+#include "engine/core/SceneObject.h"
 
 #include <gtest/gtest.h>
 
@@ -135,8 +135,20 @@ TEST(Json, ProfileRecordRoundTrip) {
 
 TEST(Json, FloatsReadBackBitExact) {
     const float cases[] = {
-        0.1f, 1 / 3.f, 1e-7f, 16777216.f, 16777218.f, -0.0f, 123456.789f, FLT_MAX, -FLT_MAX,
-        std::numeric_limits<float>::denorm_min(), FLT_MIN, 1e20f, 0.7f, -2.5e-38f,
+        0.1f,
+        1 / 3.f,
+        1e-7f,
+        16777216.f,
+        16777218.f,
+        -0.0f,
+        123456.789f,
+        FLT_MAX,
+        -FLT_MAX,
+        std::numeric_limits<float>::denorm_min(),
+        FLT_MIN,
+        1e20f,
+        0.7f,
+        -2.5e-38f,
         std::bit_cast<float>(0x15ae43fdu),  // its shortest text, 7.038531e-26, rounds elsewhere through a double
         std::bit_cast<float>(0x95ae43fdu),
     };
@@ -151,8 +163,14 @@ TEST(Json, FloatsReadBackBitExact) {
 
 TEST(Json, FloatTextIsShortestWithFraction) {
     const std::pair<float, const char*> cases[] = {
-        {0.f, "0.0"}, {2.f, "2.0"}, {-0.0f, "-0.0"}, {0.1f, "0.1"}, {-3.25f, "-3.25"},
-        {1e20f, "1e+20"}, {16777216.f, "16777216.0"}, {std::numeric_limits<float>::infinity(), "null"},
+        {0.f, "0.0"},
+        {2.f, "2.0"},
+        {-0.0f, "-0.0"},
+        {0.1f, "0.1"},
+        {-3.25f, "-3.25"},
+        {1e20f, "1e+20"},
+        {16777216.f, "16777216.0"},
+        {std::numeric_limits<float>::infinity(), "null"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(json::FloatText(value), text);
     // Doubles that are not 32-bit floats keep their own shortest text.
@@ -346,13 +364,15 @@ TEST(Json, IndentedTextKeepsShortItemsOnOneLine) {
     EXPECT_NE(text.find("\n  29\n ],\n \"empty\": []\n}"), std::string::npos) << text;
     EXPECT_EQ(JsonNode::parse(text), wide);
 
-    EXPECT_EQ(json::DumpIndented(small, 0), "{\n \"a\": [\n  1,\n  2.5,\n  true\n ],\n \"b\": {\n  \"c\": \"d\"\n }\n}");
+    EXPECT_EQ(json::DumpIndented(small, 0),
+              "{\n \"a\": [\n  1,\n  2.5,\n  true\n ],\n \"b\": {\n  \"c\": \"d\"\n }\n}");
 }
 
 TEST(Json, IndentedTextWritesDoublesAsTheyAreWritten) {
     const std::pair<double, const char*> cases[] = {
-        {1.0, "1.0"},         {0.95, "0.95"},       {100000.0, "100000.0"}, {-2.5, "-2.5"},  {0.0001, "0.0001"},
-        {0.00001, "1e-05"},   {1e16, "1e+16"},      {1.5e-7, "1.5e-07"},    {0.1 + 0.2, "0.30000000000000004"},
+        {1.0, "1.0"},         {0.95, "0.95"},      {100000.0, "100000.0"},
+        {-2.5, "-2.5"},       {0.0001, "0.0001"},  {0.00001, "1e-05"},
+        {1e16, "1e+16"},      {1.5e-7, "1.5e-07"}, {0.1 + 0.2, "0.30000000000000004"},
         {123.456, "123.456"}, {-0.001, "-0.001"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(json::DumpIndented(JsonNode(value)), text) << value;

@@ -20,8 +20,9 @@ namespace {
 class PreferencesCopyTest : public ::testing::Test {
 protected:
     PreferencesCopyTest()
-        : file_(fs::temp_directory_path() / ("twinrun-prefs-copy-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite")) {
+        : file_(fs::temp_directory_path() /
+                ("twinrun-prefs-copy-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite")) {
         fs::remove(file_);
     }
     ~PreferencesCopyTest() override {

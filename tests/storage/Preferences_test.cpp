@@ -1,5 +1,5 @@
-#include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -65,7 +65,11 @@ TEST_F(PreferencesTest, ValuesSurviveReopen) {
     ASSERT_TRUE(prefs_.Open(file_));
     EXPECT_TRUE(prefs_.IsOpen());
     EXPECT_EQ(prefs_.File(), file_);
-    const float floats[] = {0.1f, -0.0f, 1 / 3.f, FLT_MAX, std::numeric_limits<float>::denorm_min(),
+    const float floats[] = {0.1f,
+                            -0.0f,
+                            1 / 3.f,
+                            FLT_MAX,
+                            std::numeric_limits<float>::denorm_min(),
                             -std::numeric_limits<float>::infinity()};
     for (std::size_t i = 0; i < std::size(floats); ++i) prefs_.SetFloat("f" + std::to_string(i), floats[i]);
     prefs_.SetInt("MusicOn", 0);
@@ -178,7 +182,8 @@ TEST_F(PreferencesTest, ARowWhoseValueDoesNotFitItsKindIsListedAsUnreadable) {
     EXPECT_EQ(prefs_.GetInt("int with text", -1), -1);
     EXPECT_EQ(prefs_.GetString("string with int", "d"), "d");
     EXPECT_EQ(prefs_.GetFloat("int too large", -1), -1.f);
-    EXPECT_TRUE(prefs_.Transact([&] { EXPECT_EQ(prefs_.GetText("kind 7"), "x") << "read from the file in a transaction"; }));
+    EXPECT_TRUE(
+        prefs_.Transact([&] { EXPECT_EQ(prefs_.GetText("kind 7"), "x") << "read from the file in a transaction"; }));
 }
 
 TEST_F(PreferencesTest, QuotesAndSqlAreStoredVerbatim) {
@@ -235,9 +240,10 @@ TEST_F(PreferencesTest, RefusedWriteIsLoggedAndKeptInMemory) {
     // A trigger added by another connection makes the file refuse every change to an existing key.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "CREATE TRIGGER refuse BEFORE UPDATE ON entries BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "CREATE TRIGGER refuse BEFORE UPDATE ON entries BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(other);
 
     LogCapture log;
@@ -283,7 +289,8 @@ TEST_F(PreferencesTest, ProcessesShareTheFile) {
     ::close(opened[1]);
     ::close(go[1]);
     char byte = 0;
-    for (int c = 0; c < kChildren && ::read(opened[0], &byte, 1) == 1; ++c) {}
+    for (int c = 0; c < kChildren && ::read(opened[0], &byte, 1) == 1; ++c) {
+    }
     ::close(opened[0]);
 
     ASSERT_TRUE(prefs_.Open(file_));
@@ -310,7 +317,10 @@ TEST_F(PreferencesTest, ProcessesShareTheFile) {
 }
 
 TEST(PreferencesPath, DefaultPathFollowsEnvironment) {
-    const auto saved = [](const char* n) { const char* v = std::getenv(n); return v ? std::optional<std::string>(v) : std::nullopt; };
+    const auto saved = [](const char* n) {
+        const char* v = std::getenv(n);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
     const auto prefs = saved("TWINRUN_PREFS"), data = saved("XDG_DATA_HOME"), home = saved("HOME");
     const auto restore = [](const char* n, const std::optional<std::string>& v) {
         if (v) ::setenv(n, v->c_str(), 1);
@@ -358,7 +368,9 @@ TEST_F(PreferencesTest, RefusedTransactionChangesNothingInTheFileAndIsCounted) {
     prefs_.SetInt("b", 1);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN old.key = 'b' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN old.key = 'b' BEGIN SELECT "
+                           "RAISE(ABORT, 'refused'); END",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(other);

@@ -31,8 +31,8 @@ public:
         engine::Screen::SetSize(options.size.width, options.size.height);
         engine::Audio::Init(engine::Audio::Mode::Headless);
         std::unique_ptr<BlobReplays> r(new BlobReplays(options.level.value_or(1)));
-        r->session_ = engine::app::Session::Start(engine::app::FindGame("blob"), options,
-                                                  engine::app::Backend::Headless, error);
+        r->session_ =
+            engine::app::Session::Start(engine::app::FindGame("blob"), options, engine::app::Backend::Headless, error);
         if (!r->session_) return nullptr;
         if (engine::SceneObject* bot = r->World().FindObject("AutoPlay"))
             if (auto* autoplay = bot->GetComponent<Jellomo::AutoPlay>()) autoplay->quitWhenOver = false;
@@ -49,8 +49,9 @@ public:
     // the same level and waits for it. False when the run did not end within kRunFrameLimit.
     bool PlayOnce() {
         if (!RunUntil([] { return InState(Jellomo::Gameplay::GameState::Init); })) return false;
-        if (!RunUntil([] { return !InState(Jellomo::Gameplay::GameState::Init) &&
-                                  !InState(Jellomo::Gameplay::GameState::Play); }))
+        if (!RunUntil([] {
+                return !InState(Jellomo::Gameplay::GameState::Init) && !InState(Jellomo::Gameplay::GameState::Play);
+            }))
             return false;
         for (int i = 0; i < kFramesAfterRun; ++i) Frame();
         if (::Profile* profile = ::Profile::Instance()) profile->SetLevel(level_);

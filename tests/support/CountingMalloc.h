@@ -57,7 +57,8 @@ inline bool FromBootstrap(const void* p) {
 }
 
 inline void* BootstrapAllocate(std::size_t size) {
-    const std::size_t aligned = (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    const std::size_t aligned =
+        (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
     if (bootstrapUsed + aligned > sizeof bootstrap) return nullptr;
     void* p = bootstrap + bootstrapUsed;
     bootstrapUsed += aligned;
@@ -108,7 +109,8 @@ void* realloc(void* p, std::size_t size) {
     Resolve();
     if (FromBootstrap(p)) {
         void* q = malloc(size);
-        const std::size_t left = static_cast<std::size_t>(bootstrap + sizeof bootstrap - static_cast<unsigned char*>(p));
+        const std::size_t left =
+            static_cast<std::size_t>(bootstrap + sizeof bootstrap - static_cast<unsigned char*>(p));
         if (q) std::memcpy(q, p, size < left ? size : left);
         return q;
     }

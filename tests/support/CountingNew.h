@@ -15,8 +15,9 @@ inline long long Allocations() { return allocations.load(std::memory_order_relax
 inline void* Allocate(std::size_t size, std::size_t alignment = 0) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (size == 0) size = 1;
-    return alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                                                 : std::malloc(size);
+    return alignment > alignof(std::max_align_t)
+               ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+               : std::malloc(size);
 }
 
 // Out of line, so the compiler doesn't pair a replaced new with free and warn.

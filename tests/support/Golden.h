@@ -18,7 +18,9 @@ inline bool Updating() {
 }
 
 // A path under the source tree's tests/ folder.
-inline std::filesystem::path Path(std::string_view relative) { return std::filesystem::path(TWINRUN_TESTS_DIR) / relative; }
+inline std::filesystem::path Path(std::string_view relative) {
+    return std::filesystem::path(TWINRUN_TESTS_DIR) / relative;
+}
 
 inline std::optional<std::string> Read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -6,9 +6,9 @@
 #include "framework/Singleton.h"
 
 #include "engine/app/Games.h"
-#include "engine/storage/Json.h"
 #include "engine/app/Play.h"
 #include "engine/assets/Resources.h"
+#include "engine/storage/Json.h"
 
 #include <gtest/gtest.h>
 

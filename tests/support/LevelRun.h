@@ -5,8 +5,8 @@
 // how long they took.
 //
 // Play runs from the first frame that ends in play (the blob game's Play state; the stilt game's
-// gameplay once its runner was told to walk, standing or not) up to the last frame before the run leaves play or asks for a
-// scene (the result screen).
+// gameplay once its runner was told to walk, standing or not) up to the last frame before the run leaves play or asks
+// for a scene (the result screen).
 #include "support/CountingMalloc.h"
 
 #include "app/RegisterGames.h"
@@ -85,8 +85,8 @@ inline std::string StiltSteer(int towardX) {
 
 // afterFrame, when given, sees the session after every frame.
 inline Result Run(const Plan& plan, const std::function<void(engine::app::Session&)>& afterFrame = {}) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("twinrun-levelrun-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("twinrun-levelrun-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::remove(dir / "prefs.sqlite");
     engine::app::PlayOptions options;
@@ -109,8 +109,8 @@ inline Result Run(const Plan& plan, const std::function<void(engine::app::Sessio
     engine::Audio::Init(engine::Audio::Mode::Headless);
     Result result;
     std::string error;
-    auto session = engine::app::Session::Start(engine::app::FindGame(plan.game), options,
-                                               engine::app::Backend::Headless, &error);
+    auto session =
+        engine::app::Session::Start(engine::app::FindGame(plan.game), options, engine::app::Backend::Headless, &error);
     if (!session) {
         result.report = "not started: " + error;
     } else {
@@ -139,7 +139,8 @@ inline Result Run(const Plan& plan, const std::function<void(engine::app::Sessio
             result.started = result.started || inPlay;
         }
         result.frames = session->Frames();
-        result.report = session->Finish(static_cast<double>(session->Frames()) / engine::app::kHeadlessFrameRate).dump();
+        result.report =
+            session->Finish(static_cast<double>(session->Frames()) / engine::app::kHeadlessFrameRate).dump();
     }
     session.reset();
     engine::Audio::Shutdown();

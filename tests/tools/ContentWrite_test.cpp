@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 namespace {
@@ -57,8 +57,8 @@ void ExpectStoredContent(ContentWriteTest& test, const std::string& game, const 
         const auto made = engine::content::ReadText(scratch.root / "resources" / file);
         const auto kept = engine::content::ReadText(scratch.real / "resources" / file);
         ASSERT_TRUE(made && kept) << file;
-        EXPECT_TRUE(SameContent(file, *made, *kept)) << file.string() << " differs from what 'twinrun content write " << game
-                                                     << "' writes; run it again";
+        EXPECT_TRUE(SameContent(file, *made, *kept))
+            << file.string() << " differs from what 'twinrun content write " << game << "' writes; run it again";
     }
 }
 

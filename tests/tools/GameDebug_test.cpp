@@ -40,7 +40,8 @@ TEST(GameDebugTest, FrameTimeReadsInMillisecondsAndFramesPerSecond) {
 
 TEST(GameDebugTest, FrameTimeIsSmoothedOnRealTimeAndPrevStopsAtLevelOne) {
     framework::ResetSingletons();
-    const auto prefs = std::filesystem::temp_directory_path() / ("twinrun-debug-" + std::to_string(getpid()) + ".sqlite");
+    const auto prefs =
+        std::filesystem::temp_directory_path() / ("twinrun-debug-" + std::to_string(getpid()) + ".sqlite");
     Preferences::Instance().Open(prefs);
     {
         World world;

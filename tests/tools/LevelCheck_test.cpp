@@ -36,7 +36,8 @@ struct LevelCheckTest : ToolCommandTest {
 struct StiltScratch : ScratchContentFolder {
     explicit StiltScratch(const std::string& name, const std::string& alsoOwn = "") : ScratchContentFolder(name) {
         for (const fs::directory_entry& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "resources") fs::create_symlink(entry.path(), root / entry.path().filename());
+            if (entry.path().filename() != "resources")
+                fs::create_symlink(entry.path(), root / entry.path().filename());
         for (const fs::directory_entry& entry : fs::directory_iterator(real / "resources")) {
             const std::string name = entry.path().filename().string();
             if (name != "StiltLevels" && name != alsoOwn) Link(name);
@@ -110,7 +111,8 @@ TEST_F(LevelCheckTest, ALevelTheBotCantWinFailsTheCheckByName) {
     fs::create_symlink(scratch.real / "resources" / "StiltLevels" / "Level2.json", scratch.Levels() / "Level2.json");
 
     EXPECT_EQ(Run({"level", "check", "stilt", "--seeds", "2"}), 1) << err.str();
-    EXPECT_NE(err.str().find("stilt level 1 is lost by the bot on seeds 1, 2 of 1 to 2"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("stilt level 1 is lost by the bot on seeds 1, 2 of 1 to 2"), std::string::npos)
+        << err.str();
     EXPECT_EQ(err.str().find("level 2"), std::string::npos) << err.str();
     // One line a level: level, expert wins, frames, gems, lowest height, lowest weight, person.
     const std::regex lost(R"(\n\s+1\s+0/2\s+\d+\s+0\s+[-0-9.]+\s+-0\.80\s+0/2\s+lost on seeds 1, 2\n)");
@@ -207,7 +209,8 @@ TEST_F(LevelCheckTest, ChartDrawsOneLineABotWithAPointALevel) {
     EXPECT_TRUE(svg.find("<svg") != std::string::npos && WellFormed(svg)) << svg;
     const std::regex polyline(R"re(<polyline [^>]*points="([^"]*)")re");
     std::vector<std::string> lines;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline); it != std::sregex_iterator(); ++it) lines.push_back((*it)[1]);
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline); it != std::sregex_iterator(); ++it)
+        lines.push_back((*it)[1]);
     ASSERT_EQ(lines.size(), 2u) << svg;
     for (const std::string& points : lines) EXPECT_EQ(std::count(points.begin(), points.end(), ','), 3) << points;
     EXPECT_NE(svg.find("expert bot"), std::string::npos);
@@ -229,7 +232,8 @@ TEST_F(LevelCheckTest, GenerateRefusesALevelTheBotCantWinAndSavesNothing) {
         const fs::path elements = scratch.root / "resources" / "StiltElements";
         fs::create_directories(elements);
         for (const fs::directory_entry& entry : fs::directory_iterator(scratch.real / "resources" / "StiltElements"))
-            if (entry.path().filename() != "Runner.json") fs::create_symlink(entry.path(), elements / entry.path().filename());
+            if (entry.path().filename() != "Runner.json")
+                fs::create_symlink(entry.path(), elements / entry.path().filename());
         JsonNode runner = JsonNode::parse(scratch.RealText("StiltElements/Runner"));
         for (JsonNode& c : runner["components"])
             if (c.value("type", "") == "Stiltano.PlayerController") c["speed"] = 0;

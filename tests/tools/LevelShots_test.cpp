@@ -53,7 +53,8 @@ TEST_F(LevelShotsTest, EachLevelOfTheRangeIsPicturedInPlayNotOnTheHomeScreen) {
 // The check above tells the two apart: the home screen itself shows its SHOP button there.
 TEST_F(LevelShotsTest, TheHomeScreenShowsTheShopButtonTheLevelPicturesLack) {
     const auto picture = dir / "home.png";
-    ASSERT_EQ(Run({"play", "--game", "blob", "--headless", "--frames", "60", "--screenshot", picture.string()}), 0) << err.str();
+    ASSERT_EQ(Run({"play", "--game", "blob", "--headless", "--frames", "60", "--screenshot", picture.string()}), 0)
+        << err.str();
     const auto home = LoadPng(picture);
     ASSERT_TRUE(home);
     EXPECT_GT(ShopButtonShare(*home), 0.8f);
@@ -98,7 +99,8 @@ TEST_F(LevelShotsTest, ArgumentsOutsideTheStoredLevelsOrBackwardsAreRefused) {
 TEST_F(LevelShotsTest, APictureThatCantBeWrittenFailsTheCommand) {
     std::filesystem::create_directories(dir / "level_002.png");  // a folder where the picture goes
     EXPECT_EQ(Run({"level", "shots", "blob", "1", "3", "--out", dir.string()}), 1);
-    EXPECT_NE(err.str().find("the picture of level 2 couldn't be written to " + (dir / "level_002.png").string()), std::string::npos)
+    EXPECT_NE(err.str().find("the picture of level 2 couldn't be written to " + (dir / "level_002.png").string()),
+              std::string::npos)
         << err.str();
     EXPECT_EQ(out.str(), (dir / "level_001.png").string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "level_003.png"));

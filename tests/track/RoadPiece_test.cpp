@@ -1,5 +1,5 @@
-#include "track/Road.h"
 #include "track/RoadPiece.h"
+#include "track/Road.h"
 
 #include "engine/core/World.h"
 
@@ -200,7 +200,8 @@ TEST_F(RoadPieceTest, StiltRoadChainsItsPartsAndShowsTheFirstTwoSceneries) {
         part->points = {{0, 0, 0}, {0, 0, 10}};
         auto* scenery = world.CreateObject("Scenery", &part->GetTransform());
         auto* holder = scenery->AddComponent<RoadCreatorST::EnvironmentPart>();
-        for (int t = 0; t < track::kThemeCount; ++t) holder->themes.push_back(world.CreateObject("Theme", &scenery->GetTransform()));
+        for (int t = 0; t < track::kThemeCount; ++t)
+            holder->themes.push_back(world.CreateObject("Theme", &scenery->GetTransform()));
         holders.push_back(holder);
     }
     road->ValidateLevelPart();
@@ -227,7 +228,8 @@ TEST_F(RoadPieceTest, MeshTrianglesNormalsAndTextureCoordinatesFollowTheSlabLayo
     const auto& surface = mesh.GetTriangles(0);
     const auto& walls = mesh.GetTriangles(1);
     // Point 1 (b = 8): its surface quad and its two wall quads.
-    EXPECT_EQ(std::vector<std::uint32_t>(surface.begin() + 6, surface.begin() + 12), (std::vector<std::uint32_t>{8, 16, 9, 9, 16, 17}));
+    EXPECT_EQ(std::vector<std::uint32_t>(surface.begin() + 6, surface.begin() + 12),
+              (std::vector<std::uint32_t>{8, 16, 9, 9, 16, 17}));
     EXPECT_EQ(std::vector<std::uint32_t>(walls.begin() + 12, walls.begin() + 24),
               (std::vector<std::uint32_t>{12, 14, 22, 20, 12, 22, 13, 23, 15, 21, 23, 13}));
     EXPECT_EQ(std::vector<std::uint32_t>(walls.end() - 6, walls.end()), std::vector<std::uint32_t>(6, 0));

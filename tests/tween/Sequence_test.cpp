@@ -33,19 +33,16 @@ TEST_F(SequenceSamples, StepsKeepTheirOwnDelaysAndEndlessLoopsRestart) {
                     .Append(MoveLocalX(t, 0.f, 1.f).SetEase(Ease::Linear).SetDelay(0.5f))
                     .SetLoops(-1);
     EXPECT_FLOAT_EQ(seq.Duration(), 3.f);
-    Expect(t, {{0.25, 0.f}, {1.0, 0.5f}, {1.5, 1.f}, {1.75, 1.f}, {2.5, 0.5f}, {3.25, 0.f}, {4.0, 0.5f},
-               {7.0, 0.5f}});
+    Expect(t, {{0.25, 0.f}, {1.0, 0.5f}, {1.5, 1.f}, {1.75, 1.f}, {2.5, 0.5f}, {3.25, 0.f}, {4.0, 0.5f}, {7.0, 0.5f}});
     EXPECT_TRUE(seq.IsActive());
 }
 
 TEST_F(SequenceSamples, ARestartPutsTheStartValuesBack) {
     Transform& t = NewTransform();
     int completed = 0;
-    Sequence()
-        .AppendInterval(1.f)
-        .Append(MoveLocalX(t, 2.f, 1.f).SetEase(Ease::Linear))
-        .SetLoops(2)
-        .OnComplete([&] { ++completed; });
+    Sequence().AppendInterval(1.f).Append(MoveLocalX(t, 2.f, 1.f).SetEase(Ease::Linear)).SetLoops(2).OnComplete([&] {
+        ++completed;
+    });
     Expect(t, {{0.5, 0.f}, {1.5, 1.f}, {2.5, 0.f}, {3.5, 1.f}, {4.0, 2.f}});
     RunTo(5.0);
     EXPECT_EQ(completed, 1);
@@ -168,7 +165,8 @@ TEST_F(Sequences, StepsThatCannotJoinAreRefusedWithAWarning) {
     seq.Append(MoveLocalZ(t, 1.f, 1.f));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "A sequence that is running takes no further steps"));
     Sequence().Append(running);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "A tween that runs already or belongs to a sequence can't become a step"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "A tween that runs already or belongs to a sequence can't become a step"));
     notASequence.Append(MoveLocalZ(t, 2.f, 1.f));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Steps can only be added to a sequence"));
     EXPECT_FLOAT_EQ(seq.Duration(), 1.f);

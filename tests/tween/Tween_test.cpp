@@ -106,11 +106,9 @@ TEST_F(TweenBasics, CompletionRunsOnceAfterEveryCycleWithTheFinalValue) {
     Transform& t = NewTransform();
     std::vector<float> completions;
     int steps = 0;
-    MoveLocalX(t, 2.f, 0.5f)
-        .SetLoops(3)
-        .SetDelay(0.25f)
-        .OnStep([&] { ++steps; })
-        .OnComplete([&] { completions.push_back(t.LocalPosition().x); });
+    MoveLocalX(t, 2.f, 0.5f).SetLoops(3).SetDelay(0.25f).OnStep([&] { ++steps; }).OnComplete([&] {
+        completions.push_back(t.LocalPosition().x);
+    });
     RunTo(0.2);
     EXPECT_EQ(steps, 0);  // still in the delay
     RunTo(3.0);
@@ -142,7 +140,9 @@ class Starter : public Component {
 public:
     float value = -1;
     std::vector<float> seen;
-    void OnStart() override { Value(0, 1, 0.5f, [this](float v) { value = v; }).SetEase(Ease::Linear); }
+    void OnStart() override {
+        Value(0, 1, 0.5f, [this](float v) { value = v; }).SetEase(Ease::Linear);
+    }
     void OnLateFrame() override { seen.push_back(value); }
 };
 
@@ -312,7 +312,13 @@ TEST_F(TweenBasics, RotationModes) {
         {"beyond 360 relative turn from 90", {0, 90, 0}, {0, 360, 0}, RotateMode::Beyond360, true, 0.5, {0, 270, 0}},
         {"shortest goes the short way round", {0, 0, 0}, {0, 270, 0}, RotateMode::Shortest, false, 0.5, {0, 315, 0}},
         {"shortest ends on the end", {10, 20, 0}, {35, 0, 0}, RotateMode::Shortest, false, 1.0, {35, 0, 0}},
-        {"local axis add about a tilted frame", {90, 0, 0}, {0, 0, 180}, RotateMode::LocalAxisAdd, false, 0.5, {90, 0, 90}},
+        {"local axis add about a tilted frame",
+         {90, 0, 0},
+         {0, 0, 180},
+         RotateMode::LocalAxisAdd,
+         false,
+         0.5,
+         {90, 0, 90}},
     };
     for (const RotationCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,11 +18,11 @@ TEST(Utf8, DecodesValidAndReplacesMalformedBytes) {
     };
     const Case cases[] = {
         {"Ab", {U'A', U'b'}},
-        {"\xC3\xA9", {0xE9}},                    // é
-        {"\xE2\x82\xAC", {0x20AC}},              // €
+        {"\xC3\xA9", {0xE9}},        // é
+        {"\xE2\x82\xAC", {0x20AC}},  // €
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xFFFD}},                      // cut short
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},          // overlong
+        {"\xC3", {0xFFFD}},                          // cut short
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},              // overlong
         {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // surrogate
         {"a\xFFz", {U'a', 0xFFFD, U'z'}},
     };
@@ -104,7 +104,10 @@ TEST(Font, AddsMissingGlyphsToTheAtlasOnDemand) {
     Font& font = Font::Default();
     const std::uint32_t before = font.Atlas().version;
     std::vector<GlyphQuad> quads;
-    font.Layout("\xC5\x81\xC3\xB3" "d\xC5\xBA", 40, Rect{}, TextAlign::UpperLeft, quads);  // Łódź
+    font.Layout(
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA",
+        40, Rect{}, TextAlign::UpperLeft, quads);  // Łódź
     EXPECT_EQ(quads.size(), 4u);
     EXPECT_GT(font.Atlas().version, before);
     EXPECT_EQ(font.Atlas().pixels.size(), static_cast<std::size_t>(font.Atlas().width * font.Atlas().height));

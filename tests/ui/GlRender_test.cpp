@@ -67,7 +67,8 @@ public:
 };
 
 TEST_F(GlRender, DrawsTextFilledImageAndButtonOverTheScene) {
-    auto* background = AddRect(canvasObject, "background", {0, 0}, {0, 0}, {0, 0}, {1, 1})->Owner().AddComponent<Image>();
+    auto* background =
+        AddRect(canvasObject, "background", {0, 0}, {0, 0}, {0, 0}, {1, 1})->Owner().AddComponent<Image>();
     background->SetColor({0, 0, 0, 1});
     // Screen box x 35..235, y 315..365, filled from the left up to x 135.
     auto* bar = AddRectWith<Image>(canvasObject, "bar", {0, 400}, {800, 200});

@@ -22,8 +22,8 @@ TEST(CanvasScale, KeepsTheReferenceWholeAndGrowsAlongTheOtherAxis) {
     const Case cases[] = {
         {{1080, 1920}, 1, {1080, 1920}},
         {{540, 960}, 0.5f, {1080, 1920}},
-        {{1080, 2400}, 1, {1080, 2400}},              // taller phone: taller canvas
-        {{1920, 1080}, 0.5625f, {3413.333f, 1920}},   // landscape window: wider canvas
+        {{1080, 2400}, 1, {1080, 2400}},             // taller phone: taller canvas
+        {{1920, 1080}, 0.5625f, {3413.333f, 1920}},  // landscape window: wider canvas
         {{720, 1280}, 2.f / 3, {1080, 1920}},
     };
     for (const Case& c : cases) {
@@ -40,8 +40,8 @@ TEST_F(Layout, AnchorsPivotPositionAndSizeGiveScreenRectsAtTwoScreenSizes) {
     struct Case {
         const char* name;
         Vec2 anchorMin, anchorMax, pivot, position, size;
-        Rect half;   // on a 540 x 960 screen
-        Rect tall;   // on a 1080 x 2400 screen
+        Rect half;  // on a 540 x 960 screen
+        Rect tall;  // on a 1080 x 2400 screen
     };
     const Case cases[] = {
         {"centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 100}, {245, 455, 50, 50}, {490, 1150, 100, 100}},
@@ -51,7 +51,8 @@ TEST_F(Layout, AnchorsPivotPositionAndSizeGiveScreenRectsAtTwoScreenSizes) {
         {"right edge", {1, .5f}, {1, .5f}, {1, .5f}, {-10, 0}, {300, 80}, {385, 460, 150, 40}, {770, 1160, 300, 80}},
     };
     std::vector<RectTransform*> rects;
-    for (const Case& c : cases) rects.push_back(AddRect(canvasObject, c.name, c.position, c.size, c.anchorMin, c.anchorMax, c.pivot));
+    for (const Case& c : cases)
+        rects.push_back(AddRect(canvasObject, c.name, c.position, c.size, c.anchorMin, c.anchorMax, c.pivot));
     // A child filling the top-left box but for a 10-unit margin.
     RectTransform* inner = AddRect(&rects[2]->Owner(), "inner", {0, 0}, {-20, -20}, {0, 0}, {1, 1});
 

@@ -73,20 +73,29 @@ TEST_F(Routing, ClicksReachOnlyAnInteractableButtonThatIsTopmostUnderThePointer)
         {"moved a little within", [](Routing&) {}, kInside, kInside + Vec2(30, 20), 1},
         {"not interactable", [](Routing& f) { f.buttonComponent->SetInteractable(false); }, kInside, kInside, 0},
         {"covered by a later sibling",
-         [](Routing& f) { f.AddRectWith<Image>(f.canvasObject, "cover", {50, 0}, {200, 200}); }, kInside, kInside, 0},
+         [](Routing& f) {
+             f.AddRectWith<Image>(f.canvasObject, "cover", {50, 0}, {200, 200});
+         },
+         kInside, kInside, 0},
         {"covered by a graphic that lets the pointer through",
-         [](Routing& f) { f.AddRectWith<Image>(f.canvasObject, "glass", {0, 0}, {400, 400})->SetRaycastTarget(false); },
+         [](Routing& f) {
+             f.AddRectWith<Image>(f.canvasObject, "glass", {0, 0}, {400, 400})->SetRaycastTarget(false);
+         },
          kInside, kInside, 1},
-        {"under an earlier sibling", [](Routing& f) {
+        {"under an earlier sibling",
+         [](Routing& f) {
              RectTransform* back = f.AddRect(f.canvasObject, "back", {0, 0}, {400, 400});
              back->Owner().AddComponent<Image>();
              back->GetTransform().SetAsFirstSibling();
-         }, kInside, kInside, 1},
-        {"child label over the button", [](Routing& f) { f.AddRectWith<Text>(&f.button->Owner(), "label"); }, kInside, kInside, 1},
-        {"group not interactable", [](Routing& f) { f.canvasObject->AddComponent<CanvasGroup>()->SetInteractable(false); },
-         kInside, kInside, 0},
-        {"group not catching the pointer", [](Routing& f) { f.canvasObject->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); },
-         kInside, kInside, 0},
+         },
+         kInside, kInside, 1},
+        {"child label over the button", [](Routing& f) { f.AddRectWith<Text>(&f.button->Owner(), "label"); }, kInside,
+         kInside, 1},
+        {"group not interactable",
+         [](Routing& f) { f.canvasObject->AddComponent<CanvasGroup>()->SetInteractable(false); }, kInside, kInside, 0},
+        {"group not catching the pointer",
+         [](Routing& f) { f.canvasObject->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); }, kInside, kInside,
+         0},
         {"button disabled", [](Routing& f) { f.buttonComponent->SetEnabled(false); }, kInside, kInside, 0},
     };
     for (const Case& c : cases) {

@@ -31,9 +31,8 @@ public:
     UiSystem& Ui() { return world->GetSystem<UiSystem>(); }
 
     // A UI object with a rectangle; the defaults centre a 100 x 100 box in the parent.
-    RectTransform* AddRect(SceneObject* parent, const std::string& name, Vec2 position = {0, 0},
-                           Vec2 size = {100, 100}, Vec2 anchorMin = {0.5f, 0.5f},
-                           Vec2 anchorMax = {0.5f, 0.5f}, Vec2 pivot = {0.5f, 0.5f}) {
+    RectTransform* AddRect(SceneObject* parent, const std::string& name, Vec2 position = {0, 0}, Vec2 size = {100, 100},
+                           Vec2 anchorMin = {0.5f, 0.5f}, Vec2 anchorMax = {0.5f, 0.5f}, Vec2 pivot = {0.5f, 0.5f}) {
         SceneObject* o = world->CreateObject(name, &parent->GetTransform());
         auto* rt = o->AddComponent<RectTransform>();
         rt->SetAnchors(anchorMin, anchorMax);
@@ -42,8 +41,8 @@ public:
         rt->SetSizeDelta(size);
         return rt;
     }
-    template <class T> T* AddRectWith(SceneObject* parent, const std::string& name, Vec2 position = {0, 0},
-                                      Vec2 size = {100, 100}) {
+    template <class T>
+    T* AddRectWith(SceneObject* parent, const std::string& name, Vec2 position = {0, 0}, Vec2 size = {100, 100}) {
         return AddRect(parent, name, position, size)->Owner().template AddComponent<T>();
     }
 
