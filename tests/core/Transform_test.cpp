@@ -100,4 +100,27 @@ TEST_F(TransformTest, WatchersHearAboutAncestorMoves) {
     EXPECT_EQ(counter.n, before);
 }
 
+// A watcher that read the pose hears of the next move of any ancestor, however deep, and reads
+// the pose of the latest one, also after moves it was not told of again.
+TEST_F(TransformTest, WatchersThatReadThePoseHearOfTheNextAncestorMove) {
+    struct Reader : TransformWatcher {
+        int n = 0;
+        void OnWorldPoseChanged() override { ++n; }
+    } reader;
+    Transform& root = Make("R");
+    Transform& middle = Make("M", &root);
+    Transform& leaf = Make("L", &middle);
+    Transform& sibling = Make("S", &middle);
+    leaf.AddWatcher(&reader);
+    for (int move = 1; move <= 3; ++move) {
+        const int before = reader.n;
+        sibling.Position();  // a read elsewhere in the tree changes nothing for the leaf
+        (move == 2 ? middle : root).SetPosition({move * 1.f, 0, 0});
+        root.SetRotation(math::Euler({0, 90.f * move, 0}));
+        EXPECT_GT(reader.n, before) << "move " << move;
+        ExpectNear(leaf.Position(), root.TransformPoint(middle.LocalPosition()));
+    }
+    leaf.RemoveWatcher(&reader);
+}
+
 }  // namespace
