@@ -12,6 +12,12 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
+// Counts what it is told.
+struct CountingWatcher : TransformWatcher {
+    int n = 0;
+    void OnWorldPoseChanged() override { ++n; }
+};
+
 struct TransformTest : ::testing::Test {
     World world;
     Transform& Make(const char* name, Transform* parent = nullptr) {
@@ -85,10 +91,7 @@ TEST_F(TransformTest, ChildFollowsWhenParentMovesAfterARead) {
 }
 
 TEST_F(TransformTest, WatchersHearAboutAncestorMoves) {
-    struct Counter : TransformWatcher {
-        int n = 0;
-        void OnWorldPoseChanged() override { ++n; }
-    } counter;
+    CountingWatcher counter;
     Transform& parent = Make("P");
     Transform& child = Make("C", &parent);
     child.AddWatcher(&counter);
@@ -103,10 +106,7 @@ TEST_F(TransformTest, WatchersHearAboutAncestorMoves) {
 // A watcher that read the pose hears of the next move of any ancestor, however deep, and reads
 // the pose of the latest one, also after moves it was not told of again.
 TEST_F(TransformTest, WatchersThatReadThePoseHearOfTheNextAncestorMove) {
-    struct Reader : TransformWatcher {
-        int n = 0;
-        void OnWorldPoseChanged() override { ++n; }
-    } reader;
+    CountingWatcher reader;
     Transform& root = Make("R");
     Transform& middle = Make("M", &root);
     Transform& leaf = Make("L", &middle);
