@@ -32,9 +32,7 @@ JsonNode Object(int n) {
     JsonNode children = JsonNode::array();
     for (int i = 0; i < n; ++i)
         children.push_back(
-            {{"name", "Child"},
-             {"position", {0, 0, 2 * i}},
-             {"components", JsonNode::array({filter, renderer})}});
+            {{"name", "Child"}, {"position", {0, 0, 2 * i}}, {"components", JsonNode::array({filter, renderer})}});
     return {{"name", "Root"}, {"components", components}, {"children", children}};
 }
 
@@ -89,9 +87,8 @@ void BM_PilesMeet(benchmark::State& state) {
         physics.OnPhysicsStep(0.02f);
     }
     benchmark::DoNotOptimize(listener->enters);
-    state.counters["ns_per_pair"] = benchmark::Counter(static_cast<double>(n) * n,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["ns_per_pair"] = benchmark::Counter(
+        static_cast<double>(n) * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PilesMeet)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -102,7 +99,8 @@ enum class Reader { Ours, Library };
 void BM_ParseObject(benchmark::State& state, Reader reader) {
     const int n = static_cast<int>(state.range(0));
     std::string text = "{";
-    for (int i = 0; i < n; ++i) text += (i ? ",\"Item[" : "\"Item[") + std::to_string(i) + "]/Model\":{\"active\":true}";
+    for (int i = 0; i < n; ++i)
+        text += (i ? ",\"Item[" : "\"Item[") + std::to_string(i) + "]/Model\":{\"active\":true}";
     text += "}";
     for (auto _ : state) {
         nlohmann::ordered_json tree;
@@ -119,6 +117,49 @@ BENCHMARK_CAPTURE(BM_ParseObject, library, Reader::Library)
     ->Arg(4000)
     ->Arg(16000)
     ->Unit(benchmark::kMillisecond);
+
+// A row of n trigger boxes 2 m apart, made in order along the row (as a level lays its elements),
+// and a sphere moving within 20 m of the row's start or its end; per step. Bullet's tree of the
+// sensor space is never rebalanced, so the row makes it as deep as the row is long: a query near
+// the end walks the row, and every box made walks it too (BM_RowLoad, the whole row per run).
+void BM_RowStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    World world;
+    for (int i = 0; i < n; ++i) {
+        SceneObject* o = world.CreateObject("Box");
+        o->GetTransform().SetPosition({0, 0, 2.f * static_cast<float>(i)});
+        o->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    }
+    SceneObject* mover = world.CreateObject("Mover");
+    mover->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    PhysicsSystem& physics = world.GetSystem<PhysicsSystem>();
+    physics.OnPhysicsStep(0.02f);
+    const float start = state.range(1) != 0 ? 2.f * static_cast<float>(n) - 20 : 0;
+    float z = 0;
+    for (auto _ : state) {
+        z = z > 20 ? 0 : z + 0.1f;
+        mover->GetTransform().SetPosition({0, 0, start + z});
+        physics.OnPhysicsStep(0.02f);
+    }
+}
+BENCHMARK(BM_RowStep)
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
+    ->ArgNames({"boxes", "atEnd"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_RowLoad(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        World world;
+        for (int i = 0; i < n; ++i) {
+            SceneObject* o = world.CreateObject("Box");
+            o->GetTransform().SetPosition({0, 0, 2.f * static_cast<float>(i)});
+            o->AddComponent<BoxCollider>()->SetIsTrigger(true);
+        }
+        world.GetSystem<PhysicsSystem>().OnPhysicsStep(0.02f);
+    }
+}
+BENCHMARK(BM_RowLoad)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
