@@ -7,6 +7,8 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace engine::physics {
 namespace {
@@ -231,6 +233,79 @@ void Space::SetLayerCollision(int a, int b, bool collide) {
     set(layerMasks_[b], a);
 }
 
+// ---- the broadphase trees ----
+
+namespace {
+// Bullet puts a new leaf beside the nearest one, so colliders added in a row (as levels lay out
+// their elements along the road) chain up as deep as the row is long. A leaf deeper than this
+// asks for a rebuild.
+int BalancedDepthLimit(int leaves) { return 2 * static_cast<int>(std::bit_width(static_cast<unsigned>(leaves))) + 4; }
+
+int Depth(const btDbvt& tree) { return tree.m_root ? btDbvt::maxdepth(tree.m_root) : 0; }
+
+// Groups of this many leaves or fewer are joined bottom-up, which costs the cube of their count.
+constexpr int kBottomUpLeaves = 8;
+
+// A load adding a long row would chain it whole before the next step: a leaf this much deeper than
+// balanced rebuilds at once. The bound grows as the square root of a rebuild's cost, which keeps
+// the walks down the chain and the rebuilds alike at about that much per collider.
+int TooDeepToWait(int leaves) {
+    const auto n = static_cast<unsigned>(leaves);
+    return BalancedDepthLimit(leaves) + static_cast<int>(std::sqrt(static_cast<float>(n * std::bit_width(n))));
+}
+
+// How deep an object just added sits in its tree (where Bullet puts new objects), counted up to
+// one past the bound: the walk costs what the insert did.
+int LandingDepth(const btCollisionObject& object, int bound) {
+    int depth = 0;
+    for (const btDbvtNode* node = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle())->leaf;
+         node && depth <= bound; node = node->parent)
+        ++depth;
+    return depth;
+}
+
+void Rebuild(btDbvtBroadphase& broadphase) {
+    for (btDbvt& tree : broadphase.m_sets)
+        if (tree.m_root) tree.optimizeTopDown(kBottomUpLeaves);
+}
+}  // namespace
+
+int Space::BroadphaseDepth() const {
+    int depth = 0;
+    for (const btDbvtBroadphase* broadphase : {&sensorBroadphase_, &solidBroadphase_})
+        for (const btDbvt& tree : broadphase->m_sets) depth = std::max(depth, Depth(tree));
+    return depth;
+}
+
+// Objects are added at load, where a rebuild may allocate; a step rebuilds only after additions.
+void Space::NoteAdded(const btCollisionObject& object, btDbvtBroadphase& broadphase, bool& rebalance) {
+    const int leaves = broadphase.m_sets[0].m_leaves;
+    const int depth = LandingDepth(object, TooDeepToWait(leaves));
+    if (depth > TooDeepToWait(leaves)) {
+        Rebuild(broadphase);
+        rebalance = false;
+    } else if (depth > BalancedDepthLimit(leaves)) {
+        rebalance = true;
+    }
+}
+
+// The solid world's own step moves objects at rest into the broadphase's second tree, one by one
+// in the order they came: that can chain the tree as adding them did.
+void Space::NoteFixedSolids() {
+    const btDbvt& fixed = solidBroadphase_.m_sets[1];
+    if (fixed.m_leaves == fixedSolids_) return;
+    fixedSolids_ = fixed.m_leaves;
+    if (Depth(fixed) > BalancedDepthLimit(fixed.m_leaves)) rebalanceSolids_ = true;
+}
+
+// A rebuild makes new inner nodes, so it waits for the step after colliders landed deep (the step
+// after a load); a step that added nothing rebuilds nothing.
+void Space::Rebalance() {
+    if (rebalanceSensors_) Rebuild(sensorBroadphase_);
+    if (rebalanceSolids_) Rebuild(solidBroadphase_);
+    rebalanceSensors_ = rebalanceSolids_ = false;
+}
+
 // ---- colliders ----
 
 namespace {
@@ -288,6 +363,7 @@ void Space::Add(Collider& collider) {
     e.sensor.setUserIndex(kColliderTag);
     e.sensor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     sensorWorld_.addCollisionObject(&e.sensor, kSensorGroup, kSensorMask);
+    NoteAdded(e.sensor, sensorBroadphase_, rebalanceSensors_);
 
     e.solid.setWorldTransform(pose);
     e.solid.setUserPointer(&e);
@@ -440,6 +516,7 @@ void Space::AddSolid(ColliderEntry& e) {
     // Static solids are updated only when they move, never by the world's own step.
     e.solid.forceActivationState(ISLAND_SLEEPING);
     solidWorld_.addCollisionObject(&e.solid, kSolidGroup, kSolidMask);
+    NoteAdded(e.solid, solidBroadphase_, rebalanceSolids_);
     e.inSolidWorld = true;
 }
 
@@ -645,9 +722,12 @@ void Space::WriteBackBodies() {
 // ---- the step ----
 
 void Space::Step(float dt) {
+    Rebalance();
     SyncPending();
     if (AnyDynamicBody()) {
         solidWorld_.stepSimulation(dt, 0);
+        NoteFixedSolids();
+        Rebalance();
         WriteBackBodies();
         SyncPending();
     }
@@ -675,6 +755,9 @@ void Space::QueryOverlaps(ColliderEntry& e) {
     candidates_.clear();
     CandidateCollector collect(candidates_);
     sensorBroadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collect);
+    // The tree's shape decides the order they are found in; notices follow the entries' order.
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
 
     const SceneObject& owner = e.collider->Owner();
     MarkPartners(e);

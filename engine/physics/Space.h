@@ -185,6 +185,8 @@ public:
     // Pair entries and trigger listeners looked at so far, for tests that check the work of
     // finding pairs and delivering notices grows with the pairs and the listeners, not faster.
     std::uint64_t TriggerWork() const { return triggerWork_; }
+    // The deepest leaf of the broadphase trees, for tests that check they stay balanced.
+    int BroadphaseDepth() const;
 
     static SceneObject& OwnerOf(const btCollisionObject& object);
 
@@ -212,6 +214,10 @@ private:
 
     // The character capsule's segment and radius at a position (radius -1 for another shape).
     static float DescribeCapsule(const ColliderEntry& self, Vec3 position, Vec3& bottom, Vec3& top);
+
+    static void NoteAdded(const btCollisionObject& object, btDbvtBroadphase& broadphase, bool& rebalance);
+    void NoteFixedSolids();
+    void Rebalance();
 
     void DetectTriggers();
     void QueryOverlaps(ColliderEntry& entry);
@@ -258,6 +264,10 @@ private:
     std::uint64_t query_ = 0;  // overlap queries made, numbering each
     std::uint64_t triggerWork_ = 0;
     const BodyEntry* writing_ = nullptr;
+    // Set when a collider landed deep in a broadphase tree: the trees are rebuilt before the next step.
+    bool rebalanceSensors_ = false;
+    bool rebalanceSolids_ = false;
+    int fixedSolids_ = 0;  // leaves of the solid broadphase's set of objects at rest, as last looked at
 
     btDefaultCollisionConfiguration config_;
     btNullPairCache sensorPairs_;
