@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 
 namespace engine::physics {
 namespace {
@@ -755,12 +756,10 @@ void Space::QueryOverlaps(ColliderEntry& e) {
     candidates_.clear();
     CandidateCollector collect(candidates_);
     sensorBroadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collect);
-    // The tree's shape decides the order they are found in; notices follow the entries' order.
-    std::sort(candidates_.begin(), candidates_.end(),
-              [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
 
     const SceneObject& owner = e.collider->Owner();
     MarkPartners(e);
+    std::size_t entering = 0;  // the new partners, gathered at the front of the candidates
     for (ColliderEntry* q : candidates_) {
         if (q == &e) continue;
         if (q->movedStamp == stamp_ && q->id < e.id) continue;  // its own query covers the pair
@@ -770,12 +769,17 @@ void Space::QueryOverlaps(ColliderEntry& e) {
         const btBroadphaseProxy* theirs = q->sensor.getBroadphaseHandle();
         if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, theirs->m_aabbMin, theirs->m_aabbMax)) continue;
         if (!ShapesOverlap(e, *q)) continue;
-        if (TouchingPair* pair = MarkedPair(*q)) {
-            pair->seen = stamp_;
-        } else {
-            AddPair(e, *q);
-            notices_.push_back({Ref<Collider>(e.collider), Ref<Collider>(q->collider), true});
-        }
+        if (TouchingPair* pair = MarkedPair(*q)) pair->seen = stamp_;
+        else candidates_[entering++] = q;
+    }
+    // The tree's shape decides the order candidates are found in; new pairs (and so their enter
+    // and exit notices) follow the entries' order instead.
+    const auto newPartners = std::span(candidates_).first(entering);
+    std::sort(newPartners.begin(), newPartners.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
+    for (ColliderEntry* q : newPartners) {
+        AddPair(e, *q);
+        notices_.push_back({Ref<Collider>(e.collider), Ref<Collider>(q->collider), true});
     }
 }
 

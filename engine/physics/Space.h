@@ -5,10 +5,13 @@
 // - the sensor space holds one object per collider, triggers and solids alike, in a broadphase
 //   with no pair cache. Each step, every collider that moved asks the broadphase for what its
 //   bounds overlap, tests those shapes, and compares with the pairs it touched before. Colliders
-//   that stand still are never visited.
+//   that stand still are never visited. What a query finds is taken in the order of the
+//   colliders' entries, whatever shape the tree has.
 // - the solid world holds the solid colliders (static objects) and the rigid bodies (compounds of
 //   the solid colliders on their object). It is stepped only while some body moves on its own,
 //   and the character capsule sweeps through it.
+// Bullet's broadphase step, which would rebalance their trees, never runs on the sensor space:
+// both trees are rebuilt when colliders added at load land deep in them.
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"

@@ -462,8 +462,9 @@ TEST_F(RowTree, StaysShallowWhenALongRowIsAdded) {
     EXPECT_LE(Physics().BroadphaseDepth(), 30);
 }
 
-// A collider entering several triggers in one step hears them in the order they were made, whether
-// they sit alone in the space or at the end of a long row that reshaped the tree.
+// A collider entering several triggers in one step hears them in the order they were made (and
+// leaving, the other way round), whether they sit alone in the space or at the end of a long row
+// that reshaped the tree.
 TEST_F(RowTree, NoticesComeInTheOrderTheTriggersWereMade) {
     for (const int rowLength : {0, 500}) {
         SCOPED_TRACE(rowLength);
@@ -475,7 +476,9 @@ TEST_F(RowTree, NoticesComeInTheOrderTheTriggersWereMade) {
         Step();
         MoveTo(ball, {0, 0, z});
         Step();
-        EXPECT_EQ(heard->notices, (Notices{"+A", "+B", "+C", "+D", "+E"}));
+        MoveTo(ball, {0, 0, z + 5});
+        Step();
+        EXPECT_EQ(heard->notices, (Notices{"+A", "+B", "+C", "+D", "+E", "-E", "-D", "-C", "-B", "-A"}));
     }
 }
 
