@@ -244,8 +244,10 @@ int BalancedDepthLimit(int leaves) { return 2 * static_cast<int>(std::bit_width(
 
 int Depth(const btDbvt& tree) { return tree.m_root ? btDbvt::maxdepth(tree.m_root) : 0; }
 
-// Groups of this many leaves or fewer are joined bottom-up, which costs the cube of their count.
-constexpr int kBottomUpLeaves = 8;
+// A rebuild splits the leaves top-down into groups of at most this many and joins each group
+// bottom-up: larger groups make tighter trees (fewer nodes visited by a query) but cost the cube
+// of their size.
+constexpr int kBottomUpLeaves = 16;
 
 // A load adding a long row would chain it whole before the next step: a leaf this much deeper than
 // balanced rebuilds at once. The bound grows as the square root of a rebuild's cost, which keeps
