@@ -99,8 +99,10 @@ void TellPage(const Clock& clock) {
 
 // How many fixed frames a self-playing run owes after `elapsed` real seconds at its speed: as
 // many as keep its game time at speed times real time, however often the page draws (at most
-// four animation frames' worth, so a stall is not caught up all at once).
+// four animation frames' worth, so a stall is not caught up all at once). The first animation
+// frame runs one: the time before it went on starting, and it shows the start soonest.
 int FramesDue(BrowserRun* run, double elapsed) {
+    if (!run->drewFrame) return 1;
     run->framesOwed += run->speed * std::clamp(elapsed, 0.0, 0.25) / kHeadlessFrameTime;
     const int most = 4 * run->speed;
     int due = static_cast<int>(run->framesOwed);
@@ -110,7 +112,7 @@ int FramesDue(BrowserRun* run, double elapsed) {
     } else {
         run->framesOwed -= due;
     }
-    return run->drewFrame ? due : std::max(due, 1);
+    return due;
 }
 
 // Runs the animation frame's game frames and draws only the last of them.
@@ -157,6 +159,14 @@ void DrawFrame(void* arg) {
     if (run->session->Done()) Finish(run);
 }
 
+// The run could not start: the page is told why and the sound stops.
+int Refuse(std::ostream& err, const std::string& message, const std::string& line) {
+    Audio::Shutdown();
+    err << "twinrun: " << message << '\n';
+    ReportToPage(line);
+    return 2;
+}
+
 }  // namespace
 
 int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& out, std::ostream& err) {
@@ -164,21 +174,20 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
     run->options = options;
     run->out = &out;
     std::string error;
-    run->surface = GlSurface::Open(options.size, &error);
-    if (!run->surface) {
-        err << "twinrun: no WebGL 2 canvas (" << error << ")\n";
-        ReportToPage(R"({"error":"no WebGL 2 canvas"})");
-        return 2;
-    }
+    // A fresh browser's GPU process may take a few hundred milliseconds to start, and making
+    // the first WebGL context waits for it: the canvas, the sound and the session start first,
+    // then the context, just before the first frame.
+    run->surface = GlSurface::Open(options.size, &error, false);
+    if (!run->surface) return Refuse(err, "no WebGL 2 canvas (" + error + ")", R"({"error":"no WebGL 2 canvas"})");
     run->surface->Activate();
     Audio::Init(Audio::Mode::Window);
     run->session = Session::Start(game, run->options, Backend::Browser, &error);
-    if (!run->session) {
-        Audio::Shutdown();
-        err << "twinrun: " << error << '\n';
-        ReportToPage(ReportLine(ReportJson{{"error", error}}));
-        return 2;
+    if (!run->session) return Refuse(err, error, ReportLine(ReportJson{{"error", error}}));
+    if (!run->surface->StartContext(&error)) {
+        run->session.reset();
+        return Refuse(err, "no WebGL 2 canvas (" + error + ")", R"({"error":"no WebGL 2 canvas"})");
     }
+    run->surface->Activate();
     log::Info("Canvas {}x{} pixels, sound on {}", run->surface->DrawableSize().width,
               run->surface->DrawableSize().height, Audio::DriverName());
     run->events = std::make_unique<WindowEvents>(run->session->Input());
