@@ -1,6 +1,7 @@
 // The browser back end: the same SDL window code on a WebGL 2 canvas, driven by the page's
 // animation frames instead of a loop of our own.
 #ifdef __EMSCRIPTEN__
+#include "engine/app/FirstGameFrame.h"
 #include "engine/app/Play.h"
 #include "engine/app/SdlPlatform.h"
 #include "engine/app/Session.h"
@@ -34,6 +35,8 @@ struct BrowserRun {
     int speed = 1;
     double framesOwed = 0;
     bool drewFrame = false;
+    std::unique_ptr<FirstGameFrame> firstGame;
+    bool firstGameDue = false;  // past the boot scene, not yet drawn
     std::filesystem::file_time_type savedAt{};
 };
 
@@ -115,13 +118,18 @@ int FramesDue(BrowserRun* run, double elapsed) {
     return due;
 }
 
-// Runs the animation frame's game frames and draws only the last of them.
-void RunFrames(BrowserRun* run, int count, float delta) {
+// Runs the animation frame's game frames and draws only the last of them; true when that one
+// is the first to show the game proper (the page times it: Module.onFirstGameFrame).
+bool RunFrames(BrowserRun* run, int count, float delta) {
     auto& render = run->session->GetWorld().GetSystem<gl::RenderSystem>();
+    bool firstGame = false;
     for (int i = 0; i < count && !run->session->Done(); ++i) {
         const bool shown = i == count - 1;
         render.SetDrawing(shown);
+        if (run->firstGame->Due(run->session->GetWorld())) run->firstGameDue = true;
         if (shown) {
+            firstGame = run->firstGameDue;
+            run->firstGameDue = false;
             const ScreenSize size = run->surface->DrawableSize();
             glViewport(0, 0, size.width, size.height);
             glClearColor(0, 0, 0, 1);
@@ -130,6 +138,7 @@ void RunFrames(BrowserRun* run, int count, float delta) {
         run->session->RunFrame(delta);
     }
     render.SetDrawing(true);
+    return firstGame;
 }
 
 void DrawFrame(void* arg) {
@@ -146,14 +155,20 @@ void DrawFrame(void* arg) {
     const double now = emscripten_get_now() / 1000.0;
     const double elapsed = wasPaused ? kHeadlessFrameTime : now - run->lastTime;
     run->lastTime = now;
-    if (run->options.autoplay) RunFrames(run, run->session->Paused() ? 1 : FramesDue(run, elapsed), kHeadlessFrameTime);
-    else RunFrames(run, 1, static_cast<float>(std::clamp(elapsed, 0.0, 0.1)));
+    const bool firstGame =
+        run->options.autoplay ? RunFrames(run, run->session->Paused() ? 1 : FramesDue(run, elapsed), kHeadlessFrameTime)
+                              : RunFrames(run, 1, static_cast<float>(std::clamp(elapsed, 0.0, 0.1)));
     NoticeSaves(run);
     TellPage(run->session->GetWorld().GetClock());
     if (!run->drewFrame) {
         run->drewFrame = true;
         EM_ASM({
             if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
+    if (firstGame) {
+        EM_ASM({
+            if (Module.onFirstGameFrame) Module.onFirstGameFrame();
         });
     }
     if (run->session->Done()) Finish(run);
@@ -193,6 +208,7 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
     run->events = std::make_unique<WindowEvents>(run->session->Input());
     run->events->SetMetrics(MetricsOf(*run->surface));
     run->speed = Speed(options);
+    run->firstGame = std::make_unique<FirstGameFrame>(game ? game->bootScene : std::string(kBootScene));
     run->lastTime = emscripten_get_now() / 1000.0;
     SDL_AddEventWatch(PauseWhenHidden, run.get());
     // The run lives on after this returns; the page's animation frames drive it until it ends.
