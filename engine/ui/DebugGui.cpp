@@ -52,14 +52,6 @@ bool Start(const void* owner) {
     return true;
 }
 
-// The GUI's frames are opened by the world's UI system; the first call makes sure there is one,
-// so a tool without any canvas still gets its GUI from the next frame on.
-bool FrameOpen() {
-    if (Gui().frameOpen) return true;
-    if (gl::HasContext() && World::HasCurrent()) World::Current().GetSystem<UiSystem>();
-    return false;
-}
-
 void CloseFrame() {
     State& s = Gui();
     if (!s.frameOpen) return;
@@ -67,13 +59,9 @@ void CloseFrame() {
     s.frameOpen = false;
 }
 
-}  // namespace
-
-namespace debuggui {
-
-void BeginFrame(const void* owner, World& world) {
+// Starts the GUI for `owner` if it isn't yet, and opens its frame.
+void OpenFrame(const void* owner, World& world) {
     State& s = Gui();
-    if (!gl::HasContext()) return;
     if (!s.owner && !Start(owner)) return;
     if (s.owner != owner) return;
     if (s.frameOpen) {  // the last frame was never drawn
@@ -100,6 +88,26 @@ void BeginFrame(const void* owner, World& world) {
     s.frameOpen = true;
     s.nextId = 0;
     s.buttonFontSize = 0;
+}
+
+// The GUI starts with the first call that draws (making its font atlas and GL objects is tens of
+// milliseconds a game without a developer overlay never needs): that call opens the frame, on
+// the world's UI system (made if there is none). From then on the UI system opens each frame.
+bool FrameOpen() {
+    State& s = Gui();
+    if (s.frameOpen) return true;
+    if (s.owner || !gl::HasContext() || !World::HasCurrent()) return false;
+    World& world = World::Current();
+    OpenFrame(&world.GetSystem<UiSystem>(), world);
+    return s.frameOpen;
+}
+
+}  // namespace
+
+namespace debuggui {
+
+void BeginFrame(const void* owner, World& world) {
+    if (gl::HasContext() && Gui().owner) OpenFrame(owner, world);
 }
 
 void Render(const void* owner) {

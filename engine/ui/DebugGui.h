@@ -21,7 +21,7 @@ class World;
 namespace engine::ui {
 
 struct DebugGui {
-    static bool Active();  // a GUI frame is open (a GL context exists)
+    static bool Active();  // a GUI frame is open (a GL context exists and the GUI has drawn before or now)
     static int ScreenWidth();
     static int ScreenHeight();
 
@@ -33,7 +33,8 @@ struct DebugGui {
     static void SetButtonFontSize(float size);
 };
 
-// The frame of the GUI, driven by the UI system that owns it (the first with a GL context).
+// The frame of the GUI, driven by the UI system that owns it (the first with a GL context) once
+// something has drawn with it.
 namespace debuggui {
 void BeginFrame(const void* owner, World& world);
 void Render(const void* owner);

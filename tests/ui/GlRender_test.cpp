@@ -49,6 +49,15 @@ public:
     int pressed = 0;
 };
 
+// Whether a GUI frame was open while the frame's components ran.
+class ActiveProbe : public Component {
+    TWINRUN_COMPONENT("TestGuiProbe")
+
+public:
+    void OnFrame() override { active = DebugGui::Active(); }
+    bool active = false;
+};
+
 class GlRender : public UiFixture {
 public:
     void SetUp() override {
@@ -128,6 +137,20 @@ TEST_F(GlRender, DebugGuiDrawsLabelsAndAnswersButtonPresses) {
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(overlay->pressed, 1);
     EXPECT_EQ(underClicks, 0);
+}
+
+// A game that never draws with the GUI never starts it (its font atlas and GL objects); once
+// something draws, the UI system opens the GUI's frame each frame.
+TEST_F(GlRender, DebugGuiStartsWithItsFirstUse) {
+    auto* probe = world->CreateObject("probe")->AddComponent<ActiveProbe>();
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(probe->active);
+    world->CreateObject("debug")->AddComponent<Overlay>();
+    Frame();
+    Frame();
+    EXPECT_TRUE(probe->active);
+    engine::Image shot = gl::ReadPixels();
+    EXPECT_GT(WhiteShare(shot, 0, kHeight - 40, kWidth, kHeight), 0.05f) << "label at the top";
 }
 
 TEST(DebugGuiWithoutContext, DoesNothing) {
