@@ -193,14 +193,15 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
     // the first WebGL context waits for it: the canvas, the sound and the session start first,
     // then the context, just before the first frame.
     run->surface = GlSurface::Open(options.size, &error, false);
-    if (!run->surface) return Refuse(err, "no WebGL 2 canvas (" + error + ")", R"({"error":"no WebGL 2 canvas"})");
+    if (!run->surface)
+        return Refuse(err, "no WebGL 2 canvas (" + error + ")", ReportLine(ReportJson{{"error", "no WebGL 2 canvas"}}));
     run->surface->Activate();
     Audio::Init(Audio::Mode::Window);
     run->session = Session::Start(game, run->options, Backend::Browser, &error);
     if (!run->session) return Refuse(err, error, ReportLine(ReportJson{{"error", error}}));
     if (!run->surface->StartContext(&error)) {
         run->session.reset();
-        return Refuse(err, "no WebGL 2 canvas (" + error + ")", R"({"error":"no WebGL 2 canvas"})");
+        return Refuse(err, "no WebGL 2 canvas (" + error + ")", ReportLine(ReportJson{{"error", "no WebGL 2 canvas"}}));
     }
     run->surface->Activate();
     log::Info("Canvas {}x{} pixels, sound on {}", run->surface->DrawableSize().width,

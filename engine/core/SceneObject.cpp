@@ -41,6 +41,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
     components_.push_back(std::move(component));
+    if (c->Hooks() & kTriggerHook) triggerListeners_.push_back(c);
     world_.RegisterComponent(*c);
     if (ActiveInHierarchy()) {
         c->created_ = true;

@@ -47,6 +47,8 @@ public:
     Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // The components whose type hears trigger notices, in the order of Components().
+    const std::vector<Component*>& TriggerListeners() const { return triggerListeners_; }
     // Room for n components, for builders that know how many are coming.
     void ReserveComponents(std::size_t n) { components_.reserve(n); }
 
@@ -128,6 +130,7 @@ private:
     Scene* scene_ = nullptr;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Component*> triggerListeners_;
     Origin origin_;
     std::string templatePath_;
 };

@@ -629,6 +629,7 @@ void Space::QueryOverlaps(ColliderEntry& e) {
     sensorBroadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collect);
 
     const SceneObject& owner = e.collider->Owner();
+    MarkPartners(e);
     for (ColliderEntry* q : candidates_) {
         if (q == &e) continue;
         if (q->movedStamp == stamp_ && q->id < e.id) continue;  // its own query covers the pair
@@ -638,7 +639,7 @@ void Space::QueryOverlaps(ColliderEntry& e) {
         const btBroadphaseProxy* theirs = q->sensor.getBroadphaseHandle();
         if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, theirs->m_aabbMin, theirs->m_aabbMax)) continue;
         if (!ShapesOverlap(e, *q)) continue;
-        if (TouchingPair* pair = FindPair(e, *q)) {
+        if (TouchingPair* pair = MarkedPair(*q)) {
             pair->seen = stamp_;
         } else {
             AddPair(e, *q);
@@ -664,13 +665,22 @@ bool Space::ShapesOverlap(ColliderEntry& a, ColliderEntry& b) {
     return overlap.touching;
 }
 
-TouchingPair* Space::FindPair(const ColliderEntry& a, const ColliderEntry& b) {
-    const ColliderEntry& fewer = a.pairs.size() <= b.pairs.size() ? a : b;
-    for (std::uint32_t index : fewer.pairs) {
-        TouchingPair& pair = pairs_[index];
-        if ((pair.a == &a && pair.b == &b) || (pair.a == &b && pair.b == &a)) return &pair;
+// Tells each collider entry touches which pair they share, so that each candidate of the query
+// finds its pair at once: a query costs the entry's pairs plus its candidates.
+void Space::MarkPartners(const ColliderEntry& entry) {
+    ++query_;
+    for (std::uint32_t index : entry.pairs) {
+        const TouchingPair& pair = pairs_[index];
+        ColliderEntry& partner = pair.a == &entry ? *pair.b : *pair.a;
+        partner.partnerOf = query_;
+        partner.partnerPair = index;
     }
-    return nullptr;
+    triggerWork_ += entry.pairs.size();
+}
+
+// The pair of the entry being queried with partner, or null when they don't touch yet.
+TouchingPair* Space::MarkedPair(const ColliderEntry& partner) {
+    return partner.partnerOf == query_ ? &pairs_[partner.partnerPair] : nullptr;
 }
 
 void Space::AddPair(ColliderEntry& a, ColliderEntry& b) {
@@ -721,15 +731,16 @@ void Space::DeliverNotices() {
 void Space::Notify(const Ref<Collider>& receiver, const Ref<Collider>& other, bool enter) {
     const Collider* first = receiver.Get();
     if (!first) return;
-    const auto& components = first->Owner().Components();
-    for (std::size_t i = 0; i < components.size(); ++i) {
+    const auto& listeners = first->Owner().TriggerListeners();
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        ++triggerWork_;
         // A notice before this one may have switched either collider off.
         Collider* self = receiver.Get();
         Collider* them = other.Get();
         if (!self || !them || !self->IsInPhysics() || !them->IsInPhysics() || self->IsDestroying() ||
             them->IsDestroying())
             return;
-        Component& c = *components[i];
+        Component& c = *listeners[i];
         if (!c.IsActiveAndEnabled() || c.IsDestroying()) continue;
         if (enter) c.OnTriggerEnter(*them);
         else c.OnTriggerExit(*them);

@@ -61,6 +61,9 @@ struct ColliderEntry {
     bool shapeDirty = false;
     std::uint32_t movedStamp = 0;
     std::vector<std::uint32_t> pairs;  // indices of the touching pairs it is in
+    // Set on each partner of a collider whose overlaps are being queried: the query and the pair.
+    std::uint64_t partnerOf = 0;
+    std::uint32_t partnerPair = 0;
 };
 
 struct BodyEntry {
@@ -152,6 +155,9 @@ public:
     int ColliderCount() const { return liveColliders_; }
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
     int TouchingPairCount() const { return static_cast<int>(pairs_.size() - freePairs_.size()); }
+    // Pair entries and trigger listeners looked at so far, for tests that check the work of
+    // finding pairs and delivering notices grows with the pairs and the listeners, not faster.
+    std::uint64_t TriggerWork() const { return triggerWork_; }
 
     static SceneObject& OwnerOf(const btCollisionObject& object);
 
@@ -181,7 +187,8 @@ private:
     void QueryOverlaps(ColliderEntry& entry);
     void FindExits(ColliderEntry& entry);
     bool ShapesOverlap(ColliderEntry& a, ColliderEntry& b);
-    TouchingPair* FindPair(const ColliderEntry& a, const ColliderEntry& b);
+    void MarkPartners(const ColliderEntry& entry);
+    TouchingPair* MarkedPair(const ColliderEntry& partner);
     void AddPair(ColliderEntry& a, ColliderEntry& b);
     void RemovePair(std::uint32_t index);
     void RemoveSlot(ColliderEntry& entry, std::uint32_t slot);
@@ -218,6 +225,8 @@ private:
     std::vector<std::uint32_t> freePairs_;
     std::vector<TriggerNotice> notices_;
     std::uint32_t stamp_ = 0;
+    std::uint64_t query_ = 0;  // overlap queries made, numbering each
+    std::uint64_t triggerWork_ = 0;
     const BodyEntry* writing_ = nullptr;
 
     btDefaultCollisionConfiguration config_;

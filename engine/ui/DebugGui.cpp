@@ -23,6 +23,7 @@ constexpr float kFontSize = 32;
 
 struct State {
     const void* owner = nullptr;
+    bool wanted = false;  // something asked for the GUI: it starts with the next frame
     bool frameOpen = false;
     ImFont* font = nullptr;
     float buttonFontSize = 0;
@@ -52,6 +53,17 @@ bool Start(const void* owner) {
     return true;
 }
 
+// The GUI's frames are opened by the world's UI system once something has asked for the GUI
+// (Dear ImGui's start, its font atlas and shaders, is a few milliseconds no player's frame
+// needs); the first call makes sure there is a UI system, so a tool without any canvas still
+// gets its GUI from the next frame on.
+bool FrameOpen() {
+    if (Gui().frameOpen) return true;
+    Gui().wanted = true;
+    if (gl::HasContext() && World::HasCurrent()) World::Current().GetSystem<UiSystem>();
+    return false;
+}
+
 void CloseFrame() {
     State& s = Gui();
     if (!s.frameOpen) return;
@@ -59,10 +71,14 @@ void CloseFrame() {
     s.frameOpen = false;
 }
 
-// Starts the GUI for `owner` if it isn't yet, and opens its frame.
-void OpenFrame(const void* owner, World& world) {
+}  // namespace
+
+namespace debuggui {
+
+void BeginFrame(const void* owner, World& world) {
     State& s = Gui();
-    if (!s.owner && !Start(owner)) return;
+    if (!gl::HasContext()) return;
+    if (!s.owner && (!s.wanted || !Start(owner))) return;
     if (s.owner != owner) return;
     if (s.frameOpen) {  // the last frame was never drawn
         CloseFrame();
@@ -88,26 +104,6 @@ void OpenFrame(const void* owner, World& world) {
     s.frameOpen = true;
     s.nextId = 0;
     s.buttonFontSize = 0;
-}
-
-// The GUI starts with the first call that draws (making its font atlas and GL objects is tens of
-// milliseconds a game without a developer overlay never needs): that call opens the frame, on
-// the world's UI system (made if there is none). From then on the UI system opens each frame.
-bool FrameOpen() {
-    State& s = Gui();
-    if (s.frameOpen) return true;
-    if (s.owner || !gl::HasContext() || !World::HasCurrent()) return false;
-    World& world = World::Current();
-    OpenFrame(&world.GetSystem<UiSystem>(), world);
-    return s.frameOpen;
-}
-
-}  // namespace
-
-namespace debuggui {
-
-void BeginFrame(const void* owner, World& world) {
-    if (gl::HasContext() && Gui().owner) OpenFrame(owner, world);
 }
 
 void Render(const void* owner) {

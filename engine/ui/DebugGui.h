@@ -2,6 +2,8 @@
 // The immediate-mode debug GUI (Dear ImGui), for tools and developer overlays. Call it from a
 // component's per-frame code; what it draws appears over the frame's UI.
 //
+// The GUI starts with the frame after the first call (the calls of that first frame draw nothing).
+//
 // Boxes are in GUI coordinates: pixels with the origin at the TOP-left corner, y down (unlike
 // the rest of the engine). Without a GL context every call does nothing and buttons are false.
 //
@@ -21,7 +23,7 @@ class World;
 namespace engine::ui {
 
 struct DebugGui {
-    static bool Active();  // a GUI frame is open (a GL context exists and the GUI has drawn before or now)
+    static bool Active();  // a GUI frame is open (a GL context exists)
     static int ScreenWidth();
     static int ScreenHeight();
 
@@ -33,8 +35,7 @@ struct DebugGui {
     static void SetButtonFontSize(float size);
 };
 
-// The frame of the GUI, driven by the UI system that owns it (the first with a GL context) once
-// something has drawn with it.
+// The frame of the GUI, driven by the UI system that owns it (the first with a GL context).
 namespace debuggui {
 void BeginFrame(const void* owner, World& world);
 void Render(const void* owner);

@@ -50,15 +50,6 @@ public:
     int pressed = 0;
 };
 
-// Whether a GUI frame was open while the frame's components ran.
-class ActiveProbe : public Component {
-    TWINRUN_COMPONENT("TestGuiProbe")
-
-public:
-    void OnFrame() override { active = DebugGui::Active(); }
-    bool active = false;
-};
-
 class GlRender : public UiFixture {
 public:
     void SetUp() override {
@@ -140,18 +131,26 @@ TEST_F(GlRender, DebugGuiDrawsLabelsAndAnswersButtonPresses) {
     EXPECT_EQ(underClicks, 0);
 }
 
-// A game that never draws with the GUI never starts it (its font atlas and GL objects); once
-// something draws, the UI system opens the GUI's frame each frame.
-TEST_F(GlRender, DebugGuiStartsWithItsFirstUse) {
-    auto* probe = world->CreateObject("probe")->AddComponent<ActiveProbe>();
-    for (int i = 0; i < 3; ++i) Frame();
-    EXPECT_FALSE(probe->active);
-    world->CreateObject("debug")->AddComponent<Overlay>();
-    Frame();
-    Frame();
-    EXPECT_TRUE(probe->active);
-    engine::Image shot = gl::ReadPixels();
-    EXPECT_GT(WhiteShare(shot, 0, kHeight - 40, kWidth, kHeight), 0.05f) << "label at the top";
+// Notes whether a GUI frame is open, and asks for the GUI once told to.
+class GuiWatcher : public Component {
+    TWINRUN_COMPONENT("TestGuiWatcher")
+
+public:
+    void OnFrame() override {
+        open.push_back(DebugGui::Active());
+        if (ask) DebugGui::Label({0, 0, 10, 10}, "x", 10, {1, 1, 1, 1});
+    }
+    bool ask = false;
+    std::vector<bool> open;
+};
+
+// Dear ImGui starts only once something asks for the GUI, from the next frame on.
+TEST_F(GlRender, DebugGuiStartsOnlyOnceAskedFor) {
+    auto* watcher = world->CreateObject("watcher")->AddComponent<GuiWatcher>();
+    for (int i = 0; i < 2; ++i) Frame();
+    watcher->ask = true;
+    for (int i = 0; i < 2; ++i) Frame();
+    EXPECT_EQ(watcher->open, (std::vector<bool>{false, false, false, true}));
 }
 
 // A clipped element drawn last leaves no clip behind: the next frame's clear covers the screen.
