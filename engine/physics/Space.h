@@ -97,6 +97,33 @@ struct SweepHit {
     Vec3 normal{0};
 };
 
+// The character capsule's sweep in progress (none outside Space::SweepSolid): which hits it takes,
+// and where the capsule goes. Concave meshes (SweptTriangleMesh) and the sweep's own box test read
+// it to leave out what can't give a nearer hit than one found already.
+struct ActiveSweep {
+    btVector3 direction;  // of the motion, unit
+    // Hits are skipped where the motion runs along or away from the surface.
+    bool Takes(const btVector3& worldNormal) const { return !(worldNormal.dot(direction) > -kParallelSweep); }
+    // The capsule's segment at the start and the whole motion, in world space; the radius is
+    // negative for a shape that isn't a capsule (nothing is left out then).
+    Vec3 bottom{0}, top{0}, motion{0};
+    float radius = -1;
+
+    static constexpr float kParallelSweep = 1e-4f;
+    static const ActiveSweep* current;
+};
+
+// The character capsule's push out of the solids in progress (none outside
+// Space::PushOutOfSolids). Only penetration counts there, so boxes out of the capsule's reach are
+// left out and a concave mesh hands on only the triangles within it.
+struct ActivePushOut {
+    Vec3 bottom{0}, top{0};                      // the capsule's segment, in world space
+    float radius = -1;                           // negative for a shape that isn't a capsule
+    const btCollisionObject* testing = nullptr;  // the object Bullet tests next
+
+    static ActivePushOut* current;
+};
+
 // Skips what the solid world must not report to a collider: itself, the colliders of its own
 // object and descendants, and layers it does not collide with.
 class SolidFilter {
@@ -182,6 +209,9 @@ private:
     void UpdateMass(BodyEntry& body);
     bool AnyDynamicBody() const;
     void WriteBackBodies();
+
+    // The character capsule's segment and radius at a position (radius -1 for another shape).
+    static float DescribeCapsule(const ColliderEntry& self, Vec3 position, Vec3& bottom, Vec3& top);
 
     void DetectTriggers();
     void QueryOverlaps(ColliderEntry& entry);
