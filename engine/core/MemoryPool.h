@@ -8,6 +8,7 @@
 // Under AddressSanitizer (or built with TWINRUN_MEMORY_POOL=0) every block comes from the C heap
 // and goes back to it, so the sanitizer sees each use after free in every user.
 #include <cstddef>
+#include <new>
 
 #ifndef TWINRUN_MEMORY_POOL
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,6 +43,21 @@ std::size_t RoundUp(std::size_t bytes);
 
 // Sees that count blocks of every class that serves up to bytes wait on the free lists.
 void Reserve(std::size_t bytes, int count);
+
+// A standard allocator on the pool, for a container whose buffer should lie beside what owns it.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (void* block = Allocate(n * sizeof(T))) return static_cast<T*>(block);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* block, std::size_t) noexcept { Release(block); }
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+};
 
 struct Stats {
     int arenas = 0;           // arenas taken from the C heap
