@@ -7,7 +7,14 @@
 namespace engine {
 namespace {
 World* gCurrent = nullptr;
+
+// A hook may create another system (first GetSystem), growing the list; indexing survives that.
+template <class Fn>
+void ForEachSystem(std::vector<std::unique_ptr<System>>& systems, Fn fn) {
+    for (std::size_t i = 0; i < systems.size(); ++i)
+        if (System* s = systems[i].get()) fn(*s);
 }
+}  // namespace
 
 World::World() : previous_(gCurrent) {
     gCurrent = this;
@@ -27,6 +34,7 @@ World::~World() {
         scene->DropDestroyedRoots();
         while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
     }
+    ForEachSystem(systems_, [](System& s) { s.OnWorldEnd(); });
     // Every object has had its notices and goes with the world: the lists of components empty at
     // once, and the objects are freed in the order they were made, which is their order in memory.
     for (auto* list : {&components_, &toStart_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_}) list->clear();
@@ -356,15 +364,6 @@ void World::LoadSceneNow(const std::string& name, LoadMode mode) {
 }
 
 // ---- the frame ----
-
-namespace {
-// A hook may create another system (first GetSystem), growing the list; indexing survives that.
-template <class Fn>
-void ForEachSystem(std::vector<std::unique_ptr<System>>& systems, Fn fn) {
-    for (std::size_t i = 0; i < systems.size(); ++i)
-        if (System* s = systems[i].get()) fn(*s);
-}
-}  // namespace
 
 void World::Frame(float realDelta) {
     clock_.Advance(realDelta);
