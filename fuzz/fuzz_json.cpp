@@ -1,5 +1,6 @@
 // The one JSON reader, as saved records and content files meet it: any text parses or is refused
-// without throwing; what parses writes back to text that parses again; records read field by field.
+// without throwing; what parses writes back to text that parses again to the same values; records
+// read field by field.
 #include "framework/Profile.h"
 #include "framework/Shop.h"
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (engine::json::Parse(text, node, &error)) {
         engine::JsonNode again;
         if (!engine::json::Parse(engine::json::Dump(node), again, &error)) std::abort();
+        if (!engine::json::SameValue(node, again)) std::abort();  // the same values, whatever the text
     } else if (error.empty()) {
         std::abort();  // a refusal always says where and why
     }

@@ -17,6 +17,8 @@
 
 #include "engine/app/Session.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/JsonParse.h"
+#include "engine/core/JsonWrite.h"
 #include "engine/core/Log.h"
 #include "engine/render/Screen.h"
 
@@ -32,6 +34,8 @@
 #include <limits>
 #include <ostream>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -122,25 +126,25 @@ Json RunJson(std::string_view game, std::uint32_t seed, const LevelRun& run) {
     return j;
 }
 
-// Back from a child process: every field, whatever the game.
-Json WireJson(const LevelRun& run) {
-    return {{"won", run.won},           {"frames", run.frames},     {"gems", run.gems},
-            {"size", run.smallestSize}, {"tall", run.lowestTall},   {"weight", run.lowestWeight},
-            {"met", run.balloonsMet},   {"paid", run.balloonsPaid}, {"failure", run.failure}};
-}
-
-LevelRun FromWire(const Json& j) {
-    LevelRun run;
-    run.won = j.at("won");
-    run.frames = j.at("frames");
-    run.gems = j.at("gems");
-    run.smallestSize = j.at("size");
-    run.lowestTall = j.at("tall");
-    run.lowestWeight = j.at("weight");
-    run.balloonsMet = j.at("met");
-    run.balloonsPaid = j.at("paid");
-    run.failure = j.at("failure");
-    return run;
+// Member key of a child's line into out; false when it is missing or not of out's kind.
+template <class T>
+bool TakeWire(const Json& j, const char* key, T& out) {
+    const auto it = j.find(key);
+    if (it == j.end()) return false;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!it->is_boolean()) return false;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!it->is_string()) return false;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return it->is_number() && engine::json::NearestFloat(it->get<double>(), out);
+    } else {
+        const bool fits = it->is_number_unsigned()  ? std::in_range<T>(it->get<std::uint64_t>())
+                          : it->is_number_integer() ? std::in_range<T>(it->get<std::int64_t>())
+                                                    : false;
+        if (!fits) return false;
+    }
+    out = it->get<T>();
+    return true;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -158,7 +162,7 @@ bool WriteAll(int fd, std::string_view text) {
                             std::size_t jobs, const std::filesystem::path& prefs, int fd) {
     for (std::size_t i = first; i < plans.size(); i += jobs) {
         const LevelRun run = PlayLevel(game, plans[i].level, plans[i].seed, plans[i].bot, prefs);
-        if (!WriteAll(fd, fmt::format("{} {}\n", i, WireJson(run).dump()))) ::_exit(1);
+        if (!WriteAll(fd, RunLine(i, run))) ::_exit(1);
     }
     ::close(fd);
     ::_exit(0);
@@ -168,7 +172,40 @@ struct Worker {
     pid_t pid = -1;
     int fd = -1;
     std::string buffer;
+    std::string fault;  // what was wrong with the first line of it that couldn't be read
 };
+
+// Takes one line a child sent; a line that can't be read is the child's fault, and fails its run
+// when the line still names one.
+void TakeLine(Worker& w, std::string_view line, std::vector<LevelRun>& runs, std::vector<bool>& back) {
+    std::size_t index = runs.size();
+    LevelRun run;
+    std::string error;
+    const bool read = ReadRunLine(line, index, run, &error);
+    if (read && index < runs.size() && !back[index]) {
+        runs[index] = std::move(run);
+        back[index] = true;
+        return;
+    }
+    if (read)
+        error = index < runs.size() ? fmt::format("run {} came back twice", index) : fmt::format("no run {}", index);
+    if (w.fault.empty()) w.fault = error;
+    if (!read && index < runs.size() && !back[index]) {
+        runs[index] = {};
+        runs[index].failure = fmt::format("its process's line for it can't be read ({})", error);
+        back[index] = true;
+    }
+}
+
+// Why a child's run didn't come back, once the child has ended with status.
+std::string LostRun(const Worker& w, int status) {
+    if (!w.fault.empty()) return fmt::format("its process sent a line that can't be read ({})", w.fault);
+    if (WIFSIGNALED(status))
+        return fmt::format("its process was killed by signal {} before the run ended", WTERMSIG(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return fmt::format("its process exited with code {} before the run ended", WEXITSTATUS(status));
+    return "its process ended before the run did";
+}
 
 // Reads what the children send until every one has closed its end.
 void Collect(std::vector<Worker>& workers, std::vector<LevelRun>& runs, std::vector<bool>& back) {
@@ -193,19 +230,12 @@ void Collect(std::vector<Worker>& workers, std::vector<LevelRun>& runs, std::vec
                 ::close(w.fd);
                 w.fd = -1;
                 --open;
+                if (!w.buffer.empty() && w.fault.empty()) w.fault = "its last line was cut short";
                 continue;
             }
             w.buffer.append(chunk, static_cast<std::size_t>(n));
-            for (std::size_t end; (end = w.buffer.find('\n')) != std::string::npos; w.buffer.erase(0, end + 1)) {
-                const std::string_view line(w.buffer.data(), end);
-                std::size_t index = runs.size();
-                const auto [rest, ec] = std::from_chars(line.data(), line.data() + line.size(), index);
-                const Json j = Json::parse(rest, line.data() + line.size(), nullptr, false);
-                if (ec == std::errc() && index < runs.size() && !j.is_discarded()) {
-                    runs[index] = FromWire(j);
-                    back[index] = true;
-                }
-            }
+            for (std::size_t end; (end = w.buffer.find('\n')) != std::string::npos; w.buffer.erase(0, end + 1))
+                TakeLine(w, std::string_view(w.buffer.data(), end), runs, back);
         }
     }
 }
@@ -369,6 +399,7 @@ LevelRun PlayLevel(std::string_view game, int level, std::uint32_t seed, CheckBo
     const engine::app::GameEntry* entry = engine::app::FindGame(game);
     if (!checked || !entry || !entry->hasBot) {
         run.failure = fmt::format("no game '{}' with a bot", game);
+        SettleMargins(run);  // so its line carries the failure, never a margin JSON can't hold
         return run;
     }
     engine::app::PlayOptions options;
@@ -429,6 +460,50 @@ std::string TryLevel(std::string_view game, int level) {
         run.frames, run.lowestTall, run.lowestWeight);
 }
 
+std::string RunLine(std::size_t index, const LevelRun& run) {
+    const Json j = {{"won", run.won},           {"frames", run.frames},     {"gems", run.gems},
+                    {"size", run.smallestSize}, {"tall", run.lowestTall},   {"weight", run.lowestWeight},
+                    {"met", run.balloonsMet},   {"paid", run.balloonsPaid}, {"failure", run.failure}};
+    return fmt::format("{} {}\n", index, engine::json::Dump(j));
+}
+
+bool ReadRunLine(std::string_view line, std::size_t& index, LevelRun& run, std::string* error) {
+    const char* end = line.data() + line.size();
+    const auto [rest, ec] = std::from_chars(line.data(), end, index);
+    if (ec != std::errc() || rest == end || *rest != ' ') {
+        index = std::numeric_limits<std::size_t>::max();
+        if (error) *error = "it doesn't start with the run's number";
+        return false;
+    }
+    Json j;
+    std::string why;
+    if (!engine::json::Parse(line.substr(static_cast<std::size_t>(rest + 1 - line.data())), j, &why) ||
+        !j.is_object()) {
+        if (error) *error = why.empty() ? "the run isn't a JSON object" : why;
+        return false;
+    }
+    LevelRun read;
+    std::string_view bad;
+    const auto take = [&](const char* key, auto& out) {
+        if (bad.empty() && !TakeWire(j, key, out)) bad = key;
+    };
+    take("won", read.won);
+    take("frames", read.frames);
+    take("gems", read.gems);
+    take("size", read.smallestSize);
+    take("tall", read.lowestTall);
+    take("weight", read.lowestWeight);
+    take("met", read.balloonsMet);
+    take("paid", read.balloonsPaid);
+    take("failure", read.failure);
+    if (!bad.empty()) {
+        if (error) *error = fmt::format("\"{}\" is missing or not of its kind", bad);
+        return false;
+    }
+    run = std::move(read);
+    return true;
+}
+
 std::vector<LevelRun> PlayAll(std::string_view game, const std::vector<CheckPlan>& plans, int jobs) {
     std::vector<LevelRun> runs(plans.size());
     const ScratchFolder scratch("check");
@@ -461,20 +536,22 @@ std::vector<LevelRun> PlayAll(std::string_view game, const std::vector<CheckPlan
             ::close(fds[0]);
             break;
         }
-        started.push_back({pid, fds[0], {}});
+        started.push_back({pid, fds[0], {}, {}});
     }
     std::vector<bool> back(plans.size(), false);
     Collect(started, runs, back);
+    std::vector<std::string> lost;
     for (const Worker& w : started) {
         int status = 0;
         while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
         }
+        lost.push_back(LostRun(w, status));
     }
+    // Plan i is the share of child i % workers; the children past a failed fork never started.
     for (std::size_t i = 0; i < plans.size(); ++i)
         if (!back[i]) {
             runs[i] = {};
-            runs[i].failure =
-                started.empty() ? "no process could be started to play it" : "its process ended before the run did";
+            runs[i].failure = i % workers < lost.size() ? lost[i % workers] : "no process could be started to play it";
         }
     return runs;
 }
@@ -534,7 +611,7 @@ int CheckLevels(const engine::app::LevelCheckOptions& options, std::ostream& out
         }
         levels.push_back(std::move(l));
     }
-    if (o.json) out << CheckJson(o.game, o, levels, lost).dump() << '\n';
+    if (o.json) out << engine::json::Dump(CheckJson(o.game, o, levels, lost)) << '\n';
     else PrintTable(o.game, o, levels, out);
     out.flush();
     if (!o.chartFile.empty() && !WriteChart(o.chartFile, o.game, o, levels, err)) code = 1;

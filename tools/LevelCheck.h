@@ -6,6 +6,7 @@
 // among child processes forked from this one.
 #include "engine/app/Games.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -44,8 +45,16 @@ struct CheckPlan {
     std::uint32_t seed = 0;
     CheckBot bot = CheckBot::Expert;
 };
-// Plays every plan, in jobs child processes at once (1: in this process); a run whose process
-// died comes back with its failure set.
+// A child process's line for plan `index`: "<index> <every field of the run, as JSON>\n".
+std::string RunLine(std::size_t index, const LevelRun& run);
+// Reads such a line (without its newline) into run; false, saying why in error, when it isn't one:
+// cut short, garbled, a field missing or of another kind. index is left past any run's when the
+// line doesn't start with one.
+bool ReadRunLine(std::string_view line, std::size_t& index, LevelRun& run, std::string* error);
+
+// Plays every plan, in jobs child processes at once (1: in this process). A run that didn't come
+// back comes with its failure set, saying why: its process died (by which signal or exit code),
+// or sent a line that can't be read.
 std::vector<LevelRun> PlayAll(std::string_view game, const std::vector<CheckPlan>& plans, int jobs);
 
 // The command: the table (or JSON) on out and 0; 1, naming the levels, when the expert bot loses

@@ -167,7 +167,7 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
     run->surface = GlSurface::Open(options.size, &error);
     if (!run->surface) {
         err << "twinrun: no WebGL 2 canvas (" << error << ")\n";
-        ReportToPage(R"({"error":"no WebGL 2 canvas"})");
+        ReportToPage(ReportLine(ReportJson{{"error", "no WebGL 2 canvas"}}));
         return 2;
     }
     run->surface->Activate();

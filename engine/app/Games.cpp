@@ -1,6 +1,6 @@
 #include "engine/app/Games.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonWrite.h"
 
 #include <algorithm>
 #include <charconv>
@@ -153,9 +153,7 @@ ReportJson BuildRunReport(World& world, long long frames, double seconds, std::u
     return report;
 }
 
-std::string ReportLine(const ReportJson& report) {
-    return report.dump(-1, ' ', false, ReportJson::error_handler_t::replace);
-}
+std::string ReportLine(const ReportJson& report) { return json::Dump(report); }
 
 void SetLevelInspector(LevelInspector inspector) { InspectorSlot() = std::move(inspector); }
 const LevelInspector& GetLevelInspector() { return InspectorSlot(); }

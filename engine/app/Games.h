@@ -44,7 +44,9 @@ void ClearRunReports();
 ReportJson RunReportBlock(World& world, std::string_view name);
 // {"frames":N,"seconds":S,"scenes":[...],"seed":N, <blocks>}
 ReportJson BuildRunReport(World& world, long long frames, double seconds, std::uint32_t seed);
-// The report's one compact line; bytes that aren't UTF-8 in its texts are written as U+FFFD.
+// The report's one compact line, as json::Dump writes it (engine/storage/Json.h): a float in a
+// block reads 0.1, never 0.10000000149011612; bytes that aren't UTF-8 in its texts are written
+// as U+FFFD.
 std::string ReportLine(const ReportJson& report);
 
 // `twinrun level inspect <game> <resource>`: writes JSON to out, returns the exit code.

@@ -1,8 +1,7 @@
 #include "engine/app/PrefsCommand.h"
 
+#include "engine/core/JsonWrite.h"
 #include "engine/storage/Preferences.h"
-
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -109,7 +108,7 @@ int PrefsDump(const std::string& file, bool json, std::ostream& out, std::ostrea
     Preferences* prefs = OpenStore(file, err);
     if (!prefs) return 1;
     if (json) {
-        out << PrefsAsJson(*prefs).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        out << json::Dump(PrefsAsJson(*prefs)) << '\n';
     } else {
         for (const auto& e : prefs->Dump())
             out << Escaped(e.key) << '\t' << KindName(e.kind) << '\t' << Escaped(e.text) << '\n';

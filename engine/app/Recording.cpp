@@ -1,6 +1,7 @@
 #include "engine/app/Recording.h"
 
 #include "engine/core/JsonParse.h"
+#include "engine/core/JsonWrite.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
 #include "engine/storage/Preferences.h"
@@ -56,24 +57,23 @@ bool ReadHeaderLine(std::string_view key, std::string_view value, RecordingHeade
     return true;  // other comments are the script's own
 }
 
-std::string Shown(const ReportJson& value) { return value.dump(-1, ' ', false, ReportJson::error_handler_t::replace); }
-
 std::string Differ(const std::string& path, const ReportJson& recorded, const ReportJson& replayed) {
     if (recorded.is_object() && replayed.is_object()) {
         for (const auto& [key, value] : recorded.items()) {
             if (path.empty() && key == "seconds") continue;
             const std::string at = path.empty() ? key : path + "." + key;
-            if (!replayed.contains(key)) return fmt::format("{}: recorded {}, missing in the replay", at, Shown(value));
+            if (!replayed.contains(key))
+                return fmt::format("{}: recorded {}, missing in the replay", at, json::Dump(value));
             if (std::string d = Differ(at, value, replayed.at(key)); !d.empty()) return d;
         }
         for (const auto& [key, value] : replayed.items())
             if (!recorded.contains(key))
                 return fmt::format("{}: missing in the recording, replayed {}", path.empty() ? key : path + "." + key,
-                                   Shown(value));
+                                   json::Dump(value));
         return {};
     }
-    if (recorded == replayed) return {};
-    return fmt::format("{}: recorded {}, replayed {}", path, Shown(recorded), Shown(replayed));
+    if (json::SameValue(recorded, replayed)) return {};
+    return fmt::format("{}: recorded {}, replayed {}", path, json::Dump(recorded), json::Dump(replayed));
 }
 
 }  // namespace
@@ -144,11 +144,11 @@ std::string RunRecorder::Text(const ReportJson* result) const {
     std::string text =
         fmt::format("{}\n# game {}\n# mode {}\n", kRecordingFirstLine, game_, window_ ? "window" : "headless");
     if (level_) text += fmt::format("# level {}\n", *level_);
-    text += fmt::format("# seed {}\n# size {}x{}\n# prefs {}\n", seed_, size_.width, size_.height, Shown(prefs_));
+    text += fmt::format("# seed {}\n# size {}x{}\n# prefs {}\n", seed_, size_.width, size_.height, json::Dump(prefs_));
     if (cut_) text += "# cut\n";
     text += events_;
     text += fmt::format("# frames {}\n", frame_);
-    if (result) text += fmt::format("# result {}\n", Shown(*result));
+    if (result) text += fmt::format("# result {}\n", json::Dump(*result));
     return text;
 }
 

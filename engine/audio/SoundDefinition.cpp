@@ -1,6 +1,7 @@
 #include "engine/audio/SoundDefinition.h"
 
 #include "engine/core/JsonParse.h"
+#include "engine/core/JsonWrite.h"
 
 #include <nlohmann/json.hpp>
 
@@ -245,7 +246,7 @@ private:
         std::string expected;
         for (std::size_t i = 0; i < N; ++i)
             expected += fmt::format("{}\"{}\"", i == 0 ? "" : (i + 1 == N ? " or " : ", "), names[i].name);
-        return Fail(Join(path, key), fmt::format("{} is not one of {}", it->dump(), expected));
+        return Fail(Join(path, key), fmt::format("{} is not one of {}", json::Dump(*it), expected));
     }
 
     static std::string Join(const std::string& path, std::string_view key) {

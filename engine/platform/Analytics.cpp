@@ -1,11 +1,10 @@
 #include "engine/platform/Analytics.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/JsonWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <chrono>
@@ -52,7 +51,7 @@ std::string EventLine(ProgressionStatus status, std::string_view progression, st
         line["realTime"] = clock.realTime;
     }
     line["timestamp"] = UtcTimestamp();
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return json::Dump(line);
 }
 
 // Appends every waiting line; keeps them when the file can't take them.

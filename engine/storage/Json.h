@@ -1,10 +1,11 @@
 #pragma once
 // JSON of plain records, through the Reflector visitor.
 //
-// Written text is compact (no white space) with keys in declared order. A 32-bit float is written
-// as the shortest text that reads back to the same float, and a whole value keeps a fraction
-// (2.0f -> "2.0"). Vectors, quaternions and colours are arrays ([x,y,z], [x,y,z,w], [r,g,b,a]),
-// enums are names when the field gives names, nested records are objects and lists are arrays.
+// Written text is compact (no white space) with keys in declared order, each value as json::Dump
+// writes it (engine/core/JsonWrite.h): a 32-bit float as the shortest text that reads back to the
+// same float, a whole value keeping a fraction (2.0f -> "2.0"). Vectors, quaternions and colours
+// are arrays ([x,y,z], [x,y,z,w], [r,g,b,a]), enums are names when the field gives names, nested
+// records are objects and lists are arrays.
 //
 // Reading ignores unknown keys and leaves missing fields as they are. A field holding the wrong
 // type (or an int field given a fraction, or a number out of range) keeps its value and is noted
@@ -13,6 +14,7 @@
 // Both visitors are meant to be extended: the asset layer derives from them for object
 // references and whole scene files, working on the nodes directly.
 #include "engine/core/JsonParse.h"
+#include "engine/core/JsonWrite.h"
 #include "engine/core/Reflect.h"
 #include "engine/storage/JsonText.h"
 
@@ -29,12 +31,6 @@ namespace engine {
 
 namespace json {
 
-// Compact text of a node. Numbers stored as doubles that are exact 32-bit floats print as floats.
-std::string Dump(const JsonNode& node);
-// The text of hand-made content: ", " and ": " between items, one space of indent a level, and a
-// list or object kept on one line while it and its indent fit in width columns (with width 0,
-// only empty ones are).
-std::string DumpIndented(const JsonNode& node, std::size_t width = 100);
 // As Parse (engine/core/JsonParse.h), and the value must be an object.
 bool ParseObject(std::string_view text, JsonNode& out, std::string* error = nullptr);
 

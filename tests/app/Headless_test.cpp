@@ -4,6 +4,7 @@
 #include "engine/app/Games.h"
 #include "engine/app/Session.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/JsonWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -84,6 +85,15 @@ TEST_F(HeadlessRun, ReportKeysComeInAFixedOrderWithGameBlocksAfter) {
     EXPECT_EQ(keys, (std::vector<std::string>{"frames", "seconds", "scenes", "seed", "blob"}));
     EXPECT_EQ(report["blob"].dump(), R"({"state":"Play","distance":12.5})");
     EXPECT_EQ(report["seed"], 4);
+}
+
+// The line is the engine's JSON writer's: a float at its shortest (never 194.00003051757813), and
+// only UTF-8 in its texts.
+TEST_F(HeadlessRun, TheLineWritesFloatsShortestAndTextsAsUtf8) {
+    AddRunReport("blob", [](World&) { return ReportJson{{"distance", 194.00003f}, {"name", "bad \xFF"}}; });
+    const auto r = Play({"--frames", "2"});
+    EXPECT_TRUE(r.LastLine().ends_with("\"blob\":{\"distance\":194.00003,\"name\":\"bad \xEF\xBF\xBD\"}}"))
+        << r.LastLine();
 }
 
 struct SecondsCase {
@@ -260,7 +270,7 @@ TEST_F(HeadlessRun, LevelInspectAndDemoWaitForTheirWork) {
 
 TEST_F(HeadlessRun, RegisteredLevelInspectAndDemoRun) {
     SetLevelInspector([](std::string_view game, std::string_view resource, std::ostream& out, std::ostream&) {
-        out << ReportJson{{"game", game}, {"resource", resource}}.dump() << '\n';
+        out << json::Dump(ReportJson{{"game", game}, {"resource", resource}}) << '\n';
         return 0;
     });
     SetDemo(TestGame("demo"));

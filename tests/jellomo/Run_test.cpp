@@ -7,6 +7,7 @@
 
 #include "engine/app/Play.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/JsonWrite.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
 
@@ -65,7 +66,7 @@ engine::JsonNode WallsLevel() {
 }
 
 TEST_F(HeadlessRun, AWallOfObstaclesBurstsTheBlob) {
-    ReplaceLevelOne(WallsLevel().dump());
+    ReplaceLevelOne(engine::json::Dump(WallsLevel()));
     options.level = 1;
     options.autoplay = true;
     const ReportJson report = Run();

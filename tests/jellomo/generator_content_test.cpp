@@ -180,7 +180,7 @@ TEST(GenerateCommand, NeverSavesALevelThatBreaksTheGeneratorsRules) {
         JsonNode generator = JsonNode::parse(*authoring);
         for (JsonNode& component : generator["components"])
             if (component.contains(emptied)) component[emptied] = JsonNode::array();
-        std::ofstream(folder / "LevelGenerator.json") << generator.dump(1);
+        std::ofstream(folder / "LevelGenerator.json") << engine::json::DumpIndented(generator);
         fs::create_directories(scratch.Level(6).parent_path());
         const std::string stored = R"({"name": "Level6", "components": [{"type": "Level"}]})";
         std::ofstream(scratch.Level(6)) << stored;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,68 @@ TEST_P(Recording, AHandEditedLevelFailsVerifyNamingTheField) {
 
     const CommandResult unchecked = Run({"play", "--input", File("edited.txt")});
     EXPECT_EQ(unchecked.code, 0) << "without --verify the replay just plays";
+}
+
+// Every float under node as the report's writer wrote it before json::Dump: with all the digits
+// of the double holding it (194.00003051757813 where the line now says 194.00003).
+void WidenFloats(engine::app::ReportJson& node) {
+    if (node.is_number_float()) node = static_cast<double>(node.get<float>());
+    if (node.is_structured())
+        for (auto& child : node) WidenFloats(child);
+}
+
+// The first number with a fraction under node, and its dotted path; null when none.
+engine::app::ReportJson* FirstFraction(engine::app::ReportJson& node, std::string& path) {
+    if (node.is_number_float()) return &node;
+    if (!node.is_object()) return nullptr;
+    for (auto& [key, value] : node.items()) {
+        std::string at = path + "." + key;
+        if (auto* found = FirstFraction(value, at)) {
+            path = at;
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Recordings made before the line was written by json::Dump still verify: numbers compare as the
+// floats they stand for, and one float off is still told.
+TEST_P(Recording, AnOlderResultLineVerifiesAsItsValues) {
+    const std::string game = GetParam();
+    const std::string recording = File("run.txt");
+    // As above: level 1 first, then the recorded run.
+    ASSERT_EQ(Run({"play", "--game", game, "--headless", "--autoplay", "--level", "1", "--prefs", prefs}).code, 0);
+    ASSERT_EQ(Run({"play", "--game", game, "--headless", "--autoplay", "--prefs", prefs, "--record", recording}).code,
+              0);
+    const std::string text = ReadFile(recording);
+    const auto at = text.find("# result ");
+    ASSERT_NE(at, std::string::npos);
+    engine::app::ReportJson result = engine::app::ReportJson::parse(text.substr(at + 9));
+    const engine::app::ReportJson seconds = result["seconds"];
+    WidenFloats(result);
+    result["seconds"] = seconds;
+    std::string path = game;
+    engine::app::ReportJson* fraction = FirstFraction(result[game], path);
+    ASSERT_NE(fraction, nullptr) << "the game's block holds a float";
+    const float kept = fraction->get<float>();
+    ASSERT_NE(result.dump(), engine::json::Dump(result)) << "the older text is another text";
+
+    struct Case {
+        float value;
+        int code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {kept, 0, "the replay ends as recorded"},
+        {std::nextafter(kept, 1e9f), 1, "the replay differs from the recording at " + path + ": recorded "},
+    };
+    for (const Case& c : cases) {
+        *fraction = static_cast<double>(c.value);
+        std::ofstream(File("older.txt")) << text.substr(0, at) << "# result " << result.dump() << '\n';
+        const CommandResult replayed = Run({"play", "--input", File("older.txt"), "--verify"});
+        EXPECT_EQ(replayed.code, c.code) << replayed.err;
+        EXPECT_NE(replayed.err.find(c.says), std::string::npos) << replayed.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, Recording, ::testing::Values("blob", "stilt"));

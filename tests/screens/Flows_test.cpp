@@ -4,6 +4,7 @@
 #include "support/GameFixture.h"
 #include "support/HeadlessGameRun.h"
 
+#include "engine/core/JsonWrite.h"
 #include "engine/platform/Ads.h"
 #include "engine/storage/Preferences.h"
 #include "services/AdsMediator.h"
@@ -25,7 +26,7 @@ struct FlowTest : HeadlessGameRun {
     // The saved profile the run starts from.
     void Seed(const nlohmann::json& user) {
         Preferences::Instance().Open(options.prefsFile);
-        Preferences::Instance().SetString("user.dat", user.dump());
+        Preferences::Instance().SetString("user.dat", engine::json::Dump(user));
         Preferences::Instance().Close();
     }
     // What the run left saved under key.

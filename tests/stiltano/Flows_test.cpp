@@ -66,7 +66,7 @@ struct StiltFlowTest : ::testing::Test {
     // The saved profile the run starts from.
     void Seed(const json& user) {
         Preferences::Instance().Open(Prefs());
-        Preferences::Instance().SetString("user.dat", user.dump());
+        Preferences::Instance().SetString("user.dat", engine::json::Dump(user));
         Preferences::Instance().Close();
     }
     // What is saved under key now (the session keeps the store open while it runs).

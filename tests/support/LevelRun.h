@@ -139,8 +139,8 @@ inline Result Run(const Plan& plan, const std::function<void(engine::app::Sessio
             result.started = result.started || inPlay;
         }
         result.frames = session->Frames();
-        result.report =
-            session->Finish(static_cast<double>(session->Frames()) / engine::app::kHeadlessFrameRate).dump();
+        result.report = engine::app::ReportLine(
+            session->Finish(static_cast<double>(session->Frames()) / engine::app::kHeadlessFrameRate));
     }
     session.reset();
     engine::Audio::Shutdown();

@@ -5,6 +5,7 @@
 #include "support/ScratchContent.h"
 
 #include "framework/Singleton.h"
+#include "tools/LevelCheck.h"
 
 #include "engine/app/Games.h"
 #include "engine/app/Play.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,7 +73,7 @@ std::string DeadlyStiltLevel(const std::string& level1) {
             }
         }
     }
-    return level.dump();
+    return json::Dump(level);
 }
 
 TEST_F(LevelCheckTest, RefusesBadArgumentsBeforePlayingAnything) {
@@ -180,6 +184,88 @@ TEST_F(LevelCheckTest, JsonGivesEveryRunAsPlayWouldPlayIt) {
     EXPECT_FALSE(fs::exists(PlayerStore()));
 }
 
+// What a child process sends back reads as the run it played, floats bit for bit; a line cut
+// anywhere, garbled, or missing a field is refused, saying why, never thrown on.
+TEST(LevelCheckLine, AChildsLineReadsBackOrIsRefused) {
+    tools::LevelRun played;
+    played.won = true;
+    played.frames = 1422;
+    played.gems = 258;
+    played.smallestSize = 0.1f;
+    played.lowestTall = 1 / 3.f;
+    played.lowestWeight = -2.5f;
+    played.balloonsMet = 3;
+    played.balloonsPaid = 2;
+    played.failure = "a \"quoted\"\nfailure";
+    std::string line = tools::RunLine(7, played);
+    ASSERT_TRUE(line.ends_with('\n'));
+    line.pop_back();
+    EXPECT_NE(line.find("\"size\":0.1,"), std::string::npos) << line;
+
+    std::size_t index = 0;
+    tools::LevelRun read;
+    std::string error;
+    ASSERT_TRUE(tools::ReadRunLine(line, index, read, &error)) << error;
+    EXPECT_EQ(index, 7u);
+    EXPECT_EQ(tools::RunLine(index, read), line + '\n');
+    EXPECT_EQ(read.smallestSize, played.smallestSize);
+    EXPECT_EQ(read.lowestTall, played.lowestTall);
+    EXPECT_EQ(read.failure, played.failure);
+
+    // A run that couldn't be played sends a line that reads back too, with why.
+    std::string unplayed = tools::RunLine(0, tools::PlayLevel("chess", 1, 1, tools::CheckBot::Expert, "none.sqlite"));
+    unplayed.pop_back();
+    ASSERT_TRUE(tools::ReadRunLine(unplayed, index, read, &error)) << unplayed << ": " << error;
+    EXPECT_EQ(read.failure, "no game 'chess' with a bot");
+
+    for (std::size_t cut = 0; cut < line.size(); ++cut)
+        EXPECT_FALSE(tools::ReadRunLine(line.substr(0, cut), index, read, &error)) << line.substr(0, cut);
+    const std::pair<std::string, const char*> broken[] = {
+        {"x " + line.substr(2), "doesn't start with the run's number"},
+        {"7" + line.substr(2), "doesn't start with the run's number"},
+        {"99999999999999999999999 " + line.substr(2), "doesn't start with the run's number"},
+        {"7 [1,2]", "isn't a JSON object"},
+        {line + " 8 {}", "line 1"},
+        {"7 {\"won\":true}", "\"frames\" is missing"},
+        {std::regex_replace(line, std::regex("\"won\":true"), "\"won\":1"), "\"won\" is missing or not of its kind"},
+        {std::regex_replace(line, std::regex("\"met\":3"), "\"met\":1e99"), "\"met\" is missing or not of its kind"},
+        {std::regex_replace(line, std::regex("\"size\":0.1"), "\"size\":1e39"),
+         "\"size\" is missing or not of its kind"},
+        {std::regex_replace(line, std::regex("\"failure\":\".*\""), "\"failure\":null"), "\"failure\" is missing"},
+    };
+    for (const auto& [text, says] : broken) {
+        error.clear();
+        EXPECT_FALSE(tools::ReadRunLine(text, index, read, &error)) << text;
+        EXPECT_NE(error.find(says), std::string::npos) << text << ": " << error;
+    }
+}
+
+// A child process that dies before its runs are back fails the check with how it ended; the
+// check never takes the lost runs for played ones.
+TEST_F(LevelCheckTest, ARunWhoseProcessDiedFailsTheCheckSayingHow) {
+    const app::GameEntry blob = *app::FindGame("blob");
+    struct Case {
+        void (*die)();
+        const char* says;
+    };
+    const Case cases[] = {
+        {[] { std::raise(SIGKILL); }, "its process was killed by signal 9"},
+        {[] { ::_exit(3); }, "its process exited with code 3 before the run ended"},
+    };
+    for (const Case& c : cases) {
+        app::GameEntry dying = blob;
+        dying.configure = [die = c.die](World&, const app::PlayOptions&, std::string*) {
+            die();
+            return false;
+        };
+        app::RegisterGame(dying);
+        EXPECT_EQ(Run({"level", "check", "blob", "1", "1", "--seeds", "1", "--jobs", "2"}), 1) << err.str();
+        EXPECT_NE(err.str().find("blob level 1, seed 1: " + std::string(c.says)), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("blob level 1, a person's seed 1: " + std::string(c.says)), std::string::npos)
+            << err.str();
+    }
+}
+
 // Tags open and close in order, attributes are quoted, one root.
 bool WellFormed(const std::string& xml) {
     std::vector<std::string> open;
@@ -237,7 +323,7 @@ TEST_F(LevelCheckTest, GenerateRefusesALevelTheBotCantWinAndSavesNothing) {
         JsonNode runner = JsonNode::parse(scratch.RealText("StiltElements/Runner"));
         for (JsonNode& c : runner["components"])
             if (c.value("type", "") == "Stiltano.PlayerController") c["speed"] = 0;
-        std::ofstream(elements / "Runner.json") << runner.dump();
+        std::ofstream(elements / "Runner.json") << json::Dump(runner);
         std::ofstream(scratch.Levels() / "Level1.json") << stored;
 
         EXPECT_EQ(Run({"level", "generate", "--game", "stilt", "1", "1"}), 1);
