@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 namespace engine::pool {
 namespace {
@@ -111,6 +112,11 @@ void* Allocate(std::size_t bytes) {
     if (!header) return nullptr;
     ++pool.stats.inUse;
     return header + 1;
+}
+
+void* AllocateOrThrow(std::size_t bytes) {
+    if (void* block = Allocate(bytes)) return block;
+    throw std::bad_alloc();
 }
 
 void Release(void* block) noexcept {

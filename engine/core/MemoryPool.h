@@ -8,7 +8,6 @@
 // Under AddressSanitizer (or built with TWINRUN_MEMORY_POOL=0) every block comes from the C heap
 // and goes back to it, so the sanitizer sees each use after free in every user.
 #include <cstddef>
-#include <new>
 
 #ifndef TWINRUN_MEMORY_POOL
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,6 +33,8 @@ inline constexpr std::size_t kLargestPooled = (std::size_t{1} << 20) - 16;
 
 // A block of at least bytes, aligned to 16; null when the C heap has no room (or bytes is 0).
 void* Allocate(std::size_t bytes);
+// The same for operator new and containers: throws std::bad_alloc instead of returning null.
+void* AllocateOrThrow(std::size_t bytes);
 // Null is fine.
 void Release(void* block) noexcept;
 // The bytes the block may use: at least those asked for.
@@ -51,10 +52,7 @@ struct Allocator {
     Allocator() = default;
     template <class U>
     Allocator(const Allocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        if (void* block = Allocate(n * sizeof(T))) return static_cast<T*>(block);
-        throw std::bad_alloc();
-    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateOrThrow(n * sizeof(T))); }
     void deallocate(T* block, std::size_t) noexcept { Release(block); }
     friend bool operator==(const Allocator&, const Allocator&) { return true; }
 };

@@ -2,14 +2,9 @@
 
 #include "engine/core/MemoryPool.h"
 
-#include <new>
-
 namespace engine {
 
-void* Object::operator new(std::size_t bytes) {
-    if (void* block = pool::Allocate(bytes)) return block;
-    throw std::bad_alloc();
-}
+void* Object::operator new(std::size_t bytes) { return pool::AllocateOrThrow(bytes); }
 
 void Object::operator delete(void* block) noexcept { pool::Release(block); }
 

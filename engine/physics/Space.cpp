@@ -7,7 +7,6 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
-#include <new>
 
 namespace engine::physics {
 namespace {
@@ -109,10 +108,7 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-void* ColliderEntry::operator new(std::size_t bytes) {
-    if (void* block = pool::Allocate(bytes)) return block;
-    throw std::bad_alloc();
-}
+void* ColliderEntry::operator new(std::size_t bytes) { return pool::AllocateOrThrow(bytes); }
 
 void ColliderEntry::operator delete(void* block) noexcept { pool::Release(block); }
 
