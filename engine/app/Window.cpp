@@ -104,28 +104,23 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
     if (keptRecording) options.recordFile = NewWindowRecordingFile().string();
     // The first frames' text wants most of the printable ASCII glyphs of both fonts: their
     // distance fields are made beside the window's start, before the session (the only user
-    // of the fonts) begins.
-    // (Loaded here: a missing font says so in the log, which only the sound's thread may
-    // write to meanwhile.)
+    // of the fonts) begins. (Loaded here: a missing font says so in the log, which is the main
+    // thread's alone.)
     const Font& regular = Font::Default(false);
     const Font& bold = Font::Default(true);
     JoinedThread regularGlyphs([&regular] { regular.Prepare(U' ', U'~'); });
     JoinedThread boldGlyphs([&bold] { bold.Prepare(U' ', U'~'); });
-    // The sound device opens beside the window too: falling back to the dummy driver alone
-    // waits about 100 ms for SDL's ALSA device watcher to stop. SDL's video is started before
-    // and stays up until the sound has started: the two never start or stop at once.
     std::string error;
     if (!StartDisplay(&error)) {
         err << "twinrun: no window (" << error << "); running headless\n";
         return std::nullopt;
     }
-    // SDL keeps an error text per thread; this one isn't SDL's, so its text is freed here.
-    JoinedThread sound([] {
-        Audio::Init(Audio::Mode::Window);
-        SDL_TLSCleanup();
-    });
+    // The sound device opens while the game starts and is taken over at a frame boundary once it
+    // has: falling back to the dummy driver alone waits about 100 ms for SDL's ALSA device
+    // watcher to stop. SDL's video is started before it and stops only after Audio::Shutdown,
+    // which waits for it: the two subsystems never start or stop at once.
+    Audio::StartOpening();
     auto surface = GlSurface::Open(options.size, &error);
-    sound.Join();
     regularGlyphs.Join();
     boldGlyphs.Join();
     if (!surface) {
@@ -141,8 +136,8 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
         err << "twinrun: " << error << '\n';
         return 2;
     }
-    log::Info("Window {}x{} pixels, vsync {}, sound on {}", surface->DrawableSize().width,
-              surface->DrawableSize().height, surface->HasVsync() ? "on" : "off", Audio::DriverName());
+    log::Info("Window {}x{} pixels, vsync {}", surface->DrawableSize().width, surface->DrawableSize().height,
+              surface->HasVsync() ? "on" : "off");
 
     WindowEvents events(session->Input());
     events.SetMetrics(MetricsOf(*surface));
@@ -152,6 +147,7 @@ std::optional<int> RunWindow(const GameEntry* game, const PlayOptions& asked, st
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         const bool firstGameFrame = firstGame.Due(session->GetWorld());
         PumpEvents(events, *surface);
+        Audio::Update();
         session->SetPaused(events.Paused());
         ClearFramebuffer(*surface);
         session->RunFrame(delta);

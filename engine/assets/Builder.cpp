@@ -405,8 +405,9 @@ void Builder::ApplyOverrides(const JsonNode& node, SceneObject& object, File& fi
     if (auto objects = node.find(kObjects); objects != node.end()) {
         // Paths name the template's objects as built, before any override renames or adds one.
         std::vector<std::pair<SceneObject*, std::string>> targets;
+        PathLookup lookup(object);
         for (const auto& [key, value] : objects->items()) {
-            SceneObject* target = key.empty() ? nullptr : FindByPath(object, key);
+            SceneObject* target = key.empty() ? nullptr : lookup.Find(key);
             if (!target)
                 ReportFault(file.source, fmt::format("{}: objects: no object at \"{}\" in the template", path, key));
             targets.emplace_back(target, key);

@@ -120,4 +120,25 @@ SceneObject* FindByPath(std::span<SceneObject* const> roots, std::string_view pa
     return first ? FindByPath(*first, path) : nullptr;
 }
 
+SceneObject* PathLookup::Find(std::string_view path) {
+    SceneObject* current = &root_;
+    while (current && !path.empty()) {
+        const auto segment = ParseSegment(TakeSegment(path));
+        const ByName& children = ChildrenOf(*current);
+        const auto named = children.find(segment.name);
+        current = named != children.end() && segment.occurrence < named->second.size()
+                      ? named->second[segment.occurrence]
+                      : nullptr;
+    }
+    return current;
+}
+
+const PathLookup::ByName& PathLookup::ChildrenOf(SceneObject& parent) {
+    auto [at, added] = children_.try_emplace(&parent);
+    if (added)
+        for (Transform* child : parent.GetTransform().Children())
+            at->second[child->Owner().Name()].push_back(&child->Owner());
+    return at->second;
+}
+
 }  // namespace engine::assets

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -30,5 +31,21 @@ std::vector<std::string> ChildSegments(const SceneObject& parent);
 SceneObject* FindByPath(SceneObject& root, std::string_view path);
 // As FindByPath, the first segment choosing among roots.
 SceneObject* FindByPath(std::span<SceneObject* const> roots, std::string_view path);
+
+// FindByPath for many paths below one root: each parent on the way has its children indexed by
+// name once, where FindByPath scans them for each path ("Item[k]" among thousands of Items). The
+// objects' names must stay as they are while it is used.
+class PathLookup {
+public:
+    explicit PathLookup(SceneObject& root) : root_(root) {}
+    SceneObject* Find(std::string_view path);
+
+private:
+    using ByName = std::unordered_map<std::string_view, std::vector<SceneObject*>>;
+    const ByName& ChildrenOf(SceneObject& parent);
+
+    SceneObject& root_;
+    std::unordered_map<const SceneObject*, ByName> children_;
+};
 
 }  // namespace engine::assets

@@ -7,9 +7,14 @@
 //
 //   Audio::Init(Audio::Mode::Window);
 //   Audio::SetMasterVolume(0);          // e.g. while a rewarded ad shows
+//
+// The window opens its device without waiting for it (StartOpening) and takes it over at a frame
+// boundary (Update) once it has opened.
 #include "engine/audio/Clip.h"
+#include "engine/core/Log.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -40,8 +45,16 @@ public:
     // Holds (or lets go on with) everything playing.
     virtual void SetPaused(bool) {}
 };
-// Opens the default device, else SDL's dummy driver; nothing when neither opens.
-std::unique_ptr<Mixer> OpenSdlMixer();
+// What opening a device gave: its mixer (nothing when no device opened) and what there is to say
+// about it, for the log on the thread that takes the mixer over (the log is single-threaded).
+struct OpenedMixer {
+    std::unique_ptr<Mixer> mixer;
+    std::vector<LogLine> notes;
+};
+using MixerOpener = std::function<OpenedMixer()>;
+// Opens the default device, else SDL's dummy driver; no mixer when neither opens. It may run on a
+// thread of its own while the window runs: it starts and stops SDL's audio only and sets no hint.
+OpenedMixer OpenSdlMixer();
 }  // namespace audio
 
 class Audio {
@@ -49,11 +62,26 @@ public:
     enum class Mode { Window, Headless };
     static constexpr std::size_t kPlayedLogCapacity = 1024;
 
-    // Window mode never fails: without any device it goes on silently.
+    static constexpr std::size_t kHeldPlaysCapacity = 32;
+
+    // Window mode never fails: without any device it goes on silently. It waits for the device.
     static void Init(Mode mode);
+    // Window mode at once, its device opening on a thread of its own. Until the device is taken
+    // over, plays are held (the most recent kHeldPlaysCapacity, none while paused); taking it over
+    // plays those that would still be sounding and drops the rest.
+    static void StartOpening();
+    // Takes the device over once it has opened (the window asks each frame; every call below
+    // that reaches the mixer asks too).
+    static void Update();
+    // Whether the device StartOpening began has yet to be taken over.
+    static bool Opening();
+    // Waits for a device still opening and closes it.
     static void Shutdown();
     static bool IsInitialised();
-    // "silent" for the headless mixer, else the SDL audio driver in use ("alsa", "dummy"...).
+    // How window mode opens its device: OpenSdlMixer unless replaced (an empty opener puts it back).
+    static void SetDeviceOpener(audio::MixerOpener opener);
+    // "silent" for the headless mixer, "opening" until the device is taken over, else the SDL
+    // audio driver in use ("alsa", "dummy"...).
     static std::string_view DriverName();
     static bool PlaysSamples();
 

@@ -21,14 +21,28 @@ AudioClip::AudioClip(std::string path, audio::SoundDefinition definition)
       pending_(std::make_unique<audio::SoundDefinition>(std::move(definition))) {}
 
 std::span<const std::int16_t> AudioClip::Samples() const {
-    if (pending_) {
+    std::call_once(synthesised_, [this] {
+        if (!pending_) return;
         samples_ = audio::Synthesise(*pending_);
         pending_.reset();
-    }
+    });
     return samples_;
 }
 
 namespace audio {
+namespace {
+
+// A few milliseconds a clip, which a level's start would otherwise wait for.
+void SynthesiseAside(std::vector<std::future<void>>& synthesising, const AudioClip& clip) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)synthesising;
+    clip.Samples();
+#else
+    synthesising.push_back(std::async(std::launch::async, [&clip] { clip.Samples(); }));
+#endif
+}
+
+}  // namespace
 
 Clips::Cache& Clips::State() {
     static Cache cache;
@@ -56,7 +70,7 @@ const AudioClip* Clips::Load(std::string_view path) {
     }
     // A silent mixer never reads the samples: they are made only if something asks for them.
     auto clip = std::make_unique<AudioClip>(std::string(path), std::move(*definition));
-    if (Audio::PlaysSamples()) clip->Samples();
+    if (Audio::PlaysSamples()) SynthesiseAside(cache.synthesising, *clip);
     const AudioClip* raw = clip.get();
     cache.clips.emplace(std::string(path), std::move(clip));
     return raw;
@@ -70,6 +84,7 @@ std::unique_ptr<AudioClip> Clips::FromText(std::string path, std::string_view te
 }
 
 void Clips::Clear() {
+    State().synthesising.clear();  // waits for each
     Audio::ClearPlayedLog();
     State().clips.clear();
     State().reported.clear();

@@ -6,8 +6,10 @@
 #include "engine/audio/SoundDefinition.h"
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -31,7 +33,8 @@ public:
     const std::string& Path() const { return path_; }
     int SampleRate() const { return sampleRate_; }
     int Channels() const { return channels_; }
-    // Samples are interleaved by channel.
+    // Samples are interleaved by channel. Safe from any thread: the first call synthesises them,
+    // a call meanwhile waits for it.
     std::span<const std::int16_t> Samples() const;
     int FrameCount() const { return frameCount_; }
     float Length() const { return static_cast<float>(FrameCount()) / static_cast<float>(sampleRate_); }
@@ -47,6 +50,7 @@ private:
     int frameCount_;
     mutable std::vector<std::int16_t> samples_;
     mutable std::unique_ptr<audio::SoundDefinition> pending_;  // until synthesised
+    mutable std::once_flag synthesised_;
     mutable std::unique_ptr<PreparedSound> prepared_;
 };
 
@@ -55,7 +59,9 @@ namespace audio {
 // The clip cache. Clips live until Clear, so pointers to them stay valid across frames.
 class Clips {
 public:
-    // The clip of content/resources/<path>.json, synthesised on first load and cached. Nothing
+    // The clip of content/resources/<path>.json, cached; when the mixer plays samples they are
+    // synthesised beside the caller, which goes on at once (a play that comes sooner waits for
+    // them). Nothing
     // when the file is missing or malformed; each such path is logged once (a malformed file with
     // its file name and the position of the fault).
     static const AudioClip* Load(std::string_view path);
@@ -71,6 +77,7 @@ private:
     struct Cache {
         std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
         std::set<std::string, std::less<>> reported;
+        std::vector<std::future<void>> synthesising;  // last: its threads end before the clips go
     };
     static Cache& State();
 };

@@ -56,18 +56,7 @@ std::vector<std::uint8_t> WavBytes(const AudioClip& clip) {
     return wav;
 }
 
-bool OpenDevice(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kChunkFrames) != 0) {
-        error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    return true;
-}
+bool OpenMixer() { return Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kChunkFrames) == 0; }
 
 class SdlMixer final : public Mixer {
 public:
@@ -127,19 +116,27 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Mixer> OpenSdlMixer() {
-    std::string error;
-    if (!OpenDevice(error)) {
-        log::Info("Audio: the default device did not open ({}); using the dummy driver", error);
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        const bool opened = OpenDevice(error);
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-        if (!opened) {
-            log::Warning("Audio: the dummy driver did not open either ({})", error);
-            return nullptr;
+OpenedMixer OpenSdlMixer() {
+    OpenedMixer opened;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        opened.notes.push_back({LogLevel::Warning, fmt::format("Audio: no audio driver started ({})", SDL_GetError())});
+        return opened;
+    }
+    if (!OpenMixer()) {
+        opened.notes.push_back(
+            {LogLevel::Info,
+             fmt::format("Audio: the default device did not open ({}); using the dummy driver", Mix_GetError())});
+        // The driver is swapped under the started subsystem: a hint naming it would be written
+        // while the window's thread may read hints.
+        if (SDL_AudioInit("dummy") != 0 || !OpenMixer()) {
+            opened.notes.push_back(
+                {LogLevel::Warning, fmt::format("Audio: the dummy driver did not open either ({})", SDL_GetError())});
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return opened;
         }
     }
-    return std::make_unique<SdlMixer>();
+    opened.mixer = std::make_unique<SdlMixer>();
+    return opened;
 }
 
 }  // namespace engine::audio

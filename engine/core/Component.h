@@ -16,18 +16,19 @@ class Reflector;
 class Collider;
 
 // Declares a component type: its registered name (the name scene files use), its type record (the
-// chain of declared types above it, for type tests) and which per-frame hooks the type (or a base
-// between it and Component) overrides, so passes visit only those. A type below another declared
-// component type names that nearest one after the name: TWINRUN_COMPONENT("Jellomo.Kicker", Element).
-#define TWINRUN_COMPONENT(NAME, ...)                                                                           \
-    TWINRUN_COMPONENT_BASE(__VA_ARGS__)                                                                        \
-    static constexpr std::string_view kTypeName = NAME;                                                        \
-    std::string_view TypeName() const override { return kTypeName; }                                           \
-    unsigned Hooks() const override {                                                                          \
-        using TwinrunSelf = std::remove_cvref_t<decltype(*this)>;                                              \
-        return ::engine::HooksOf(&TwinrunSelf::OnFrame, &TwinrunSelf::OnLateFrame, &TwinrunSelf::OnFixedStep); \
-    }                                                                                                          \
-                                                                                                               \
+// chain of declared types above it, for type tests) and which per-frame hooks and trigger notices
+// the type (or a base between it and Component) overrides, so passes and notices visit only those. A type below another
+// declared component type names that nearest one after the name: TWINRUN_COMPONENT("Jellomo.Kicker", Element).
+#define TWINRUN_COMPONENT(NAME, ...)                                                                          \
+    TWINRUN_COMPONENT_BASE(__VA_ARGS__)                                                                       \
+    static constexpr std::string_view kTypeName = NAME;                                                       \
+    std::string_view TypeName() const override { return kTypeName; }                                          \
+    unsigned Hooks() const override {                                                                         \
+        using TwinrunSelf = std::remove_cvref_t<decltype(*this)>;                                             \
+        return ::engine::HooksOf(&TwinrunSelf::OnFrame, &TwinrunSelf::OnLateFrame, &TwinrunSelf::OnFixedStep, \
+                                 &TwinrunSelf::OnTriggerEnter, &TwinrunSelf::OnTriggerExit);                  \
+    }                                                                                                         \
+                                                                                                              \
 private:
 
 // The type record alone, for a base that is looked up but not registered (an abstract element).
@@ -65,8 +66,14 @@ struct ComponentType {
     }
 };
 
-// The per-frame hooks a component type overrides.
-enum ComponentHook : unsigned { kFrameHook = 1, kLateFrameHook = 2, kFixedStepHook = 4, kAllHooks = 7 };
+// The per-frame hooks a component type overrides, and whether it hears trigger notices.
+enum ComponentHook : unsigned {
+    kFrameHook = 1,
+    kLateFrameHook = 2,
+    kFixedStepHook = 4,
+    kTriggerHook = 8,  // OnTriggerEnter or OnTriggerExit
+    kAllHooks = 15
+};
 
 class Component : public Object {
 public:
@@ -75,8 +82,8 @@ public:
     virtual std::string_view TypeName() const = 0;
     static constexpr ComponentType kComponentType{};
     virtual const ComponentType& GetComponentType() const { return kComponentType; }
-    // Which of OnFrame, OnLateFrame and OnFixedStep the type overrides (all, unless declared
-    // with TWINRUN_COMPONENT).
+    // Which of OnFrame, OnLateFrame, OnFixedStep and the trigger notices the type overrides (all,
+    // unless declared with TWINRUN_COMPONENT).
     virtual unsigned Hooks() const { return kAllHooks; }
     // Lists the settings kept in scene files; the same list copies, saves and inspects them.
     virtual void Reflect(Reflector&) {}
@@ -131,11 +138,13 @@ private:
 
 // The hooks overridden below Component, told by the class each hook's pointer belongs to. The macro
 // takes the pointers inside the type's own member, so hooks it declares private count too.
-template <class Frame, class LateFrame, class FixedStep>
-constexpr unsigned HooksOf(Frame, LateFrame, FixedStep) {
+template <class Frame, class LateFrame, class FixedStep, class Enter, class Exit>
+constexpr unsigned HooksOf(Frame, LateFrame, FixedStep, Enter, Exit) {
     using Base = void (Component::*)();
+    using Notice = void (Component::*)(Collider&);
     return (std::is_same_v<Frame, Base> ? 0u : kFrameHook) | (std::is_same_v<LateFrame, Base> ? 0u : kLateFrameHook) |
-           (std::is_same_v<FixedStep, Base> ? 0u : kFixedStepHook);
+           (std::is_same_v<FixedStep, Base> ? 0u : kFixedStepHook) |
+           (std::is_same_v<Enter, Notice> && std::is_same_v<Exit, Notice> ? 0u : kTriggerHook);
 }
 
 // T declares its own type record (Component does too).

@@ -64,32 +64,57 @@ std::size_t KeyOffset(std::string_view text, std::size_t key) {
     return std::string_view::npos;
 }
 
-// The library's tree builder, stopping at the first fault or at a key an object already holds,
-// and remembering where it was.
+// Builds the tree from the library's reader, stopping at the first fault or at a key an object
+// already holds, and remembering where it was. Keys are known to be new, so an ordered object
+// takes each at its end without the search its own insert makes (which made objects of
+// thousands of keys parse in quadratic time).
 template <class J>
-class Builder : public nlohmann::detail::json_sax_dom_parser<J> {
-    using Base = nlohmann::detail::json_sax_dom_parser<J>;
-
+class Builder {
 public:
-    explicit Builder(J& result) : Base(result, false) {}
+    using number_integer_t = typename J::number_integer_t;
+    using number_unsigned_t = typename J::number_unsigned_t;
+    using number_float_t = typename J::number_float_t;
+    using string_t = typename J::string_t;
+    using binary_t = typename J::binary_t;
 
-    bool start_object(std::size_t length) {
+    explicit Builder(J& result) : root_(result) {}
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool value) { return Put(value); }
+    bool number_integer(number_integer_t value) { return Put(value); }
+    bool number_unsigned(number_unsigned_t value) { return Put(value); }
+    bool number_float(number_float_t value, const string_t&) { return Put(value); }
+    bool string(string_t& value) { return Put(value); }
+    bool binary(binary_t& value) { return Put(std::move(value)); }
+
+    bool start_object(std::size_t) {
         if (depth_ == keys_.size()) keys_.emplace_back();
         keys_[depth_++].clear();
-        return Base::start_object(length);
+        return Open(J::value_t::object);
     }
     bool end_object() {
         --depth_;
-        return Base::end_object();
+        open_.pop_back();
+        return true;
     }
-    bool key(typename J::string_t& name) {
+    bool start_array(std::size_t) { return Open(J::value_t::array); }
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+
+    bool key(string_t& name) {
         if (!keys_[depth_ - 1].insert(name).second) {
             duplicate = name;
             duplicateKey = keysSeen_;
             return false;
         }
         ++keysSeen_;
-        return Base::key(name);
+        auto& object = open_.back()->template get_ref<typename J::object_t&>();
+        if constexpr (requires { object.emplace_back(name, nullptr); })
+            element_ = &object.emplace_back(name, nullptr).second;
+        else element_ = &object[name];
+        return true;
     }
 
     template <class Exception>
@@ -108,6 +133,34 @@ public:
     std::size_t duplicateKey = 0;          // its place among all keys of the text
 
 private:
+    // The value goes where the reader is: the root, the end of the open list or the key just read.
+    template <class Value>
+    J* Place(Value&& value) {
+        if (open_.empty()) {
+            root_ = J(std::forward<Value>(value));
+            return &root_;
+        }
+        if (J& list = *open_.back(); list.is_array()) {
+            auto& items = list.template get_ref<typename J::array_t&>();
+            items.emplace_back(std::forward<Value>(value));
+            return &items.back();
+        }
+        *element_ = J(std::forward<Value>(value));
+        return element_;
+    }
+    template <class Value>
+    bool Put(Value&& value) {
+        Place(std::forward<Value>(value));
+        return true;
+    }
+    bool Open(typename J::value_t type) {
+        open_.push_back(Place(type));
+        return true;
+    }
+
+    J& root_;
+    std::vector<J*> open_;                               // the lists and objects being read, innermost last
+    J* element_ = nullptr;                               // the value of the key just read
     std::vector<std::unordered_set<std::string>> keys_;  // of each open object, reused by depth
     std::size_t depth_ = 0;
     std::size_t keysSeen_ = 0;
@@ -121,7 +174,7 @@ bool ParseInto(std::string_view text, J& out, std::string* error) {
     }
     J parsed;
     Builder<J> builder(parsed);
-    const bool ok = J::sax_parse(text.begin(), text.end(), &builder) && !builder.is_errored();
+    const bool ok = J::sax_parse(text.begin(), text.end(), &builder);
     if (!ok && builder.duplicate) {
         if (error)
             *error = Position(text, KeyOffset(text, builder.duplicateKey)) + ": the key \"" + *builder.duplicate +

@@ -43,6 +43,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
     c->owner_ = this;
     c->ownerDestroying_ = destroying_;
     components_.push_back(std::move(component));
+    if (c->Hooks() & kTriggerHook) triggerListeners_.push_back(c);
     world_.RegisterComponent(*c);
     if (ActiveInHierarchy()) {
         c->created_ = true;

@@ -52,6 +52,8 @@ public:
     Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
 
     const ComponentList& Components() const { return components_; }
+    // The components whose type hears trigger notices, in the order of Components().
+    const std::vector<Component*>& TriggerListeners() const { return triggerListeners_; }
     // Room for n components, for builders that know how many are coming.
     void ReserveComponents(std::size_t n) { components_.reserve(n); }
 
@@ -134,6 +136,7 @@ private:
     bool destroying_ = false;
     bool underConstruction_ = false;
     Transform transform_;
+    std::vector<Component*> triggerListeners_;
     std::string name_;
     std::string tag_ = "Untagged";
     Origin origin_;

@@ -45,6 +45,7 @@ void Transform::UpdateWorld() const {
         worldRotation_ = localRotation_;
     }
     worldDirty_ = false;
+    inverseDirty_ = true;
 }
 
 const Mat4& Transform::LocalToWorld() const {
@@ -52,7 +53,14 @@ const Mat4& Transform::LocalToWorld() const {
     return localToWorld_;
 }
 
-Mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+const Mat4& Transform::WorldToLocal() const {
+    UpdateWorld();
+    if (inverseDirty_) {
+        worldToLocal_ = glm::inverse(localToWorld_);
+        inverseDirty_ = false;
+    }
+    return worldToLocal_;
+}
 
 Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
 
@@ -232,6 +240,8 @@ void Transform::DetachChildren() {
 }
 
 void Transform::AddWatcher(TransformWatcher* watcher) {
+    // Up to date from here on, so the watcher hears of every later move (MarkWorldDirty).
+    UpdateWorld();
     watcher->nextWatcher_ = watchers_;
     watchers_ = watcher;
 }
@@ -245,9 +255,14 @@ void Transform::RemoveWatcher(TransformWatcher* watcher) {
         }
 }
 
+// Below a transform that was out of date already, every descendant is too (bringing one up to
+// date brings its ancestors first) and its watchers heard of it then; they read the pose before
+// they need to hear again.
 void Transform::MarkWorldDirty() {
+    const bool wasDirty = worldDirty_;
     worldDirty_ = true;
     for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->OnWorldPoseChanged();
+    if (wasDirty) return;
     for (Transform* c : children_) c->MarkWorldDirty();
 }
 

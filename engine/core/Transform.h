@@ -52,7 +52,7 @@ public:
     void SetEulerAngles(Vec3 degrees);
     void SetPose(Vec3 position, Quat rotation);
     const Mat4& LocalToWorld() const;
-    Mat4 WorldToLocal() const;
+    const Mat4& WorldToLocal() const;
 
     Vec3 Forward() const;
     Vec3 Up() const;
@@ -108,8 +108,10 @@ private:
     Vec3 localScale_{1, 1, 1};
     TransformWatcher* watchers_ = nullptr;
     mutable Mat4 localToWorld_{1.f};
+    mutable Mat4 worldToLocal_{1.f};  // the inverse, found when first asked for
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
 };
 
 }  // namespace engine

@@ -229,6 +229,7 @@ void World::DestroyNow(Component& component) {
         destroyedComponents_.push_back(std::move(*at));
         list.erase(at);
     }
+    std::erase(component.owner_->triggerListeners_, &component);
     forgetPending_ = true;
 }
 

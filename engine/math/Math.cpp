@@ -84,7 +84,11 @@ Quat AngleAxis(float degrees, Vec3 axis) {
     return glm::angleAxis(degrees * kDeg2Rad, n);
 }
 
-Quat Euler(Vec3 d) { return AngleAxis(d.y, kUp) * AngleAxis(d.x, kRight) * AngleAxis(d.z, kForward); }
+// The axes are unit already: AngleAxis would normalize them to themselves.
+Quat Euler(Vec3 d) {
+    return glm::angleAxis(d.y * kDeg2Rad, kUp) * glm::angleAxis(d.x * kDeg2Rad, kRight) *
+           glm::angleAxis(d.z * kDeg2Rad, kForward);
+}
 
 Vec3 EulerAngles(Quat q) {
     // R = Ry * Rx * Rz; glm matrices are column-major, so R[row][col] is m[col][row].

@@ -2,38 +2,19 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/physics/ContactBounds.h"
 #include "engine/physics/Space.h"
+#include "engine/physics/SweptTriangleMesh.h"
 
-#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace engine {
 namespace {
 
 constexpr float kHullMargin = 0.005f;
-
-// The nearest point of triangle abc to p (barycentric regions of the triangle).
-Vec3 NearestOnTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c) {
-    const Vec3 ab = b - a, ac = c - a, ap = p - a;
-    const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
-    if (d1 <= 0 && d2 <= 0) return a;
-    const Vec3 bp = p - b;
-    const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
-    if (d3 >= 0 && d4 <= d3) return b;
-    const float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-    const Vec3 cp = p - c;
-    const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
-    if (d6 >= 0 && d5 <= d6) return c;
-    const float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-    const float va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    const float denominator = 1.f / (va + vb + vc);
-    return a + ab * (vb * denominator) + ac * (vc * denominator);
-}
 
 }  // namespace
 
@@ -105,7 +86,7 @@ void MeshCollider::BuildBulletMesh() {
         static_cast<int>(indices_.size() / 3), indices_.data(), static_cast<int>(3 * sizeof(int)), vertexCount, points,
         static_cast<int>(sizeof(Vec3)));
     bullet_->bvh = std::make_unique<btBvhTriangleMeshShape>(bullet_->triangles.get(), true, true);
-    bullet_->scaled = std::make_unique<btScaledBvhTriangleMeshShape>(bullet_->bvh.get(), btVector3(1, 1, 1));
+    bullet_->scaled = std::make_unique<physics::SweptTriangleMesh>(bullet_->bvh.get(), indices_.size() / 3);
 }
 
 ColliderShape MeshCollider::DescribeShape(Vec3) const {
@@ -147,7 +128,7 @@ Vec3 MeshCollider::ClosestPoint(Vec3 position) const {
         const auto corner = [&](std::size_t k) {
             return t.TransformPoint(vertices_[static_cast<std::size_t>(indices_[i + k])]);
         };
-        const Vec3 q = NearestOnTriangle(position, corner(0), corner(1), corner(2));
+        const Vec3 q = physics::NearestOnTriangle(position, corner(0), corner(1), corner(2));
         const float d = glm::dot(q - position, q - position);
         if (d < bestDistance) {
             bestDistance = d;

@@ -36,6 +36,7 @@ bool PhysicsSystem::LayersCollide(int a, int b) const {
 int PhysicsSystem::ColliderCount() const { return space_->ColliderCount(); }
 int PhysicsSystem::BodyCount() const { return space_->BodyCount(); }
 int PhysicsSystem::TouchingPairCount() const { return space_->TouchingPairCount(); }
+std::uint64_t PhysicsSystem::TriggerWork() const { return space_->TriggerWork(); }
 
 // ---- the current world's settings ----
 

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -38,6 +39,8 @@ public:
     int ColliderCount() const;
     int BodyCount() const;
     int TouchingPairCount() const;
+    // Touching-pair entries and trigger listeners the trigger steps have looked at so far.
+    std::uint64_t TriggerWork() const;
 
     physics::Space& GetSpace() { return *space_; }
 

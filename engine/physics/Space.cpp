@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryPool.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/ContactBounds.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -15,7 +16,6 @@ constexpr int kColliderTag = 0;
 constexpr int kBodyTag = 1;
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinMass = 1e-4f;
-constexpr float kParallel = 1e-4f;  // sweep hits this close to parallel to the motion are skipped
 constexpr float kPenetrationSlop = 1e-4f;
 constexpr int kPushOutIterations = 4;
 
@@ -62,24 +62,62 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// A lower bound on when a capsule (segment bottom-top, radius) moving by motion can touch a box
+// (0 for other shapes): each face's plane that the capsule is wholly in front of keeps the box
+// that far.
+float BoxReachTime(const btCollisionObject& box, Vec3 bottom, Vec3 top, Vec3 motion, float radius) {
+    if (box.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return 0;
+    const btVector3 half = static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithMargin();
+    const btTransform& pose = box.getWorldTransform();
+    const Vec3 p = ToVec3(pose.invXform(ToBt(bottom))), q = ToVec3(pose.invXform(ToBt(top)));
+    const Vec3 m = ToVec3(pose.getBasis().transpose() * ToBt(motion));
+    float earliest = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        for (const float side : {1.f, -1.f}) {
+            Vec3 normal(0);
+            normal[axis] = side;
+            earliest = std::max(earliest, PlaneReachTime(p, q, m, normal * half[axis], normal, radius));
+        }
+    return earliest;
+}
+
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const SolidFilter& filter, const btVector3& from, const btVector3& to, const btVector3& direction)
-        : ClosestConvexResultCallback(from, to), filter_(filter), direction_(direction) {}
+    SweepCallback(const SolidFilter& filter, const btVector3& from, const btVector3& to, const ActiveSweep& sweep)
+        : ClosestConvexResultCallback(from, to), filter_(filter), sweep_(sweep) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ClosestConvexResultCallback::needsCollision(proxy) &&
-               filter_.Accepts(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto& other = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ClosestConvexResultCallback::needsCollision(proxy) && filter_.Accepts(other) &&
+               !(EarliestHit(other) > m_closestHitFraction);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         const btVector3 normal =
             normalInWorldSpace ? result.m_hitNormalLocal
                                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        if (normal.dot(direction_) > -kParallel) return 1;  // moving along or away from the surface
+        if (!sweep_.Takes(normal)) return 1;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 
+    // A box is hit nearer than what was found already only if the capsule reaches it sooner.
+    float EarliestHit(const btCollisionObject& other) const {
+        return sweep_.radius < 0 ? 0 : BoxReachTime(other, sweep_.bottom, sweep_.top, sweep_.motion, sweep_.radius);
+    }
+
     const SolidFilter& filter_;
-    btVector3 direction_;
+    const ActiveSweep& sweep_;
+};
+
+// Makes a query the active one of its kind for as long as it runs.
+template <class Query>
+class QueryScope {
+public:
+    explicit QueryScope(Query& query) : previous_(Query::current) { Query::current = &query; }
+    ~QueryScope() { Query::current = previous_; }
+    QueryScope(const QueryScope&) = delete;
+    QueryScope& operator=(const QueryScope&) = delete;
+
+private:
+    Query* previous_;
 };
 
 // The deepest penetration of one collider into the solids around it.
@@ -87,8 +125,15 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     PenetrationCallback(const SolidFilter& filter, const btCollisionObject& self) : filter_(filter), self_(self) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ContactResultCallback::needsCollision(proxy) &&
-               filter_.Accepts(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto& other = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!ContactResultCallback::needsCollision(proxy) || !filter_.Accepts(other)) return false;
+        if (ActivePushOut* push = ActivePushOut::current) {
+            // Only penetration counts: a box out of the capsule's reach gives none.
+            if (push->radius >= 0 && BoxReachTime(other, push->bottom, push->top, Vec3(0), push->radius) > 0)
+                return false;
+            push->testing = &other;
+        }
+        return true;
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -107,6 +152,9 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 };
 
 }  // namespace
+
+const ActiveSweep* ActiveSweep::current = nullptr;
+ActivePushOut* ActivePushOut::current = nullptr;
 
 void* ColliderEntry::operator new(std::size_t bytes) { return pool::AllocateOrThrow(bytes); }
 
@@ -654,6 +702,7 @@ void Space::QueryOverlaps(ColliderEntry& e) {
     sensorBroadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collect);
 
     const SceneObject& owner = e.collider->Owner();
+    MarkPartners(e);
     for (ColliderEntry* q : candidates_) {
         if (q == &e) continue;
         if (q->movedStamp == stamp_ && q->id < e.id) continue;  // its own query covers the pair
@@ -663,7 +712,7 @@ void Space::QueryOverlaps(ColliderEntry& e) {
         const btBroadphaseProxy* theirs = q->sensor.getBroadphaseHandle();
         if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, theirs->m_aabbMin, theirs->m_aabbMax)) continue;
         if (!ShapesOverlap(e, *q)) continue;
-        if (TouchingPair* pair = FindPair(e, *q)) {
+        if (TouchingPair* pair = MarkedPair(*q)) {
             pair->seen = stamp_;
         } else {
             AddPair(e, *q);
@@ -689,13 +738,22 @@ bool Space::ShapesOverlap(ColliderEntry& a, ColliderEntry& b) {
     return overlap.touching;
 }
 
-TouchingPair* Space::FindPair(const ColliderEntry& a, const ColliderEntry& b) {
-    const ColliderEntry& fewer = a.pairs.size() <= b.pairs.size() ? a : b;
-    for (std::uint32_t index : fewer.pairs) {
-        TouchingPair& pair = pairs_[index];
-        if ((pair.a == &a && pair.b == &b) || (pair.a == &b && pair.b == &a)) return &pair;
+// Tells each collider entry touches which pair they share, so that each candidate of the query
+// finds its pair at once: a query costs the entry's pairs plus its candidates.
+void Space::MarkPartners(const ColliderEntry& entry) {
+    ++query_;
+    for (std::uint32_t index : entry.pairs) {
+        const TouchingPair& pair = pairs_[index];
+        ColliderEntry& partner = pair.a == &entry ? *pair.b : *pair.a;
+        partner.partnerOf = query_;
+        partner.partnerPair = index;
     }
-    return nullptr;
+    triggerWork_ += entry.pairs.size();
+}
+
+// The pair of the entry being queried with partner, or null when they don't touch yet.
+TouchingPair* Space::MarkedPair(const ColliderEntry& partner) {
+    return partner.partnerOf == query_ ? &pairs_[partner.partnerPair] : nullptr;
 }
 
 void Space::AddPair(ColliderEntry& a, ColliderEntry& b) {
@@ -746,15 +804,16 @@ void Space::DeliverNotices() {
 void Space::Notify(const Ref<Collider>& receiver, const Ref<Collider>& other, bool enter) {
     const Collider* first = receiver.Get();
     if (!first) return;
-    const auto& components = first->Owner().Components();
-    for (std::size_t i = 0; i < components.size(); ++i) {
+    const auto& listeners = first->Owner().TriggerListeners();
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        ++triggerWork_;
         // A notice before this one may have switched either collider off.
         Collider* self = receiver.Get();
         Collider* them = other.Get();
         if (!self || !them || !self->IsInPhysics() || !them->IsInPhysics() || self->IsDestroying() ||
             them->IsDestroying())
             return;
-        Component& c = *components[i];
+        Component& c = *listeners[i];
         if (!c.IsActiveAndEnabled() || c.IsDestroying()) continue;
         if (enter) c.OnTriggerEnter(*them);
         else c.OnTriggerExit(*them);
@@ -767,7 +826,11 @@ bool Space::SweepSolid(ColliderEntry& self, Vec3 from, Vec3 to, Vec3 motionDirec
     const SolidFilter filter(*this, self);
     const btTransform start(btQuaternion::getIdentity(), ToBt(from));
     const btTransform end(btQuaternion::getIdentity(), ToBt(to));
-    SweepCallback sweep(filter, start.getOrigin(), end.getOrigin(), ToBt(motionDirection));
+    ActiveSweep active{ToBt(motionDirection)};
+    active.radius = DescribeCapsule(self, from, active.bottom, active.top);
+    active.motion = to - from;
+    const QueryScope<const ActiveSweep> scope(active);
+    SweepCallback sweep(filter, start.getOrigin(), end.getOrigin(), active);
     solidWorld_.convexSweepTest(static_cast<const btConvexShape*>(self.shape), start, end, sweep);
     if (!sweep.hasHit()) return false;
     hit.fraction = sweep.m_closestHitFraction;
@@ -778,8 +841,12 @@ bool Space::SweepSolid(ColliderEntry& self, Vec3 from, Vec3 to, Vec3 motionDirec
 Vec3 Space::PushOutOfSolids(ColliderEntry& self, Vec3 position) {
     const SolidFilter filter(*this, self);
     const btTransform saved = self.solid.getWorldTransform();
+    ActivePushOut active;
+    const QueryScope<ActivePushOut> scope(active);
     for (int i = 0; i < kPushOutIterations; ++i) {
         self.solid.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
+        active.testing = nullptr;
+        active.radius = DescribeCapsule(self, position, active.bottom, active.top);
         PenetrationCallback penetration(filter, self.solid);
         solidWorld_.contactTest(&self.solid, penetration);
         if (penetration.deepest >= -kPenetrationSlop) break;
@@ -787,6 +854,16 @@ Vec3 Space::PushOutOfSolids(ColliderEntry& self, Vec3 position) {
     }
     self.solid.setWorldTransform(saved);
     return position;
+}
+
+float Space::DescribeCapsule(const ColliderEntry& self, Vec3 position, Vec3& bottom, Vec3& top) {
+    if (self.shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return -1;
+    const auto& capsule = *static_cast<const btCapsuleShape*>(self.shape);
+    Vec3 axis(0);
+    axis[capsule.getUpAxis()] = capsule.getHalfHeight();
+    bottom = position - axis;
+    top = position + axis;
+    return capsule.getMargin();
 }
 
 }  // namespace engine::physics

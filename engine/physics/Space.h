@@ -66,6 +66,9 @@ struct ColliderEntry {
     bool shapeDirty = false;
     std::uint32_t movedStamp = 0;
     std::vector<std::uint32_t, pool::Allocator<std::uint32_t>> pairs;  // indices of the touching pairs it is in
+    // Set on each partner of a collider whose overlaps are being queried: the query and the pair.
+    std::uint64_t partnerOf = 0;
+    std::uint32_t partnerPair = 0;
 };
 
 struct BodyEntry {
@@ -97,6 +100,33 @@ struct TriggerNotice {
 struct SweepHit {
     float fraction = 1;
     Vec3 normal{0};
+};
+
+// The character capsule's sweep in progress (none outside Space::SweepSolid): which hits it takes,
+// and where the capsule goes. Concave meshes (SweptTriangleMesh) and the sweep's own box test read
+// it to leave out what can't give a nearer hit than one found already.
+struct ActiveSweep {
+    btVector3 direction;  // of the motion, unit
+    // Hits are skipped where the motion runs along or away from the surface.
+    bool Takes(const btVector3& worldNormal) const { return !(worldNormal.dot(direction) > -kParallelSweep); }
+    // The capsule's segment at the start and the whole motion, in world space; the radius is
+    // negative for a shape that isn't a capsule (nothing is left out then).
+    Vec3 bottom{0}, top{0}, motion{0};
+    float radius = -1;
+
+    static constexpr float kParallelSweep = 1e-4f;
+    static const ActiveSweep* current;
+};
+
+// The character capsule's push out of the solids in progress (none outside
+// Space::PushOutOfSolids). Only penetration counts there, so boxes out of the capsule's reach are
+// left out and a concave mesh hands on only the triangles within it.
+struct ActivePushOut {
+    Vec3 bottom{0}, top{0};                      // the capsule's segment, in world space
+    float radius = -1;                           // negative for a shape that isn't a capsule
+    const btCollisionObject* testing = nullptr;  // the object Bullet tests next
+
+    static ActivePushOut* current;
 };
 
 // Skips what the solid world must not report to a collider: itself, the colliders of its own
@@ -160,6 +190,9 @@ public:
     int ColliderCount() const { return liveColliders_; }
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
     int TouchingPairCount() const { return static_cast<int>(pairs_.size() - freePairs_.size()); }
+    // Pair entries and trigger listeners looked at so far, for tests that check the work of
+    // finding pairs and delivering notices grows with the pairs and the listeners, not faster.
+    std::uint64_t TriggerWork() const { return triggerWork_; }
 
     static SceneObject& OwnerOf(const btCollisionObject& object);
 
@@ -186,11 +219,15 @@ private:
     bool AnyDynamicBody() const;
     void WriteBackBodies();
 
+    // The character capsule's segment and radius at a position (radius -1 for another shape).
+    static float DescribeCapsule(const ColliderEntry& self, Vec3 position, Vec3& bottom, Vec3& top);
+
     void DetectTriggers();
     void QueryOverlaps(ColliderEntry& entry);
     void FindExits(ColliderEntry& entry);
     bool ShapesOverlap(ColliderEntry& a, ColliderEntry& b);
-    TouchingPair* FindPair(const ColliderEntry& a, const ColliderEntry& b);
+    void MarkPartners(const ColliderEntry& entry);
+    TouchingPair* MarkedPair(const ColliderEntry& partner);
     void AddPair(ColliderEntry& a, ColliderEntry& b);
     void RemovePair(std::uint32_t index);
     void RemoveSlot(ColliderEntry& entry, std::uint32_t slot);
@@ -227,6 +264,8 @@ private:
     std::vector<std::uint32_t> freePairs_;
     std::vector<TriggerNotice> notices_;
     std::uint32_t stamp_ = 0;
+    std::uint64_t query_ = 0;  // overlap queries made, numbering each
+    std::uint64_t triggerWork_ = 0;
     const BodyEntry* writing_ = nullptr;
     bool dissolving_ = false;
 

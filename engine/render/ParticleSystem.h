@@ -7,6 +7,7 @@
 //   fx->Play();
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/render/ActiveList.h"
 
 #include <cstdint>
 #include <random>
@@ -112,6 +113,9 @@ private:
     bool playing_ = false;
     float loopTimer_ = 0;
     std::minstd_rand random_;
+    ListSlot drawSlot_;  // in the world's list of particle systems
+
+    friend ListSlot& ListSlotOf(ParticleSystem& p) { return p.drawSlot_; }
 };
 
 }  // namespace engine

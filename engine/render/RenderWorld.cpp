@@ -1,16 +1,24 @@
 #include "engine/render/RenderWorld.h"
 
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
 
 RenderWorld::RenderWorld(World&) {
-    renderers_.reserve(1024);
     cameras_.reserve(8);
     lights_.reserve(8);
-    particleSystems_.reserve(64);
 }
+
+const std::vector<Renderer*>& RenderWorld::Renderers() { return renderers_.Items(); }
+const std::vector<ParticleSystem*>& RenderWorld::ParticleSystems() { return particleSystems_.Items(); }
+void RenderWorld::Add(Renderer& r) { renderers_.Add(r); }
+void RenderWorld::Remove(Renderer& r) { renderers_.Remove(r); }
+void RenderWorld::Add(ParticleSystem& p) { particleSystems_.Add(p); }
+void RenderWorld::Remove(ParticleSystem& p) { particleSystems_.Remove(p); }
 
 float RenderSettings::FogFactor(float distance) const {
     if (!fog) return 1;

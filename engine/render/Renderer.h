@@ -8,6 +8,7 @@
 //   renderer->SharedMaterial()->SetColor(c);  // every renderer sharing it changes
 //   renderer->Material().SetColor(c);         // this renderer only (its own copy from now on)
 #include "engine/core/Component.h"
+#include "engine/render/ActiveList.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Primitives.h"
@@ -67,6 +68,9 @@ private:
     std::vector<std::shared_ptr<engine::Material>> materials_;
     std::vector<char> ownCopy_;
     bool resolved_ = false;
+    ListSlot drawSlot_;  // in the world's list of renderers
+
+    friend ListSlot& ListSlotOf(Renderer& r) { return r.drawSlot_; }
 };
 
 // The mesh of a scene object. Scene files name a primitive ("Cube", "Sphere", ...) or nothing

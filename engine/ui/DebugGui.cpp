@@ -23,6 +23,7 @@ constexpr float kFontSize = 32;
 
 struct State {
     const void* owner = nullptr;
+    bool wanted = false;  // something asked for the GUI: it starts with the next frame
     bool frameOpen = false;
     ImFont* font = nullptr;
     float buttonFontSize = 0;
@@ -52,10 +53,13 @@ bool Start(const void* owner) {
     return true;
 }
 
-// The GUI's frames are opened by the world's UI system; the first call makes sure there is one,
-// so a tool without any canvas still gets its GUI from the next frame on.
+// The GUI's frames are opened by the world's UI system once something has asked for the GUI
+// (Dear ImGui's start, its font atlas and shaders, is a few milliseconds no player's frame
+// needs); the first call makes sure there is a UI system, so a tool without any canvas still
+// gets its GUI from the next frame on.
 bool FrameOpen() {
     if (Gui().frameOpen) return true;
+    Gui().wanted = true;
     if (gl::HasContext() && World::HasCurrent()) World::Current().GetSystem<UiSystem>();
     return false;
 }
@@ -74,7 +78,7 @@ namespace debuggui {
 void BeginFrame(const void* owner, World& world) {
     State& s = Gui();
     if (!gl::HasContext()) return;
-    if (!s.owner && !Start(owner)) return;
+    if (!s.owner && (!s.wanted || !Start(owner))) return;
     if (s.owner != owner) return;
     if (s.frameOpen) {  // the last frame was never drawn
         CloseFrame();

@@ -2,6 +2,8 @@
 // The immediate-mode debug GUI (Dear ImGui), for tools and developer overlays. Call it from a
 // component's per-frame code; what it draws appears over the frame's UI.
 //
+// The GUI starts with the frame after the first call (the calls of that first frame draw nothing).
+//
 // Boxes are in GUI coordinates: pixels with the origin at the TOP-left corner, y down (unlike
 // the rest of the engine). Without a GL context every call does nothing and buttons are false.
 //

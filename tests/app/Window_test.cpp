@@ -2,6 +2,7 @@
 
 #include "engine/app/Play.h"
 #include "engine/app/WindowEvents.h"
+#include "engine/audio/Audio.h"
 
 #include <SDL.h>
 
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "support/SlowDevice.h"
 
 using namespace engine;
 using namespace engine::app;
@@ -199,6 +202,72 @@ TEST_F(WindowLoop, RunsFramesInAWindowAndReports) {
         std::getline(in, first);
         EXPECT_EQ(first, "# twinrun recording") << file;
     }
+}
+
+testsupport::Tally gWindowFrames;
+const AudioClip* gHeldSound = nullptr;
+const AudioClip* gLateSound = nullptr;
+bool gOpeningAtStart = false;
+
+// Plays a sound on the first frame, and another once the device is taken over, then quits.
+struct SoundOnStart : Component {
+    TWINRUN_COMPONENT("Test.SoundOnStart")
+public:
+    void OnStart() override {
+        gOpeningAtStart = Audio::Opening();
+        Audio::Play(gHeldSound, 0.5f);
+    }
+    void OnFrame() override {
+        gWindowFrames.Raise();
+        if (Audio::Opening() || late_) return;
+        Audio::Play(gLateSound, 1);
+        late_ = true;
+        Owner().GetWorld().Quit();
+    }
+
+private:
+    bool late_ = false;
+};
+
+// The window's first frames run while its sound device is still opening; what they play is held
+// and plays once the device is there.
+TEST_F(WindowLoop, FramesRunWhileTheSoundDeviceOpens) {
+    const AudioClip held("Sounds/held", 44100, 1, std::vector<std::int16_t>(441000));  // 10 s
+    const AudioClip late("Sounds/late", 44100, 1, std::vector<std::int16_t>(100));
+    gHeldSound = &held;
+    gLateSound = &late;
+    testsupport::DeviceNotes notes;
+    Audio::SetDeviceOpener(testsupport::SlowOpener(gWindowFrames, 3, notes));  // opens after 3 frames
+    const GameEntry game{"test", "TestBoot", [](World& world, const PlayOptions&, std::string*) {
+                             world.SetSceneSource({[](std::string_view scene) { return scene == "TestBoot"; },
+                                                   [](World& w, Scene&) {
+                                                       w.CreateObject("user")->AddComponent<SoundOnStart>();
+                                                       return true;
+                                                   }});
+                             return true;
+                         }};
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    PlayOptions options;
+    options.frames = 600;  // a bound: the component quits once the device is taken over
+    options.prefsFile = prefs;
+    options.size = {64, 96};
+    std::ostringstream out, err;
+    const auto code = RunWindow(&game, options, out, err);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("XDG_DATA_HOME");
+    Audio::SetDeviceOpener({});
+
+    ASSERT_TRUE(code.has_value()) << err.str();
+    EXPECT_EQ(*code, 0) << err.str();
+    EXPECT_TRUE(gOpeningAtStart);
+    EXPECT_FALSE(notes.gaveUp) << "the window waited for its sound device";
+    using Plays = std::vector<std::pair<std::string, float>>;
+    EXPECT_EQ(notes.plays, (Plays{{"Sounds/held", 0.5f}, {"Sounds/late", 1}}));
+    EXPECT_TRUE(notes.closed);
+    const auto report = ReportJson::parse(out.str());
+    EXPECT_LT(report["frames"].get<int>(), 600);
+    EXPECT_EQ(report["platform"]["sounds"]["count"], 2);
 }
 
 }  // namespace

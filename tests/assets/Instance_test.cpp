@@ -297,3 +297,30 @@ TEST_F(InstanceTest, AFileIsNeverWrittenAsAnInstanceOfItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Root { Item, Item { Box[2], Leaf }, Other, Item }: repeated names and a name ending in "[digits]".
+TEST(ObjectPath, ALookupOfManyPathsFindsWhatFindByPathFinds) {
+    World world;
+    SceneObject* root = world.CreateObject("Root");
+    Transform* r = &root->GetTransform();
+    world.CreateObject("Item", r);
+    SceneObject* second = world.CreateObject("Item", r);
+    world.CreateObject("Box[2]", &second->GetTransform());
+    world.CreateObject("Leaf", &second->GetTransform());
+    world.CreateObject("Other", r);
+    world.CreateObject("Item", r);
+
+    PathLookup lookup(*root);
+    for (std::string_view path :
+         {"", "Item", "Item[0]", "Item[1]", "Item[2]", "Item[3]", "Other", "Other[1]", "Item[1]/Box[2][0]",
+          "Item[1]/Box[2]", "Item[1]/Leaf", "Item/Leaf", "Nope", "Item[1]/Leaf/Deeper", "Item[x]", "Item[1]/"}) {
+        EXPECT_EQ(lookup.Find(path), FindByPath(*root, path)) << path;
+        EXPECT_EQ(lookup.Find(path), FindByPath(*root, path)) << path << " asked again";
+    }
+    EXPECT_EQ(lookup.Find("Item[2]"), &r->GetChild(3)->Owner());
+    EXPECT_EQ(lookup.Find("Item[1]/Box[2][0]")->Name(), "Box[2]");
+}
+
+}  // namespace

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include "support/SlowDevice.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -35,6 +39,8 @@ protected:
     }
     void TearDown() override {
         Audio::Shutdown();
+        Audio::SetDeviceOpener({});
+        Audio::SetPaused(false);
         audio::Clips::Clear();
         Audio::SetMasterVolume(1);
         content::SetRoot(previousRoot_);
@@ -176,17 +182,135 @@ TEST_F(AudioTest, AudioSourceScalesOneShotsByItsVolume) {
     EXPECT_FLOAT_EQ(played[1].volume, 0.5f);
 }
 
-// There is no sound card here: the window mixer must fall back to a working driver.
+// There is no sound card here: the window mixer must fall back to a working driver, whether the
+// window waits for it or not (a play made while it opens goes to it once it is there).
 TEST_F(AudioTest, WindowMixerOpensSomeDriverAndReleasesItsCopiesOnShutdown) {
-    Audio::Init(Audio::Mode::Window);
-    EXPECT_TRUE(Audio::IsInitialised());
-    EXPECT_NE(Audio::DriverName(), "silent");
+    Write("long", R"({"duration": 10})");
     const AudioClip* pop = audio::Clips::Load("Sounds/pop");
-    for (int i = 0; i < 40; ++i) Audio::Play(pop, 0.5f);  // more overlapping plays than voices
-    EXPECT_NE(pop->Prepared(), nullptr);
-    EXPECT_EQ(Audio::PlayCount(), 40);
+    const AudioClip* held = audio::Clips::Load("Sounds/long");
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "Init" : "StartOpening");
+        LogCapture log;
+        if (waits) {
+            Audio::Init(Audio::Mode::Window);
+        } else {
+            Audio::StartOpening();
+            Audio::Play(held, 0.5f);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (Audio::Opening() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+            EXPECT_TRUE(log.ContainsText("Audio: sound on "));
+            EXPECT_NE(held->Prepared(), nullptr);  // the held play went to SDL_mixer
+        }
+        EXPECT_TRUE(Audio::IsInitialised());
+        EXPECT_NE(Audio::DriverName(), "silent");
+        EXPECT_NE(Audio::DriverName(), "opening");
+        for (int i = 0; i < 40; ++i) Audio::Play(pop, 0.5f);  // more overlapping plays than voices
+        EXPECT_NE(pop->Prepared(), nullptr);
+        Audio::Shutdown();
+        EXPECT_EQ(pop->Prepared(), nullptr);
+        EXPECT_EQ(Audio::DriverName(), "silent");
+    }
+}
+
+// The window's device opening on a thread of its own: a stand-in that opens when let go.
+class DeviceOpeningTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        Audio::SetDeviceOpener(testsupport::SlowOpener(gate, 1, notes));
+    }
+    // Lets the device open and waits until it is taken over.
+    void LetOpen() {
+        gate.Raise();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Audio::Opening() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        ASSERT_FALSE(Audio::Opening());
+        EXPECT_FALSE(notes.gaveUp);
+    }
+
+    testsupport::Tally gate;
+    testsupport::DeviceNotes notes;
+    // Ten seconds (still sounding when the device is taken over) and one sample (long over by then).
+    const AudioClip longClip{"Sounds/long", 44100, 1, std::vector<std::int16_t>(441000)};
+    const AudioClip shortClip{"Sounds/short", 44100, 1, std::vector<std::int16_t>(1)};
+};
+
+TEST_F(DeviceOpeningTest, PlaysAreHeldUntilTheDeviceIsTakenOverThenThoseStillSoundingPlay) {
+    LogCapture log;
+    Audio::StartOpening();
+    EXPECT_TRUE(Audio::IsInitialised());
+    EXPECT_TRUE(Audio::Opening());
+    EXPECT_EQ(Audio::DriverName(), "opening");
+    EXPECT_TRUE(Audio::PlaysSamples());  // clips loaded meanwhile are made ready to play
+    Audio::SetMasterVolume(0.5f);
+    Audio::Play(&longClip, 0.7f);
+    Audio::Play(&shortClip, 1);
+    Audio::Play(&longClip, 3);
+    EXPECT_EQ(Audio::PlayCount(), 3);                           // logged as asked, device or not
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the one-sample clip is over
+    Audio::Update();
+    EXPECT_TRUE(Audio::Opening());
+    EXPECT_FALSE(log.ContainsText("test device opened"));
+
+    LetOpen();
+    using Plays = std::vector<std::pair<std::string, float>>;
+    EXPECT_EQ(notes.plays, (Plays{{"Sounds/long", 0.7f}, {"Sounds/long", 1}}));
+    EXPECT_EQ(notes.masterVolumes, std::vector<float>{0.5f});
+    EXPECT_EQ(Audio::DriverName(), "noting");
+    // The opener's notes are written by the thread that takes the device over.
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "test device opened"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Audio: sound on noting"));
+
+    Audio::Play(&shortClip, 0.25f);
+    EXPECT_EQ(notes.plays.back(), (std::pair<std::string, float>{"Sounds/short", 0.25f}));
     Audio::Shutdown();
-    EXPECT_EQ(pop->Prepared(), nullptr);
+    EXPECT_TRUE(notes.closed);
+}
+
+TEST_F(DeviceOpeningTest, HeldPlaysAreTheMostRecent) {
+    Audio::StartOpening();
+    for (std::size_t i = 0; i < Audio::kHeldPlaysCapacity + 5; ++i)
+        Audio::Play(&longClip, static_cast<float>(i) / 100.f);
+    LetOpen();
+    ASSERT_EQ(notes.plays.size(), Audio::kHeldPlaysCapacity);
+    EXPECT_FLOAT_EQ(notes.plays.front().second, 0.05f);
+    EXPECT_FLOAT_EQ(notes.plays.back().second, static_cast<float>(Audio::kHeldPlaysCapacity + 4) / 100.f);
+}
+
+// Pausing drops what was held (a device would hold it, and it would be stale on resuming); the
+// device taken over while paused starts paused.
+TEST_F(DeviceOpeningTest, PausingWhileOpeningDropsHeldPlaysAndTheDeviceStartsPaused) {
+    Audio::StartOpening();
+    Audio::Play(&longClip, 1);
+    Audio::SetPaused(true);
+    Audio::Play(&longClip, 1);
+    LetOpen();
+    EXPECT_TRUE(notes.plays.empty());
+    EXPECT_EQ(notes.pauses, std::vector<bool>{true});
+    Audio::SetPaused(false);
+    Audio::Play(&longClip, 0.5f);
+    EXPECT_EQ(notes.pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(notes.plays.size(), 1u);
+}
+
+// A window closed before its device opened waits for it and closes it: nothing is left open or
+// played late.
+TEST_F(DeviceOpeningTest, ShutdownWhileOpeningWaitsForTheDeviceAndClosesIt) {
+    LogCapture log;
+    Audio::StartOpening();
+    Audio::Play(&longClip, 1);
+    std::thread letGo([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.Raise();
+    });
+    Audio::Shutdown();
+    letGo.join();
+    EXPECT_TRUE(notes.closed);
+    EXPECT_FALSE(notes.gaveUp);
+    EXPECT_TRUE(notes.plays.empty());
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "test device opened"));
+    EXPECT_FALSE(Audio::IsInitialised());
+    EXPECT_FALSE(Audio::Opening());
     EXPECT_EQ(Audio::DriverName(), "silent");
 }
 

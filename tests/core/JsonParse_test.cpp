@@ -71,6 +71,22 @@ TEST(JsonParse, AcceptsTheLimitAndBracketsInsideTexts) {
     EXPECT_EQ(depth, 255);  // the innermost array is empty
 }
 
+TEST(JsonParse, BuildsTheTreeTheLibraryBuildsKeysInTheirOrder) {
+    std::string big = "{";
+    for (int i = 2999; i >= 0; --i) big += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + (i ? "," : "}");
+    for (const std::string& text :
+         {std::string(
+              R"({"z":1,"a":[true,false,null,{"y":"t","b":[]}],"m":{"q":-2,"c":1.5e3,"u":18446744073709551615}})"),
+          std::string(R"([[],{},"s",[{"k":[{"k":{}}]}], -0.0])"), std::string("\"alone\""), std::string("42"), big}) {
+        nlohmann::ordered_json ordered;
+        nlohmann::json plain;
+        ASSERT_TRUE(json::Parse(text, ordered)) << text.substr(0, 40);
+        ASSERT_TRUE(json::Parse(text, plain)) << text.substr(0, 40);
+        EXPECT_EQ(ordered.dump(), nlohmann::ordered_json::parse(text).dump()) << text.substr(0, 40);
+        EXPECT_EQ(plain, nlohmann::json::parse(text)) << text.substr(0, 40);
+    }
+}
+
 TEST(JsonParse, AFileIsReadAsItsTextIs) {
     const auto dir = std::filesystem::temp_directory_path() / ("twinrun-jsonfile-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

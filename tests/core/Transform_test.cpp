@@ -12,6 +12,12 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
+// Counts what it is told.
+struct CountingWatcher : TransformWatcher {
+    int n = 0;
+    void OnWorldPoseChanged() override { ++n; }
+};
+
 struct TransformTest : ::testing::Test {
     World world;
     Transform& Make(const char* name, Transform* parent = nullptr) {
@@ -85,10 +91,7 @@ TEST_F(TransformTest, ChildFollowsWhenParentMovesAfterARead) {
 }
 
 TEST_F(TransformTest, WatchersHearAboutAncestorMoves) {
-    struct Counter : TransformWatcher {
-        int n = 0;
-        void OnWorldPoseChanged() override { ++n; }
-    } counter;
+    CountingWatcher counter;
     Transform& parent = Make("P");
     Transform& child = Make("C", &parent);
     child.AddWatcher(&counter);
@@ -98,6 +101,26 @@ TEST_F(TransformTest, WatchersHearAboutAncestorMoves) {
     const int before = counter.n;
     parent.SetPosition({2, 0, 0});
     EXPECT_EQ(counter.n, before);
+}
+
+// A watcher that read the pose hears of the next move of any ancestor, however deep, and reads
+// the pose of the latest one, also after moves it was not told of again.
+TEST_F(TransformTest, WatchersThatReadThePoseHearOfTheNextAncestorMove) {
+    CountingWatcher reader;
+    Transform& root = Make("R");
+    Transform& middle = Make("M", &root);
+    Transform& leaf = Make("L", &middle);
+    Transform& sibling = Make("S", &middle);
+    leaf.AddWatcher(&reader);
+    for (int move = 1; move <= 3; ++move) {
+        const int before = reader.n;
+        sibling.Position();  // a read elsewhere in the tree changes nothing for the leaf
+        (move == 2 ? middle : root).SetPosition({move * 1.f, 0, 0});
+        root.SetRotation(math::Euler({0, 90.f * move, 0}));
+        EXPECT_GT(reader.n, before) << "move " << move;
+        ExpectNear(leaf.Position(), root.TransformPoint(middle.LocalPosition()));
+    }
+    leaf.RemoveWatcher(&reader);
 }
 
 }  // namespace

@@ -386,3 +386,55 @@ INSTANTIATE_TEST_SUITE_P(BoxAndMesh, FlatTriggerTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A component that hears no trigger notices.
+class Idle : public Component {
+    TWINRUN_COMPONENT("Test.Idle")
+};
+
+// Two piles of n trigger spheres each, the first also carrying n components that hear nothing and
+// the second one listener: they touch in n * n pairs. The work of finding the pairs and delivering
+// their notices follows the pairs and the listeners, whatever else the objects carry.
+class PileWork : public PhysicsTest {
+protected:
+    struct Result {
+        std::uint64_t work = 0;
+        std::size_t enters = 0;
+    };
+    Result Meet(int n, float z) {
+        SceneObject* left = Make("Left", {0, 0, z});
+        SceneObject* right = Make("Right", {5, 0, z});
+        for (int i = 0; i < n; ++i) {
+            for (SceneObject* pile : {left, right}) {
+                auto* sphere = pile->AddComponent<SphereCollider>();
+                sphere->SetRadius(0.5f);
+                sphere->SetIsTrigger(true);
+            }
+            left->AddComponent<Idle>();
+        }
+        Recorder* recorder = right->AddComponent<Recorder>();
+        Step();
+        const std::uint64_t before = Physics().TriggerWork();
+        right->GetTransform().SetPosition({0.2f, 0, z});
+        Step();
+        right->GetTransform().SetPosition({0.3f, 0, z});  // still touching: no notices
+        Step();
+        return {Physics().TriggerWork() - before, recorder->notices.size()};
+    }
+};
+
+TEST_F(PileWork, GrowsWithThePairsNotFaster) {
+    const Result small = Meet(8, 0);
+    const Result big = Meet(16, 20);  // four times the pairs
+    EXPECT_EQ(small.enters, 64u);
+    EXPECT_EQ(big.enters, 256u);
+    ASSERT_GT(small.work, 0u);
+    EXPECT_LT(static_cast<double>(big.work) / static_cast<double>(small.work), 4.5)
+        << small.work << " then " << big.work;
+}
+
+}  // namespace
+}  // namespace physics_test

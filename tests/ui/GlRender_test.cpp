@@ -130,6 +130,28 @@ TEST_F(GlRender, DebugGuiDrawsLabelsAndAnswersButtonPresses) {
     EXPECT_EQ(underClicks, 0);
 }
 
+// Notes whether a GUI frame is open, and asks for the GUI once told to.
+class GuiWatcher : public Component {
+    TWINRUN_COMPONENT("TestGuiWatcher")
+
+public:
+    void OnFrame() override {
+        open.push_back(DebugGui::Active());
+        if (ask) DebugGui::Label({0, 0, 10, 10}, "x", 10, {1, 1, 1, 1});
+    }
+    bool ask = false;
+    std::vector<bool> open;
+};
+
+// Dear ImGui starts only once something asks for the GUI, from the next frame on.
+TEST_F(GlRender, DebugGuiStartsOnlyOnceAskedFor) {
+    auto* watcher = world->CreateObject("watcher")->AddComponent<GuiWatcher>();
+    for (int i = 0; i < 2; ++i) Frame();
+    watcher->ask = true;
+    for (int i = 0; i < 2; ++i) Frame();
+    EXPECT_EQ(watcher->open, (std::vector<bool>{false, false, false, true}));
+}
+
 TEST(DebugGuiWithoutContext, DoesNothing) {
     ASSERT_FALSE(gl::HasContext());
     World world;
