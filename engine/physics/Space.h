@@ -9,6 +9,7 @@
 // - the solid world holds the solid colliders (static objects) and the rigid bodies (compounds of
 //   the solid colliders on their object). It is stepped only while some body moves on its own,
 //   and the character capsule sweeps through it.
+#include "engine/core/MemoryPool.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
@@ -43,6 +44,10 @@ using ShapeStorage =
 class Space;
 
 struct ColliderEntry {
+    // From the engine's pool, so the entries of colliders made in a row lie in a row.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block) noexcept;
+
     std::uint32_t id = 0;
     Space* space = nullptr;
     Collider* collider = nullptr;
@@ -60,7 +65,7 @@ struct ColliderEntry {
     bool poseDirty = false;
     bool shapeDirty = false;
     std::uint32_t movedStamp = 0;
-    std::vector<std::uint32_t> pairs;  // indices of the touching pairs it is in
+    std::vector<std::uint32_t, pool::Allocator<std::uint32_t>> pairs;  // indices of the touching pairs it is in
     // Set on each partner of a collider whose overlaps are being queried: the query and the pair.
     std::uint64_t partnerOf = 0;
     std::uint32_t partnerPair = 0;
@@ -156,6 +161,9 @@ public:
     void Keep(Collider& collider);
     // Takes a collider out of the spaces for good, on or off.
     void Release(Collider& collider);
+    // The spaces end with their world: colliders released from now on stay in Bullet, and
+    // everything leaves Bullet at once when the spaces are destroyed, rather than one by one.
+    void Dissolve() { dissolving_ = true; }
     void MarkMoved(ColliderEntry& entry);
     void MarkShapeChanged(ColliderEntry& entry);
     // Rebuilds the shape at once, for shapes whose old Bullet data is about to go away.
@@ -202,6 +210,7 @@ private:
     void RemoveSolid(ColliderEntry& entry);
     void SwitchOn(ColliderEntry& entry);
     void FreeEntry(ColliderEntry& entry);
+    void DropFromBullet();
     void AttachToBody(ColliderEntry& entry, BodyEntry& body);
     void DetachFromBody(ColliderEntry& entry);
     BodyEntry* BodyOn(const SceneObject& object) const;
@@ -258,6 +267,7 @@ private:
     std::uint64_t query_ = 0;  // overlap queries made, numbering each
     std::uint64_t triggerWork_ = 0;
     const BodyEntry* writing_ = nullptr;
+    bool dissolving_ = false;
 
     btDefaultCollisionConfiguration config_;
     btNullPairCache sensorPairs_;
