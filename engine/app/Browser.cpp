@@ -1,6 +1,7 @@
 // The browser back end: the same SDL window code on a WebGL 2 canvas, driven by the page's
 // animation frames instead of a loop of our own.
 #ifdef __EMSCRIPTEN__
+#include "engine/app/FirstGameFrame.h"
 #include "engine/app/Play.h"
 #include "engine/app/SdlPlatform.h"
 #include "engine/app/Session.h"
@@ -34,6 +35,8 @@ struct BrowserRun {
     int speed = 1;
     double framesOwed = 0;
     bool drewFrame = false;
+    std::unique_ptr<FirstGameFrame> firstGame;
+    bool firstGameDue = false;  // past the boot scene, not yet drawn
     std::filesystem::file_time_type savedAt{};
 };
 
@@ -99,8 +102,10 @@ void TellPage(const Clock& clock) {
 
 // How many fixed frames a self-playing run owes after `elapsed` real seconds at its speed: as
 // many as keep its game time at speed times real time, however often the page draws (at most
-// four animation frames' worth, so a stall is not caught up all at once).
+// four animation frames' worth, so a stall is not caught up all at once). The first animation
+// frame runs one: the time before it went on starting, and it shows the start soonest.
 int FramesDue(BrowserRun* run, double elapsed) {
+    if (!run->drewFrame) return 1;
     run->framesOwed += run->speed * std::clamp(elapsed, 0.0, 0.25) / kHeadlessFrameTime;
     const int most = 4 * run->speed;
     int due = static_cast<int>(run->framesOwed);
@@ -110,16 +115,21 @@ int FramesDue(BrowserRun* run, double elapsed) {
     } else {
         run->framesOwed -= due;
     }
-    return run->drewFrame ? due : std::max(due, 1);
+    return due;
 }
 
-// Runs the animation frame's game frames and draws only the last of them.
-void RunFrames(BrowserRun* run, int count, float delta) {
+// Runs the animation frame's game frames and draws only the last of them; true when that one
+// is the first to show the game proper (the page times it: Module.onFirstGameFrame).
+bool RunFrames(BrowserRun* run, int count, float delta) {
     auto& render = run->session->GetWorld().GetSystem<gl::RenderSystem>();
+    bool firstGame = false;
     for (int i = 0; i < count && !run->session->Done(); ++i) {
         const bool shown = i == count - 1;
         render.SetDrawing(shown);
+        if (run->firstGame->Due(run->session->GetWorld())) run->firstGameDue = true;
         if (shown) {
+            firstGame = run->firstGameDue;
+            run->firstGameDue = false;
             const ScreenSize size = run->surface->DrawableSize();
             glViewport(0, 0, size.width, size.height);
             glClearColor(0, 0, 0, 1);
@@ -128,6 +138,7 @@ void RunFrames(BrowserRun* run, int count, float delta) {
         run->session->RunFrame(delta);
     }
     render.SetDrawing(true);
+    return firstGame;
 }
 
 void DrawFrame(void* arg) {
@@ -144,8 +155,9 @@ void DrawFrame(void* arg) {
     const double now = emscripten_get_now() / 1000.0;
     const double elapsed = wasPaused ? kHeadlessFrameTime : now - run->lastTime;
     run->lastTime = now;
-    if (run->options.autoplay) RunFrames(run, run->session->Paused() ? 1 : FramesDue(run, elapsed), kHeadlessFrameTime);
-    else RunFrames(run, 1, static_cast<float>(std::clamp(elapsed, 0.0, 0.1)));
+    const bool firstGame =
+        run->options.autoplay ? RunFrames(run, run->session->Paused() ? 1 : FramesDue(run, elapsed), kHeadlessFrameTime)
+                              : RunFrames(run, 1, static_cast<float>(std::clamp(elapsed, 0.0, 0.1)));
     NoticeSaves(run);
     TellPage(run->session->GetWorld().GetClock());
     if (!run->drewFrame) {
@@ -154,7 +166,20 @@ void DrawFrame(void* arg) {
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
     }
+    if (firstGame) {
+        EM_ASM({
+            if (Module.onFirstGameFrame) Module.onFirstGameFrame();
+        });
+    }
     if (run->session->Done()) Finish(run);
+}
+
+// The run could not start: the page is told why and the sound stops.
+int Refuse(std::ostream& err, const std::string& message, const std::string& line) {
+    Audio::Shutdown();
+    err << "twinrun: " << message << '\n';
+    ReportToPage(line);
+    return 2;
 }
 
 }  // namespace
@@ -164,26 +189,27 @@ int RunBrowser(const GameEntry* game, const PlayOptions& options, std::ostream& 
     run->options = options;
     run->out = &out;
     std::string error;
-    run->surface = GlSurface::Open(options.size, &error);
-    if (!run->surface) {
-        err << "twinrun: no WebGL 2 canvas (" << error << ")\n";
-        ReportToPage(ReportLine(ReportJson{{"error", "no WebGL 2 canvas"}}));
-        return 2;
-    }
+    // A fresh browser's GPU process may take a few hundred milliseconds to start, and making
+    // the first WebGL context waits for it: the canvas, the sound and the session start first,
+    // then the context, just before the first frame.
+    run->surface = GlSurface::Open(options.size, &error, false);
+    if (!run->surface)
+        return Refuse(err, "no WebGL 2 canvas (" + error + ")", ReportLine(ReportJson{{"error", "no WebGL 2 canvas"}}));
     run->surface->Activate();
     Audio::Init(Audio::Mode::Window);
     run->session = Session::Start(game, run->options, Backend::Browser, &error);
-    if (!run->session) {
-        Audio::Shutdown();
-        err << "twinrun: " << error << '\n';
-        ReportToPage(ReportLine(ReportJson{{"error", error}}));
-        return 2;
+    if (!run->session) return Refuse(err, error, ReportLine(ReportJson{{"error", error}}));
+    if (!run->surface->StartContext(&error)) {
+        run->session.reset();
+        return Refuse(err, "no WebGL 2 canvas (" + error + ")", ReportLine(ReportJson{{"error", "no WebGL 2 canvas"}}));
     }
+    run->surface->Activate();
     log::Info("Canvas {}x{} pixels, sound on {}", run->surface->DrawableSize().width,
               run->surface->DrawableSize().height, Audio::DriverName());
     run->events = std::make_unique<WindowEvents>(run->session->Input());
     run->events->SetMetrics(MetricsOf(*run->surface));
     run->speed = Speed(options);
+    run->firstGame = std::make_unique<FirstGameFrame>(game ? game->bootScene : std::string(kBootScene));
     run->lastTime = emscripten_get_now() / 1000.0;
     SDL_AddEventWatch(PauseWhenHidden, run.get());
     // The run lives on after this returns; the page's animation frames drive it until it ends.

@@ -43,7 +43,7 @@ void ReleaseDisplay() {
     videoHeld = false;
 }
 
-std::unique_ptr<GlSurface> GlSurface::Open(ScreenSize size, std::string* error) {
+std::unique_ptr<GlSurface> GlSurface::Open(ScreenSize size, std::string* error, bool withContext) {
     if (!StartDisplay(error)) return nullptr;
     std::unique_ptr<GlSurface> surface(new GlSurface());
 
@@ -68,15 +68,20 @@ std::unique_ptr<GlSurface> GlSurface::Open(ScreenSize size, std::string* error) 
         if (error) *error = std::string("the window can't be created: ") + SDL_GetError();
         return nullptr;
     }
-    surface->context_ = SDL_GL_CreateContext(surface->window_);
-    if (!surface->context_) {
-        if (error) *error = std::string("an OpenGL 3.3 core context can't be created: ") + SDL_GetError();
-        return nullptr;
-    }
-    surface->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    if (withContext && !surface->StartContext(error)) return nullptr;
     surface->ownsVideo_ = true;
     videoHeld = false;
     return surface;
+}
+
+bool GlSurface::StartContext(std::string* error) {
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        if (error) *error = std::string("an OpenGL 3.3 core context can't be created: ") + SDL_GetError();
+        return false;
+    }
+    vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    return true;
 }
 
 GlSurface::~GlSurface() {
@@ -108,7 +113,8 @@ float GlSurface::PixelScaleY() const {
 
 void GlSurface::Activate() {
     const ScreenSize s = DrawableSize();
-    gl::SetContextCurrent(true, s.width, s.height);
+    if (context_) gl::SetContextCurrent(true, s.width, s.height);
+    else Screen::SetSize(s.width, s.height);
     // Framebuffer pixels per inch: the display's dpi times the high-dpi pixel scale.
     float ddpi = 0;
     const int display = SDL_GetWindowDisplayIndex(window_);

@@ -20,8 +20,11 @@ class GlSurface {
 public:
     // A resizable window of `size` with vsync when the driver offers it. Nothing, and *error
     // says why, when SDL's video or the GL context can't start; the video then stays started
-    // until ReleaseDisplay.
-    static std::unique_ptr<GlSurface> Open(ScreenSize size, std::string* error);
+    // until ReleaseDisplay. Without `withContext` the window has no GL context until
+    // StartContext.
+    static std::unique_ptr<GlSurface> Open(ScreenSize size, std::string* error, bool withContext = true);
+    // The window's GL context, made current; false, and *error says why, when it can't start.
+    bool StartContext(std::string* error);
     ~GlSurface();
     GlSurface(const GlSurface&) = delete;
     GlSurface& operator=(const GlSurface&) = delete;
@@ -34,6 +37,7 @@ public:
     float PixelScaleY() const;
     bool HasVsync() const { return vsync_; }
     // Hands the context to the renderer with the framebuffer's size; again after a resize.
+    // Before StartContext it gives only the size.
     void Activate();
     void Present();
 

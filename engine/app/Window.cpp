@@ -1,4 +1,5 @@
 // The desktop back end: an SDL window with an OpenGL 3.3 core context, paced to the target rate.
+#include "engine/app/FirstGameFrame.h"
 #include "engine/app/Play.h"
 #include "engine/app/Recording.h"
 #include "engine/app/SdlPlatform.h"
@@ -69,31 +70,6 @@ void ClearFramebuffer(const GlSurface& surface) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
-
-// Watches for the first frame that draws the game proper: a scene other than the boot scene
-// loaded after the boot scene was.
-class FirstGameFrame {
-public:
-    explicit FirstGameFrame(std::string bootScene) : bootScene_(std::move(bootScene)) {}
-
-    bool Shown() const { return shown_; }
-    // Asked before each frame runs: true for the first frame past the boot scene.
-    bool Due(World& world) {
-        if (shown_) return false;
-        bool other = false;
-        for (const Scene* scene : world.LoadedScenes()) {
-            if (scene->Name() == bootScene_) bootSeen_ = true;
-            else if (!scene->IsUnloading()) other = true;
-        }
-        shown_ = bootSeen_ && other;
-        return shown_;
-    }
-
-private:
-    std::string bootScene_;
-    bool bootSeen_ = false;
-    bool shown_ = false;
-};
 
 }  // namespace
 

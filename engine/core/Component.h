@@ -96,7 +96,9 @@ public:
     void SetEnabled(bool enabled);
     // Enabled and its object active in the hierarchy.
     bool IsActiveAndEnabled() const { return activeNotified_; }
-    bool IsDestroying() const;  // this component or its object awaits destruction
+    bool IsDestroying() const {
+        return destroying_ || ownerDestroying_;
+    }  // this component or its object awaits destruction
 
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
@@ -130,7 +132,8 @@ private:
     bool started_ = false;
     bool activeNotified_ = false;
     bool destroying_ = false;
-    bool gone_ = false;  // destroyed, awaiting its world's ForgetDestroyed
+    bool ownerDestroying_ = false;  // kept with the object's flag, so passes read the component alone
+    bool gone_ = false;             // destroyed, awaiting its world's ForgetDestroyed
 };
 
 // The hooks overridden below Component, told by the class each hook's pointer belongs to. The macro

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 namespace engine::pool {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 constexpr int kMinShift = 5;  // the smallest block: 32 bytes, header included
 constexpr int kClasses = 16;  // up to 1 MB
 constexpr std::uint32_t kOwnBlock = 0xffffffffu;
+constexpr std::size_t kCacheLine = 64;
 
 // Before every block; keeps the 16-byte alignment Bullet and routine frames rely on.
 struct alignas(16) Header {
@@ -45,11 +47,15 @@ struct Pool {
 
     Header* Carve(int c) {
         const std::size_t bytes = BlockBytes(c);
+        // Blocks of a cache line or more start on one, so a small object's fields share a line.
+        const std::size_t align = std::min(bytes, kCacheLine);
+        cursor =
+            reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(cursor) + align - 1) & ~(align - 1));
         if (cursor + bytes > end) {
             auto* arena = static_cast<unsigned char*>(std::malloc(kArenaBytes));
             if (!arena) return nullptr;
             ++stats.arenas;
-            cursor = arena;
+            cursor = arena + (-reinterpret_cast<std::uintptr_t>(arena) & (kCacheLine - 1));
             end = arena + kArenaBytes;
         }
         auto* header = reinterpret_cast<Header*>(cursor);
@@ -106,6 +112,11 @@ void* Allocate(std::size_t bytes) {
     if (!header) return nullptr;
     ++pool.stats.inUse;
     return header + 1;
+}
+
+void* AllocateOrThrow(std::size_t bytes) {
+    if (void* block = Allocate(bytes)) return block;
+    throw std::bad_alloc();
 }
 
 void Release(void* block) noexcept {

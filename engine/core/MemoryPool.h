@@ -33,6 +33,8 @@ inline constexpr std::size_t kLargestPooled = (std::size_t{1} << 20) - 16;
 
 // A block of at least bytes, aligned to 16; null when the C heap has no room (or bytes is 0).
 void* Allocate(std::size_t bytes);
+// The same for operator new and containers: throws std::bad_alloc instead of returning null.
+void* AllocateOrThrow(std::size_t bytes);
 // Null is fine.
 void Release(void* block) noexcept;
 // The bytes the block may use: at least those asked for.
@@ -42,6 +44,18 @@ std::size_t RoundUp(std::size_t bytes);
 
 // Sees that count blocks of every class that serves up to bytes wait on the free lists.
 void Reserve(std::size_t bytes, int count);
+
+// A standard allocator on the pool, for a container whose buffer should lie beside what owns it.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateOrThrow(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t) noexcept { Release(block); }
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+};
 
 struct Stats {
     int arenas = 0;           // arenas taken from the C heap

@@ -1,5 +1,15 @@
 #include "engine/core/Object.h"
 
+#include "engine/core/MemoryPool.h"
+
+namespace engine {
+
+void* Object::operator new(std::size_t bytes) { return pool::AllocateOrThrow(bytes); }
+
+void Object::operator delete(void* block) noexcept { pool::Release(block); }
+
+}  // namespace engine
+
 namespace engine::handles {
 namespace {
 
@@ -32,10 +42,10 @@ Handle Acquire(Object* object) {
 }
 
 void Release(Handle handle) {
+    // A handle released before (a destroyed object's, as the object is freed) returns at once.
+    if (!Resolve(handle)) return;
     Table& t = table();
-    if (handle.slot == 0 || handle.slot >= t.slots.size()) return;
     Slot& s = t.slots[handle.slot];
-    if (s.generation != handle.generation) return;
     s.object = nullptr;
     ++s.generation;
     t.free.push_back(handle.slot);

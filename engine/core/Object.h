@@ -4,6 +4,7 @@
 // Every object owns a slot in a process-wide handle table. A Ref holds the slot and its
 // generation; the generation moves on when the object is freed, so a Ref to a destroyed object
 // tests false from then on. Pointers are fine within one call; keep Refs across frames.
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -45,6 +46,11 @@ public:
     Object& operator=(const Object&) = delete;
 
     Handle GetHandle() const { return handle_; }
+
+    // Scene objects and components come from the engine's memory pool, so the ones made one after
+    // another lie one after another and are freed without the C heap's bookkeeping.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block) noexcept;
 
 private:
     Handle handle_;

@@ -5,9 +5,10 @@
 
 namespace engine {
 
-SceneObject::SceneObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(World& world, std::string name) : world_(world), transform_(*this), name_(std::move(name)) {}
 
-SceneObject::~SceneObject() = default;
+// Components go first, while the object (its transform too) is still whole.
+SceneObject::~SceneObject() { components_.clear(); }
 
 void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
@@ -40,6 +41,7 @@ Component* SceneObject::GetComponentByName(std::string_view typeName) const {
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
+    c->ownerDestroying_ = destroying_;
     components_.push_back(std::move(component));
     if (c->Hooks() & kTriggerHook) triggerListeners_.push_back(c);
     world_.RegisterComponent(*c);
@@ -51,6 +53,11 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
     return c;
 }
 
+void SceneObject::MarkDestroying() {
+    destroying_ = true;
+    for (auto& c : components_) c->ownerDestroying_ = true;
+}
+
 void SceneObject::SetSceneRecursive(Scene* scene) {
     scene_ = scene;
     for (Transform* child : transform_.Children()) child->Owner().SetSceneRecursive(scene);
@@ -59,8 +66,6 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 Component::~Component() = default;
 
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
-
-bool Component::IsDestroying() const { return destroying_ || owner_->IsDestroying(); }
 
 void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;

@@ -1,6 +1,7 @@
 #pragma once
 // A named node of a scene: tag, layer, active flag, transform and components.
 #include "engine/core/Component.h"
+#include "engine/core/MemoryPool.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
@@ -13,6 +14,10 @@ namespace engine {
 
 class Scene;
 class World;
+
+// An object's components, in the order they were added; the buffer comes from the pool, beside
+// the object.
+using ComponentList = std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>>;
 
 class SceneObject : public Object {
 public:
@@ -46,7 +51,7 @@ public:
     }
     Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
 
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    const ComponentList& Components() const { return components_; }
     // The components whose type hears trigger notices, in the order of Components().
     const std::vector<Component*>& TriggerListeners() const { return triggerListeners_; }
     // Room for n components, for builders that know how many are coming.
@@ -119,18 +124,21 @@ private:
     friend class Transform;
     Component* Attach(std::unique_ptr<Component> component);
     void SetSceneRecursive(Scene* scene);
+    void MarkDestroying();
 
+    // What destruction reads comes first, in the object's first two cache lines (the transform's
+    // hierarchy leads it); freeing reads the strings too.
     World& world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    Scene* scene_ = nullptr;
+    ComponentList components_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroying_ = false;
     bool underConstruction_ = false;
-    Scene* scene_ = nullptr;
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
     std::vector<Component*> triggerListeners_;
+    std::string name_;
+    std::string tag_ = "Untagged";
     Origin origin_;
     std::string templatePath_;
 };

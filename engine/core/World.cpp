@@ -7,7 +7,14 @@
 namespace engine {
 namespace {
 World* gCurrent = nullptr;
+
+// A hook may create another system (first GetSystem), growing the list; indexing survives that.
+template <class Fn>
+void ForEachSystem(std::vector<std::unique_ptr<System>>& systems, Fn fn) {
+    for (std::size_t i = 0; i < systems.size(); ++i)
+        if (System* s = systems[i].get()) fn(*s);
 }
+}  // namespace
 
 World::World() : previous_(gCurrent) {
     gCurrent = this;
@@ -27,9 +34,13 @@ World::~World() {
         scene->DropDestroyedRoots();
         while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
     }
-    ForgetDestroyed();
-    systems_.clear();
+    ForEachSystem(systems_, [](System& s) { s.OnWorldEnd(); });
+    // Every object has had its notices and goes with the world: the lists of components empty at
+    // once, and the objects are freed in the order they were made, which is their order in memory.
+    for (auto* list : {&components_, &toStart_, &frameHooks_, &lateFrameHooks_, &fixedStepHooks_}) list->clear();
+    destroyedComponents_.clear();
     objects_.clear();
+    systems_.clear();
     gCurrent = previous_;
 }
 
@@ -73,7 +84,7 @@ void World::Destroy(Object* object) {
     if (auto* o = dynamic_cast<SceneObject*>(object)) {
         if (o->destroying_) return;
         o->VisitDepthFirst(true, [](SceneObject& d) {
-            d.destroying_ = true;
+            d.MarkDestroying();
             return true;
         });
     } else if (auto* c = dynamic_cast<Component*>(object)) {
@@ -177,7 +188,7 @@ void World::FlushDestruction() {
 
 void World::DestroyNow(SceneObject& object) {
     object.VisitDepthFirst(true, [this](SceneObject& o) {
-        o.destroying_ = true;
+        o.MarkDestroying();
         for (std::size_t i = 0; i < o.components_.size(); ++i) SetComponentActive(*o.components_[i], false);
         return true;
     });
@@ -354,15 +365,6 @@ void World::LoadSceneNow(const std::string& name, LoadMode mode) {
 }
 
 // ---- the frame ----
-
-namespace {
-// A hook may create another system (first GetSystem), growing the list; indexing survives that.
-template <class Fn>
-void ForEachSystem(std::vector<std::unique_ptr<System>>& systems, Fn fn) {
-    for (std::size_t i = 0; i < systems.size(); ++i)
-        if (System* s = systems[i].get()) fn(*s);
-}
-}  // namespace
 
 void World::Frame(float realDelta) {
     clock_.Advance(realDelta);

@@ -23,6 +23,9 @@ public:
     virtual void OnAnimate() {}                  // 4: after routines (tweens advance here)
     virtual void OnRender() {}                   // 6: before end-of-frame routines
     virtual void OnFrameEnd() {}                 // 7: after deferred destruction
+    // The world ends: every object has had its last notices and is freed next, and nothing plays
+    // or asks again, so what the system keeps for its objects may go at once.
+    virtual void OnWorldEnd() {}
 };
 
 // Builds scene content by name; set by the asset layer.

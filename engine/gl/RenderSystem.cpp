@@ -241,7 +241,8 @@ bool RenderSystem::EnsurePrograms() {
 
 void RenderSystem::OnRender() {
     drawCalls_ = 0;
-    if (!drawing_ || !HasContext() || !EnsurePrograms()) return;
+    // The scene's programs are built by the first camera that draws, not by a frame with none.
+    if (!drawing_ || !HasContext()) return;
 
     BindTarget(nullptr);
     glDepthMask(GL_TRUE);

@@ -46,48 +46,19 @@ void main() {
 }
 )";
 
-// GL state the pass changes, put back afterwards.
-struct SavedState {
-    GLint program = 0, vao = 0, arrayBuffer = 0, texture = 0, activeTexture = 0;
-    GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
-    GLboolean blend = GL_FALSE, depthTest = GL_FALSE, cullFace = GL_FALSE, scissor = GL_FALSE;
-    GLboolean depthMask = GL_TRUE;
-    GLint viewport[4] = {};
-
-    SavedState() {
-        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-        glActiveTexture(GL_TEXTURE0);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-        glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
-        glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
-        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
-        glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
-        blend = glIsEnabled(GL_BLEND);
-        depthTest = glIsEnabled(GL_DEPTH_TEST);
-        cullFace = glIsEnabled(GL_CULL_FACE);
-        scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-    }
-    ~SavedState() {
-        const auto set = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
-        set(GL_BLEND, blend);
-        set(GL_DEPTH_TEST, depthTest);
-        set(GL_CULL_FACE, cullFace);
-        set(GL_SCISSOR_TEST, scissor);
-        glDepthMask(depthMask);
-        glBlendFuncSeparate(blendSrcRgb, blendDstRgb, blendSrcAlpha, blendDstAlpha);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glActiveTexture(activeTexture);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-        glUseProgram(program);
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    }
-};
+// The pass leaves the GL state the 3D renderer's frames start from (every pass sets what it draws
+// with itself). It asks the driver nothing: each question waits for the driver to finish what it
+// was given, in a browser a round trip to its GPU process after the frame's 3D draws.
+void LeaveState() {
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+}
 
 }  // namespace
 
@@ -160,7 +131,6 @@ void UiPass::Upload(const DrawList2D& list) {
 
 void UiPass::Draw(const DrawList2D& list, int width, int height) {
     if (!HasContext() || list.Empty() || width <= 0 || height <= 0) return;
-    const SavedState saved;
     if (!Prepare()) return;
 
     glViewport(0, 0, width, height);
@@ -193,7 +163,7 @@ void UiPass::Draw(const DrawList2D& list, int width, int height) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(c.firstIndex) * sizeof(std::uint32_t)));
     }
-    glBindVertexArray(0);
+    LeaveState();
 }
 
 }  // namespace engine::gl

@@ -23,6 +23,8 @@ PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::OnPhysicsStep(float dt) { space_->Step(dt); }
 
+void PhysicsSystem::OnWorldEnd() { space_->Dissolve(); }
+
 Vec3 PhysicsSystem::Gravity() const { return space_->Gravity(); }
 void PhysicsSystem::SetGravity(Vec3 gravity) { space_->SetGravity(gravity); }
 void PhysicsSystem::SetLayerCollision(int a, int b, bool collide) { space_->SetLayerCollision(a, b, collide); }

@@ -27,6 +27,7 @@ public:
     static void UseMemoryPool();
 
     void OnPhysicsStep(float dt) override;
+    void OnWorldEnd() override;
 
     Vec3 Gravity() const;
     void SetGravity(Vec3 gravity);

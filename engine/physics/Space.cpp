@@ -1,6 +1,7 @@
 #include "engine/physics/Space.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MemoryPool.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/ContactBounds.h"
 #include "engine/physics/Physics.h"
@@ -158,6 +159,10 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 const ActiveSweep* ActiveSweep::current = nullptr;
 ActivePushOut* ActivePushOut::current = nullptr;
 
+void* ColliderEntry::operator new(std::size_t bytes) { return pool::AllocateOrThrow(bytes); }
+
+void ColliderEntry::operator delete(void* block) noexcept { pool::Release(block); }
+
 // ---- filters ----
 
 SolidFilter::SolidFilter(const Space& space, const ColliderEntry& self) : space_(space), self_(self) {}
@@ -213,8 +218,27 @@ Space::Space()
 Space::~Space() {
     for (auto& b : bodyEntries_)
         if (b->rigidbody) RemoveBody(*b->rigidbody);
+    dissolving_ = true;
     for (auto& e : entries_)
         if (e->collider) Release(*e->collider);
+    DropFromBullet();
+}
+
+// Bullet's worlds would take each object out of their broadphase trees one by one as they end,
+// rebalancing the trees each time. The trees go whole instead: each object's broadphase proxy is
+// freed (a dbvt broadphase makes them with btAlignedAlloc) and the worlds forget their objects,
+// so the broadphases' destructors free the tree nodes in one walk.
+void Space::DropFromBullet() {
+    btOverlappingPairCache* solidPairs = solidBroadphase_.getOverlappingPairCache();
+    btBroadphasePairArray& pairs = solidPairs->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) solidPairs->cleanOverlappingPair(pairs[i], &solidDispatcher_);
+    for (auto& e : entries_)
+        for (btCollisionObject* object : {&e->sensor, &e->solid}) {
+            if (btBroadphaseProxy* proxy = object->getBroadphaseHandle()) btAlignedFree(proxy);
+            object->setBroadphaseHandle(nullptr);
+        }
+    sensorWorld_.getCollisionObjectArray().clear();
+    solidWorld_.getCollisionObjectArray().clear();
 }
 
 void Space::SetGravity(Vec3 gravity) {
@@ -437,9 +461,10 @@ void Space::Release(Collider& collider) {
 }
 
 void Space::FreeEntry(ColliderEntry& e) {
+    e.collider = nullptr;
+    if (dissolving_) return;  // its Bullet objects leave with the rest
     if (e.inSolidWorld) RemoveSolid(e);
     sensorWorld_.removeCollisionObject(&e.sensor);
-    e.collider = nullptr;
     e.shape = nullptr;
     e.storage.emplace<std::monostate>();
     e.built = {};

@@ -12,6 +12,7 @@
 //   and the character capsule sweeps through it.
 // Bullet's broadphase step, which would rebalance their trees, never runs on the sensor space:
 // both trees are rebuilt when colliders added at load land deep in them.
+#include "engine/core/MemoryPool.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
@@ -46,6 +47,10 @@ using ShapeStorage =
 class Space;
 
 struct ColliderEntry {
+    // From the engine's pool, so the entries of colliders made in a row lie in a row.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block) noexcept;
+
     std::uint32_t id = 0;
     Space* space = nullptr;
     Collider* collider = nullptr;
@@ -63,7 +68,7 @@ struct ColliderEntry {
     bool poseDirty = false;
     bool shapeDirty = false;
     std::uint32_t movedStamp = 0;
-    std::vector<std::uint32_t> pairs;  // indices of the touching pairs it is in
+    std::vector<std::uint32_t, pool::Allocator<std::uint32_t>> pairs;  // indices of the touching pairs it is in
     // Set on each partner of a collider whose overlaps are being queried: the query and the pair.
     std::uint64_t partnerOf = 0;
     std::uint32_t partnerPair = 0;
@@ -159,6 +164,9 @@ public:
     void Keep(Collider& collider);
     // Takes a collider out of the spaces for good, on or off.
     void Release(Collider& collider);
+    // The spaces end with their world: colliders released from now on stay in Bullet, and
+    // everything leaves Bullet at once when the spaces are destroyed, rather than one by one.
+    void Dissolve() { dissolving_ = true; }
     void MarkMoved(ColliderEntry& entry);
     void MarkShapeChanged(ColliderEntry& entry);
     // Rebuilds the shape at once, for shapes whose old Bullet data is about to go away.
@@ -207,6 +215,7 @@ private:
     void RemoveSolid(ColliderEntry& entry);
     void SwitchOn(ColliderEntry& entry);
     void FreeEntry(ColliderEntry& entry);
+    void DropFromBullet();
     void AttachToBody(ColliderEntry& entry, BodyEntry& body);
     void DetachFromBody(ColliderEntry& entry);
     BodyEntry* BodyOn(const SceneObject& object) const;
@@ -271,6 +280,7 @@ private:
     bool rebalanceSensors_ = false;
     bool rebalanceSolids_ = false;
     int fixedSolids_ = 0;  // leaves of the solid broadphase's set of objects at rest, as last looked at
+    bool dissolving_ = false;
 
     btDefaultCollisionConfiguration config_;
     btNullPairCache sensorPairs_;

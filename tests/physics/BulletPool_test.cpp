@@ -1,7 +1,10 @@
 // Bullet's blocks come from the engine's memory pool, aligned as Bullet needs, and a freed block is
 // used again.
 #include "engine/core/MemoryPool.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -45,6 +48,44 @@ TEST(BulletPool, MadeAndFreedAgainAndAgainBlocksTakeNoNewArenas) {
         blocks.clear();
     }
     EXPECT_LE(pool::Statistics().arenas, arenas + 1);  // the round may start near an arena's end
+}
+
+// A world that ends drops its Bullet objects all at once; every block its objects and their physics
+// took comes back, whatever state each collider was in.
+TEST(BulletPool, AWorldThatEndsGivesBackEveryBlock) {
+    PhysicsSystem::UseMemoryPool();
+    const long long before = pool::Statistics().inUse;
+    {
+        World world;
+        const auto make = [&](const char* name, Vec3 position) {
+            SceneObject* o = world.CreateObject(name);
+            o->GetTransform().SetPosition(position);
+            return o;
+        };
+        for (int i = 0; i < 40; ++i) {
+            make("Trigger", {static_cast<float>(i), 0, 0})->AddComponent<BoxCollider>()->SetIsTrigger(true);
+            make("Wall", {static_cast<float>(i), 0, 3})->AddComponent<BoxCollider>();
+        }
+        SceneObject* crate = make("Crate", {0, 5, 0});
+        crate->AddComponent<BoxCollider>();
+        crate->AddComponent<Rigidbody>();
+        SceneObject* mover = make("Mover", {-1, 0, 0});
+        mover->AddComponent<SphereCollider>();
+        SceneObject* off = make("Off", {2, 0, 0});
+        off->AddComponent<BoxCollider>()->SetIsTrigger(true);
+        SceneObject* gone = make("Gone", {3, 0, 0});
+        gone->AddComponent<BoxCollider>();
+        for (int i = 0; i < 30; ++i) {
+            mover->GetTransform().SetPosition({0.2f * static_cast<float>(i), 0, 0});
+            world.Frame(1.f / 60.f);
+        }
+        off->SetActive(false);  // its Bullet objects are kept
+        world.Destroy(gone);    // leaves Bullet as the frame ends
+        world.Frame(1.f / 60.f);
+        EXPECT_GT(world.GetSystem<PhysicsSystem>().TouchingPairCount(), 0);
+        EXPECT_GT(pool::Statistics().inUse, before);
+    }
+    EXPECT_EQ(pool::Statistics().inUse, before);
 }
 
 }  // namespace

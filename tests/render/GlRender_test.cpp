@@ -2,8 +2,11 @@
 #include "GlFixture.h"
 
 #include "engine/core/Log.h"
+#include "engine/gl/Shader.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
+
+#include <epoxy/gl.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -321,4 +324,40 @@ TEST_F(GlTest, TextureShowsTheImageUpright) {
     const Image image = Render();
     EXPECT_TRUE(ColorNear(image.At(80, 100), {1, 0, 0, 1}));
     EXPECT_TRUE(ColorNear(image.At(80, 140), {0, 0, 1, 1}));
+}
+
+// A program is built with one question to the driver; a stage that doesn't compile is still named
+// in the log, and a link error is logged as one.
+TEST_F(GlTest, ProgramsThatFailSayWhichStageOrTheLink) {
+    const char* vertex =
+        "layout(location = 0) in vec3 aPosition;\nout vec2 vUv;\n"
+        "void main() { vUv = aPosition.xy; gl_Position = vec4(aPosition, 1.0); }\n";
+    const char* fragment = "in vec2 vUv;\nout vec4 oColor;\nvoid main() { oColor = vec4(vUv, 0.0, 1.0); }\n";
+    const char* broken = "void main() { this is not GLSL; }\n";
+    // Compiles, but a program's stage needs a main to link.
+    const char* noMain = "out vec4 oColor;\nvoid paint() { oColor = vec4(1.0); }\n";
+    struct Case {
+        const char* vertex;
+        const char* fragment;
+        const char* logged;  // nullptr: builds
+    } cases[] = {
+        {vertex, fragment, nullptr},
+        {broken, fragment, "Shader 'probe' (vertex) doesn't compile"},
+        {vertex, broken, "Shader 'probe' (fragment) doesn't compile"},
+        {vertex, noMain, "Shader 'probe' doesn't link"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const unsigned program = gl::BuildProgram("probe", c.vertex, c.fragment);
+        if (!c.logged) {
+            EXPECT_NE(program, 0u);
+            EXPECT_TRUE(log.Lines().empty());
+            glDeleteProgram(program);
+            continue;
+        }
+        EXPECT_EQ(program, 0u) << c.logged;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.logged;
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        EXPECT_EQ(log.Lines()[0].text.rfind(c.logged, 0), 0u) << log.Lines()[0].text;
+    }
 }

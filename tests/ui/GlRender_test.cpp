@@ -6,6 +6,7 @@
 #include "engine/gl/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/DebugGui.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -150,6 +151,24 @@ TEST_F(GlRender, DebugGuiStartsOnlyOnceAskedFor) {
     watcher->ask = true;
     for (int i = 0; i < 2; ++i) Frame();
     EXPECT_EQ(watcher->open, (std::vector<bool>{false, false, false, true}));
+}
+
+// A clipped element drawn last leaves no clip behind: the next frame's clear covers the screen.
+TEST_F(GlRender, AClippedElementLeavesTheNextFrameWhole) {
+    auto* full = AddRect(canvasObject, "full", {0, 0}, {0, 0}, {0, 0}, {1, 1})->Owner().AddComponent<Image>();
+    full->SetColor({1, 0, 0, 1});
+    RectTransform* mask = AddRect(canvasObject, "mask", {0, 0}, {200, 200});
+    mask->Owner().AddComponent<RectMask>();
+    mask->Owner().AddComponent<Image>()->SetColor({0, 0, 1, 1});
+    Frame();
+    engine::Image shot = gl::ReadPixels();
+    ASSERT_TRUE(Near(At(shot, 10, 10), {1, 0, 0})) << "the full-screen element";
+    full->Owner().SetActive(false);
+    mask->Owner().SetActive(false);
+    Frame();
+    shot = gl::ReadPixels();
+    EXPECT_TRUE(Near(At(shot, 10, 10), {0, 0, 0})) << "cleared outside the clip";
+    EXPECT_TRUE(Near(At(shot, kWidth / 2, kHeight / 2), {0, 0, 0})) << "cleared inside it";
 }
 
 TEST(DebugGuiWithoutContext, DoesNothing) {

@@ -151,7 +151,8 @@ PAGE_STATE = ("JSON.stringify({result: document.getElementById('result').textCon
               " frames: (window.Module && Module.gameFrames) || 0})")
 # Where the first frame's time went: files loaded, the runtime ready (code compiled, content
 # unpacked, the store read), in ms since the page started.
-STARTUP = ("JSON.stringify({runtime: window.twinrunRuntimeMs || 0, files: performance.getEntriesByType('resource')"
+STARTUP = ("JSON.stringify({runtime: window.twinrunRuntimeMs || 0, game: window.twinrunFirstGameFrameMs || 0,"
+           " files: performance.getEntriesByType('resource')"
            ".filter(function (e) { return /twinrun\\.(wasm|data)$/.test(e.name); })"
            ".map(function (e) { return [e.name.split('/').pop(), Math.round(e.responseEnd)]; })})")
 # Bytes that came over the network for the page and everything it loaded (0 from a cache).
@@ -201,8 +202,11 @@ def play_level_one(browser, session, base, game, shots, timeout, record=""):
     loaded = ", ".join(f"{name} loaded at {end} ms" for name, end in startup["files"])
     frames = report.get("frames", 0)
     ratio = frames / 60 / ((result_at - first_frame) / 1000) if result_at and result_at > first_frame else 0
+    if not startup["game"]:
+        raise Failed("the page never reported a frame past the boot scene")
     print(f"web: {game} level 1 won in the browser in {frames} frames; first frame {first_frame:.0f} ms after the "
-          f"page started (goal 300; {loaded}, runtime ready at {startup['runtime']:.0f} ms); "
+          f"page started (goal 300; {loaded}, runtime ready at {startup['runtime']:.0f} ms, the game past its "
+          f"boot scene drawn at {startup['game']:.0f} ms); "
           f"{transferred / 1e6:.2f} MB transferred (goal 2); speed=16 ran "
           f"{ratio:.1f}x real time (goal 12); screenshot {shot} ({detail})")
     return report
