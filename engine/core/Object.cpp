@@ -2,9 +2,20 @@
 
 #include "engine/core/MemoryPool.h"
 
-namespace engine {
+#include <atomic>
 
-void* Object::operator new(std::size_t bytes) { return pool::AllocateOrThrow(bytes); }
+namespace engine {
+namespace {
+std::atomic<long long> made{0};
+}  // namespace
+
+void* Object::operator new(std::size_t bytes) {
+    void* block = pool::AllocateOrThrow(bytes);
+    made.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+long long Object::Made() { return made.load(std::memory_order_relaxed); }
 
 void Object::operator delete(void* block) noexcept { pool::Release(block); }
 

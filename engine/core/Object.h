@@ -51,6 +51,9 @@ public:
     // another lie one after another and are freed without the C heap's bookkeeping.
     static void* operator new(std::size_t bytes);
     static void operator delete(void* block) noexcept;
+    // Scene objects and components made since the program started: the C heap no longer sees
+    // them, so what watches play for allocations reads this too.
+    static long long Made();
 
 private:
     Handle handle_;

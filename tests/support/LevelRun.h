@@ -20,6 +20,7 @@
 #include "engine/app/Session.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/storage/Json.h"
@@ -48,6 +49,10 @@ struct Plan {
     std::string script;  // input script lines; none when empty
     double seconds = 0;  // 0: the game's own bound
 };
+
+// Heap allocations and objects made: scene objects and components come from the engine's pool,
+// which the C heap doesn't see.
+inline long long Allocations() { return CountingMalloc::Allocations() + engine::Object::Made(); }
 
 struct Result {
     bool started = false;
@@ -116,13 +121,13 @@ inline Result Run(const Plan& plan, const std::function<void(engine::app::Sessio
     } else {
         bool playing = false, over = false;
         while (!session->Done()) {
-            const long long before = CountingMalloc::Allocations();
+            const long long before = Allocations();
             const auto t0 = std::chrono::steady_clock::now();
             if (playing) LEVELRUN_TOGGLE_COLLECT();
             session->RunFrame(static_cast<float>(engine::app::kHeadlessFrameTime));
             if (playing) LEVELRUN_TOGGLE_COLLECT();
             const auto t1 = std::chrono::steady_clock::now();
-            const long long made = CountingMalloc::Allocations() - before;
+            const long long made = Allocations() - before;
             const bool inPlay = !over && InPlay(plan.game) && !session->GetWorld().HasPendingSceneChanges();
             if (playing && inPlay) {
                 ++result.playFrames;
