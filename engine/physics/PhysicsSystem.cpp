@@ -37,6 +37,7 @@ int PhysicsSystem::ColliderCount() const { return space_->ColliderCount(); }
 int PhysicsSystem::BodyCount() const { return space_->BodyCount(); }
 int PhysicsSystem::TouchingPairCount() const { return space_->TouchingPairCount(); }
 std::uint64_t PhysicsSystem::TriggerWork() const { return space_->TriggerWork(); }
+int PhysicsSystem::BroadphaseDepth() const { return space_->BroadphaseDepth(); }
 
 // ---- the current world's settings ----
 

@@ -41,6 +41,8 @@ public:
     int TouchingPairCount() const;
     // Touching-pair entries and trigger listeners the trigger steps have looked at so far.
     std::uint64_t TriggerWork() const;
+    // The deepest leaf of the broadphase trees.
+    int BroadphaseDepth() const;
 
     physics::Space& GetSpace() { return *space_; }
 

@@ -8,6 +8,9 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <span>
 
 namespace engine::physics {
 namespace {
@@ -255,6 +258,81 @@ void Space::SetLayerCollision(int a, int b, bool collide) {
     set(layerMasks_[b], a);
 }
 
+// ---- the broadphase trees ----
+
+namespace {
+// Bullet puts a new leaf beside the nearest one, so colliders added in a row (as levels lay out
+// their elements along the road) chain up as deep as the row is long. A leaf deeper than this
+// asks for a rebuild.
+int BalancedDepthLimit(int leaves) { return 2 * static_cast<int>(std::bit_width(static_cast<unsigned>(leaves))) + 4; }
+
+int Depth(const btDbvt& tree) { return tree.m_root ? btDbvt::maxdepth(tree.m_root) : 0; }
+
+// A rebuild splits the leaves top-down into groups of at most this many and joins each group
+// bottom-up: larger groups make tighter trees (fewer nodes visited by a query) but cost the cube
+// of their size.
+constexpr int kBottomUpLeaves = 16;
+
+// A load adding a long row would chain it whole before the next step: a leaf this much deeper than
+// balanced rebuilds at once. The bound grows as the square root of a rebuild's cost, which keeps
+// the walks down the chain and the rebuilds alike at about that much per collider.
+int TooDeepToWait(int leaves) {
+    const auto n = static_cast<unsigned>(leaves);
+    return BalancedDepthLimit(leaves) + static_cast<int>(std::sqrt(static_cast<float>(n * std::bit_width(n))));
+}
+
+// How deep an object just added sits in its tree (where Bullet puts new objects), counted up to
+// one past the bound: the walk costs what the insert did.
+int LandingDepth(const btCollisionObject& object, int bound) {
+    int depth = 0;
+    for (const btDbvtNode* node = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle())->leaf;
+         node && depth <= bound; node = node->parent)
+        ++depth;
+    return depth;
+}
+
+void Rebuild(btDbvtBroadphase& broadphase) {
+    for (btDbvt& tree : broadphase.m_sets)
+        if (tree.m_root) tree.optimizeTopDown(kBottomUpLeaves);
+}
+}  // namespace
+
+int Space::BroadphaseDepth() const {
+    int depth = 0;
+    for (const btDbvtBroadphase* broadphase : {&sensorBroadphase_, &solidBroadphase_})
+        for (const btDbvt& tree : broadphase->m_sets) depth = std::max(depth, Depth(tree));
+    return depth;
+}
+
+// Objects are added at load, where a rebuild may allocate; a step rebuilds only after additions.
+void Space::NoteAdded(const btCollisionObject& object, btDbvtBroadphase& broadphase, bool& rebalance) {
+    const int leaves = broadphase.m_sets[0].m_leaves;
+    const int depth = LandingDepth(object, TooDeepToWait(leaves));
+    if (depth > TooDeepToWait(leaves)) {
+        Rebuild(broadphase);
+        rebalance = false;
+    } else if (depth > BalancedDepthLimit(leaves)) {
+        rebalance = true;
+    }
+}
+
+// The solid world's own step moves objects at rest into the broadphase's second tree, one by one
+// in the order they came: that can chain the tree as adding them did.
+void Space::NoteFixedSolids() {
+    const btDbvt& fixed = solidBroadphase_.m_sets[1];
+    if (fixed.m_leaves == fixedSolids_) return;
+    fixedSolids_ = fixed.m_leaves;
+    if (Depth(fixed) > BalancedDepthLimit(fixed.m_leaves)) rebalanceSolids_ = true;
+}
+
+// A rebuild makes new inner nodes, so it waits for the step after colliders landed deep (the step
+// after a load); a step that added nothing rebuilds nothing.
+void Space::Rebalance() {
+    if (rebalanceSensors_) Rebuild(sensorBroadphase_);
+    if (rebalanceSolids_) Rebuild(solidBroadphase_);
+    rebalanceSensors_ = rebalanceSolids_ = false;
+}
+
 // ---- colliders ----
 
 namespace {
@@ -312,6 +390,7 @@ void Space::Add(Collider& collider) {
     e.sensor.setUserIndex(kColliderTag);
     e.sensor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     sensorWorld_.addCollisionObject(&e.sensor, kSensorGroup, kSensorMask);
+    NoteAdded(e.sensor, sensorBroadphase_, rebalanceSensors_);
 
     e.solid.setWorldTransform(pose);
     e.solid.setUserPointer(&e);
@@ -465,6 +544,7 @@ void Space::AddSolid(ColliderEntry& e) {
     // Static solids are updated only when they move, never by the world's own step.
     e.solid.forceActivationState(ISLAND_SLEEPING);
     solidWorld_.addCollisionObject(&e.solid, kSolidGroup, kSolidMask);
+    NoteAdded(e.solid, solidBroadphase_, rebalanceSolids_);
     e.inSolidWorld = true;
 }
 
@@ -670,9 +750,12 @@ void Space::WriteBackBodies() {
 // ---- the step ----
 
 void Space::Step(float dt) {
+    Rebalance();
     SyncPending();
     if (AnyDynamicBody()) {
         solidWorld_.stepSimulation(dt, 0);
+        NoteFixedSolids();
+        Rebalance();
         WriteBackBodies();
         SyncPending();
     }
@@ -703,6 +786,7 @@ void Space::QueryOverlaps(ColliderEntry& e) {
 
     const SceneObject& owner = e.collider->Owner();
     MarkPartners(e);
+    std::size_t entering = 0;  // the new partners, gathered at the front of the candidates
     for (ColliderEntry* q : candidates_) {
         if (q == &e) continue;
         if (q->movedStamp == stamp_ && q->id < e.id) continue;  // its own query covers the pair
@@ -712,12 +796,17 @@ void Space::QueryOverlaps(ColliderEntry& e) {
         const btBroadphaseProxy* theirs = q->sensor.getBroadphaseHandle();
         if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, theirs->m_aabbMin, theirs->m_aabbMax)) continue;
         if (!ShapesOverlap(e, *q)) continue;
-        if (TouchingPair* pair = MarkedPair(*q)) {
-            pair->seen = stamp_;
-        } else {
-            AddPair(e, *q);
-            notices_.push_back({Ref<Collider>(e.collider), Ref<Collider>(q->collider), true});
-        }
+        if (TouchingPair* pair = MarkedPair(*q)) pair->seen = stamp_;
+        else candidates_[entering++] = q;
+    }
+    // The tree's shape decides the order candidates are found in; new pairs (and so their enter
+    // and exit notices) follow the entries' order instead.
+    const auto newPartners = std::span(candidates_).first(entering);
+    std::sort(newPartners.begin(), newPartners.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
+    for (ColliderEntry* q : newPartners) {
+        AddPair(e, *q);
+        notices_.push_back({Ref<Collider>(e.collider), Ref<Collider>(q->collider), true});
     }
 }
 

@@ -5,10 +5,13 @@
 // - the sensor space holds one object per collider, triggers and solids alike, in a broadphase
 //   with no pair cache. Each step, every collider that moved asks the broadphase for what its
 //   bounds overlap, tests those shapes, and compares with the pairs it touched before. Colliders
-//   that stand still are never visited.
+//   that stand still are never visited. What a query finds is taken in the order of the
+//   colliders' entries, whatever shape the tree has.
 // - the solid world holds the solid colliders (static objects) and the rigid bodies (compounds of
 //   the solid colliders on their object). It is stepped only while some body moves on its own,
 //   and the character capsule sweeps through it.
+// Bullet's broadphase step, which would rebalance their trees, never runs on the sensor space:
+// both trees are rebuilt when colliders added at load land deep in them.
 #include "engine/core/MemoryPool.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -193,6 +196,8 @@ public:
     // Pair entries and trigger listeners looked at so far, for tests that check the work of
     // finding pairs and delivering notices grows with the pairs and the listeners, not faster.
     std::uint64_t TriggerWork() const { return triggerWork_; }
+    // The deepest leaf of the broadphase trees, for tests that check they stay balanced.
+    int BroadphaseDepth() const;
 
     static SceneObject& OwnerOf(const btCollisionObject& object);
 
@@ -221,6 +226,10 @@ private:
 
     // The character capsule's segment and radius at a position (radius -1 for another shape).
     static float DescribeCapsule(const ColliderEntry& self, Vec3 position, Vec3& bottom, Vec3& top);
+
+    static void NoteAdded(const btCollisionObject& object, btDbvtBroadphase& broadphase, bool& rebalance);
+    void NoteFixedSolids();
+    void Rebalance();
 
     void DetectTriggers();
     void QueryOverlaps(ColliderEntry& entry);
@@ -267,6 +276,10 @@ private:
     std::uint64_t query_ = 0;  // overlap queries made, numbering each
     std::uint64_t triggerWork_ = 0;
     const BodyEntry* writing_ = nullptr;
+    // Set when a collider landed deep in a broadphase tree: the trees are rebuilt before the next step.
+    bool rebalanceSensors_ = false;
+    bool rebalanceSolids_ = false;
+    int fixedSolids_ = 0;  // leaves of the solid broadphase's set of objects at rest, as last looked at
     bool dissolving_ = false;
 
     btDefaultCollisionConfiguration config_;

@@ -438,3 +438,49 @@ TEST_F(PileWork, GrowsWithThePairsNotFaster) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Levels lay their colliders out in a row along the road, in order. The broadphase trees stay
+// about as deep as the logarithm of their size, however many colliders the row holds.
+class RowTree : public PhysicsTest {
+protected:
+    void Row(int n, float x, bool trigger) {
+        for (int i = 0; i < n; ++i) Box("Row", {x, 0, 2.f * static_cast<float>(i)}, Vec3(1), trigger);
+    }
+};
+
+TEST_F(RowTree, StaysShallowWhenALongRowIsAdded) {
+    Row(2000, 0, true);
+    Row(2000, 10, false);
+    Step();
+    EXPECT_LE(Physics().BroadphaseDepth(), 30);  // 4,000 sensors: a chain would be 4,000 deep
+
+    Row(300, -10, true);  // a second load into the same space
+    Step();
+    EXPECT_LE(Physics().BroadphaseDepth(), 30);
+}
+
+// A collider entering several triggers in one step hears them in the order they were made (and
+// leaving, the other way round), whether they sit alone in the space or at the end of a long row
+// that reshaped the tree.
+TEST_F(RowTree, NoticesComeInTheOrderTheTriggersWereMade) {
+    for (const int rowLength : {0, 500}) {
+        SCOPED_TRACE(rowLength);
+        const float z = 2.f * static_cast<float>(rowLength) + 50;
+        Row(rowLength, 0, true);
+        for (const char* name : {"A", "B", "C", "D", "E"}) Box(name, {0, 0, z}, Vec3(1), true);
+        SphereCollider* ball = Sphere("Ball", {0, 0, z - 5}, 0.25f, false);
+        Recorder* heard = Listen(ball);
+        Step();
+        MoveTo(ball, {0, 0, z});
+        Step();
+        MoveTo(ball, {0, 0, z + 5});
+        Step();
+        EXPECT_EQ(heard->notices, (Notices{"+A", "+B", "+C", "+D", "+E", "-E", "-D", "-C", "-B", "-A"}));
+    }
+}
+
+}  // namespace
+}  // namespace physics_test
