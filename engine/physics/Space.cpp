@@ -407,7 +407,7 @@ void Space::Remove(Collider& collider) {
     ColliderEntry& e = *collider.entry_;
     if (e.body) return Release(collider);
     DropPairs(e);
-    if (e.queued) std::erase(moved_, &e);
+    Unqueue(e);
     e.queued = e.poseDirty = false;
     collider.GetTransform().RemoveWatcher(&collider);
     SetFilter(e.sensor, 0, 0);
@@ -426,8 +426,7 @@ void Space::Keep(Collider& collider) {
     Add(collider);
     ColliderEntry& e = *collider.entry_;
     if (e.body) return Release(collider);
-    if (!moved_.empty() && moved_.back() == &e) moved_.pop_back();
-    e.queued = false;
+    Unqueue(e);
     Remove(collider);
 }
 
@@ -452,7 +451,7 @@ void Space::Release(Collider& collider) {
     }
     ColliderEntry& e = *collider.entry_;
     DropPairs(e);
-    if (e.queued) std::erase(moved_, &e);
+    Unqueue(e);
     if (e.body) DetachFromBody(e);
     collider.GetTransform().RemoveWatcher(&collider);
     collider.entry_ = nullptr;
@@ -477,7 +476,16 @@ void Space::FreeEntry(ColliderEntry& e) {
 void Space::Queue(ColliderEntry& entry) {
     if (entry.queued) return;
     entry.queued = true;
+    entry.movedSlot = static_cast<std::uint32_t>(moved_.size());
     moved_.push_back(&entry);
+}
+
+// Leaves a gap in the moved list rather than closing it, so taking many colliders out of a long
+// list costs what each takes; the step skips the gaps.
+void Space::Unqueue(ColliderEntry& entry) {
+    if (!entry.queued) return;
+    entry.queued = false;
+    moved_[entry.movedSlot] = nullptr;
 }
 
 void Space::MarkMoved(ColliderEntry& entry) {
@@ -555,8 +563,8 @@ void Space::RemoveSolid(ColliderEntry& e) {
 
 void Space::SyncPending() {
     for (std::size_t i = 0; i < moved_.size(); ++i) {
-        ColliderEntry& e = *moved_[i];
-        if (e.poseDirty || e.shapeDirty) SyncCollider(e);
+        ColliderEntry* e = moved_[i];
+        if (e && (e->poseDirty || e->shapeDirty)) SyncCollider(*e);
     }
     for (BodyEntry* body : movedBodies_) SyncBody(*body);
     movedBodies_.clear();
@@ -769,6 +777,7 @@ void Space::DetectTriggers() {
     if (moved_.empty()) return;
     if (++stamp_ == 0) stamp_ = 1;
     std::swap(moved_, detecting_);
+    std::erase(detecting_, nullptr);
     for (ColliderEntry* e : detecting_) {
         e->queued = false;
         e->movedStamp = stamp_;

@@ -64,8 +64,9 @@ struct ColliderEntry {
     bool isTrigger = false;
     bool inSolidWorld = false;
     bool off = false;     // kept in Bullet for a collider switched off: nothing meets it
-    bool queued = false;  // in the moved list
+    bool queued = false;  // in the moved list, at movedSlot
     bool poseDirty = false;
+    std::uint32_t movedSlot = 0;
     bool shapeDirty = false;
     std::uint32_t movedStamp = 0;
     std::vector<std::uint32_t, pool::Allocator<std::uint32_t>> pairs;  // indices of the touching pairs it is in
@@ -206,6 +207,7 @@ private:
     BodyEntry& AcquireBody();
     BodyEntry& NewBody();
     void Queue(ColliderEntry& entry);
+    void Unqueue(ColliderEntry& entry);
     void QueueBody(BodyEntry& body);
     void SyncCollider(ColliderEntry& entry);
     void SyncBody(BodyEntry& body);
