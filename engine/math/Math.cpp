@@ -84,10 +84,19 @@ Quat AngleAxis(float degrees, Vec3 axis) {
     return glm::angleAxis(degrees * kDeg2Rad, n);
 }
 
+namespace {
+// glm::angleAxis about a unit axis. A zero angle (either sign) gives cos 1 and a sine of that same
+// zero, so its quaternion is built without the sine, bit for bit the same. Kept inline: as a call
+// it costs more than the sine it saves.
+[[gnu::always_inline]] inline Quat TurnAbout(float radians, Vec3 unitAxis) {
+    if (radians == 0) return Quat(1.f, unitAxis * radians);
+    return glm::angleAxis(radians, unitAxis);
+}
+}  // namespace
+
 // The axes are unit already: AngleAxis would normalize them to themselves.
 Quat Euler(Vec3 d) {
-    return glm::angleAxis(d.y * kDeg2Rad, kUp) * glm::angleAxis(d.x * kDeg2Rad, kRight) *
-           glm::angleAxis(d.z * kDeg2Rad, kForward);
+    return TurnAbout(d.y * kDeg2Rad, kUp) * TurnAbout(d.x * kDeg2Rad, kRight) * TurnAbout(d.z * kDeg2Rad, kForward);
 }
 
 Vec3 EulerAngles(Quat q) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace engine;
@@ -43,6 +46,28 @@ TEST(MathTest, EulerAppliesZThenXThenY) {
     ExpectNear(q2 * kForward, {1, 0, 0});
     const Quat q3 = Euler({90, 0, 0});
     ExpectNear(q3 * kForward, {0, -1, 0});  // pitching down by +90 about x
+}
+
+// Zero angles take a shortcut; the quaternion must stay glm's own, signed zeros included.
+TEST(MathTest, EulerIsGlmsProductBitForBit) {
+    const float n = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.f, -0.f, 90.f, -90.f, 180.f, -180.f, 270.f, 360.f, -720.f, 33.3f, -1e-30f, n};
+    for (float x : values)
+        for (float y : values)
+            for (float z : values) {
+                const float r = kDeg2Rad;
+                const Quat want = glm::angleAxis(y * r, Vec3(0, 1, 0)) * glm::angleAxis(x * r, Vec3(1, 0, 0)) *
+                                  glm::angleAxis(z * r, Vec3(0, 0, 1));
+                const Quat got = Euler({x, y, z});
+                for (int i = 0; i < 4; ++i) {
+                    if (std::isnan(want[i])) {
+                        EXPECT_TRUE(std::isnan(got[i]));
+                        continue;
+                    }
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
+                        << x << " " << y << " " << z << " component " << i;
+                }
+            }
 }
 
 TEST(MathTest, EulerAnglesRoundTrip) {
